@@ -1,0 +1,26 @@
+# knockabout_module(NAME ALIAS SOURCES ... DEPS ...): one static library per engine or game module.
+function(knockabout_module name alias)
+  cmake_parse_arguments(M "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${M_SOURCES})
+  add_library(${alias} ALIAS ${name})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_PUBLIC_DEPS} PRIVATE knockabout_warnings ${M_PRIVATE_DEPS})
+endfunction()
+
+# knockabout_test(NAME LABEL SOURCES ... DEPS ...): one GoogleTest executable registered with CTest.
+function(knockabout_test name label)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE knockabout_warnings knockabout_testing ${T_DEPS}
+    GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Adds each listed sub-folder that has a CMakeLists.txt, so modules can land one at a time.
+macro(knockabout_subdirectories)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endmacro()

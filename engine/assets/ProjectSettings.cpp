@@ -1,0 +1,108 @@
+#include "engine/assets/ProjectSettings.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/assets/JsonDocument.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+ProjectSettings::ProjectSettings() {
+    layerNames[0] = "Default";
+    collisionMatrix.fill(0xFFFFFFFFu);
+}
+
+int ProjectSettings::LayerIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < layerNames.size(); ++i) {
+        if (!layerNames[i].empty() && layerNames[i] == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+namespace {
+// Throws std::string on the first problem.
+void Apply(const JsonValue& root, ProjectSettings& settings) {
+    if (!root.IsObject()) {
+        throw std::string("expected an object");
+    }
+    const JsonValue layers = root.Get("layers");
+    if (!layers.IsMissing()) {
+        if (!layers.IsArray() || layers.Size() > 32) {
+            throw std::string("'layers' must be an array of at most 32 names");
+        }
+        for (std::size_t i = 0; i < layers.Size(); ++i) {
+            if (!layers.At(i).IsString()) {
+                throw std::string("'layers[" + std::to_string(i) + "]' must be a string");
+            }
+            settings.layerNames[i] = layers.At(i).AsString();
+        }
+    }
+    const JsonValue ignore = root.Get("ignoreCollisions");
+    for (std::size_t i = 0; i < ignore.Size(); ++i) {
+        const JsonValue pair = ignore.At(i);
+        if (!pair.IsArray() || pair.Size() != 2 || !pair.At(0).IsString() || !pair.At(1).IsString()) {
+            throw std::string("'ignoreCollisions[" + std::to_string(i) + "]' must be a pair of layer names");
+        }
+        const int a = settings.LayerIndex(pair.At(0).AsString());
+        const int b = settings.LayerIndex(pair.At(1).AsString());
+        if (a < 0 || b < 0) {
+            throw std::string("'ignoreCollisions[" + std::to_string(i) + "]' names an unknown layer");
+        }
+        settings.collisionMatrix[a] &= ~(1u << b);
+        settings.collisionMatrix[b] &= ~(1u << a);
+    }
+    const JsonValue gravity = root.Get("gravity");
+    if (!gravity.IsMissing()) {
+        if (!gravity.IsArray() || gravity.Size() != 3 || !gravity.At(0).IsNumber() ||
+            !gravity.At(1).IsNumber() || !gravity.At(2).IsNumber()) {
+            throw std::string("'gravity' must be an array of 3 numbers");
+        }
+        settings.gravity = {static_cast<float>(gravity.At(0).AsNumber()),
+                            static_cast<float>(gravity.At(1).AsNumber()),
+                            static_cast<float>(gravity.At(2).AsNumber())};
+    }
+    const JsonValue step = root.Get("fixedTimestep");
+    if (!step.IsMissing()) {
+        if (!step.IsNumber() || !(step.AsNumber() > 0.0) || step.AsNumber() > 1.0) {
+            throw std::string("'fixedTimestep' must be a number of seconds in (0, 1]");
+        }
+        settings.fixedDeltaTime = static_cast<float>(step.AsNumber());
+    }
+}
+}  // namespace
+
+ProjectSettings ProjectSettings::Load(const std::string& contentDir, std::string* error) {
+    ProjectSettings settings;
+    if (contentDir.empty()) {
+        return settings;
+    }
+    const std::filesystem::path path = std::filesystem::path(contentDir) / "project.json";
+    std::ifstream file(path);
+    if (!file) {
+        return settings;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    JsonDocument document;
+    std::string problem;
+    if (document.Parse(text.str(), "project.json", problem)) {
+        ProjectSettings parsed;
+        try {
+            Apply(document.Root(), parsed);
+            return parsed;
+        } catch (const std::string& message) {
+            problem = "project.json: " + message;
+        }
+    }
+    Log::Error(problem + " (using default project settings)");
+    if (error != nullptr) {
+        *error = problem;
+    }
+    return settings;
+}
+
+}  // namespace engine

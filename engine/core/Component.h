@@ -1,0 +1,108 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+namespace detail {
+class Lifecycle;
+}
+
+/// Behaviour attached to a game object and called by the engine at fixed moments of the frame.
+/// Created by `GameObject::AddComponent` or by the type registry, owned by its object. Every hook
+/// is empty by default; an exception that escapes a hook is logged and the frame goes on.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject& GetGameObject() const { return *_gameObject; }
+    Transform& GetTransform() const;
+    /// The name of the object the component is on.
+    const std::string& Name() const;
+    /// The registered type name (e.g. "engine.Rigidbody"), or the C++ type name when unregistered.
+    std::string TypeName() const;
+    /// "object path/TypeName", for log lines.
+    std::string Describe() const;
+
+    bool Enabled() const { return _enabled; }
+    /// Disabling runs `OnDisable` and stops the per-frame hooks, but not the routines.
+    void SetEnabled(bool enabled);
+    /// Enabled, on an object active in the hierarchy of a running scene.
+    bool IsActiveAndEnabled() const { return _live; }
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+
+    /// Runs `routine` at once up to its first wait; returns an empty handle (and logs an error)
+    /// when the object is not active.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnCollisionEnter(const Collision& collision);
+    virtual void OnTriggerEnter(Collider& other);
+    virtual void OnAnimatorMove() {}
+    virtual void OnApplicationPause(bool paused);
+    virtual void OnApplicationFocus(bool focused);
+
+private:
+    friend class GameObject;
+    friend class detail::Lifecycle;
+
+    GameObject* _gameObject = nullptr;
+    const std::string* _typeName = nullptr;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _live = false;  // OnEnable ran and OnDisable has not
+    bool _started = false;
+    bool _destroyPending = false;
+    bool _startQueued = false;
+};
+
+/// Schedules `object` for destruction at the end of the frame, or after `delaySeconds` of game
+/// time: `OnDisable`, then `OnDestroy`, then removal. A destroyed object's `Ref`s read missing.
+void Destroy(GameObject& object, float delaySeconds = 0);
+void Destroy(Component& component, float delaySeconds = 0);
+
+}  // namespace engine
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+template <class T>
+T* Component::GetComponent() const {
+    return _gameObject->GetComponent<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponents() const {
+    return _gameObject->GetComponents<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return _gameObject->GetComponentInChildren<T>(includeInactive);
+}
+
+}  // namespace engine

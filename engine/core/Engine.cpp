@@ -1,0 +1,240 @@
+#include "engine/core/Engine.h"
+
+#include <chrono>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/ProjectSettings.h"
+#include "engine/assets/SceneManager.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Component.h"
+#include "engine/core/Errors.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/Scene.h"
+#include "engine/core/detail/Lifecycle.h"
+
+namespace engine {
+
+namespace {
+Engine* current = nullptr;
+
+double WallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void CollectComponents(const GameObject& object, std::vector<Component*>& out) {
+    for (const auto& component : object.Components()) {
+        out.push_back(component.get());
+    }
+    for (const auto& child : object.Children()) {
+        CollectComponents(*child, out);
+    }
+}
+}  // namespace
+
+Engine::Engine(EngineConfig config)
+    : _config(std::move(config)),
+      _random(_config.seed),
+      _wallStart(WallSeconds()),
+      _phaseHandlers(static_cast<std::size_t>(FramePhase::SceneSteps) + 1) {
+    if (current != nullptr) {
+        throw InvalidOperationError("another engine is running; shut it down first");
+    }
+    current = this;
+    _project = std::make_unique<ProjectSettings>(ProjectSettings::Load(_config.contentDir));
+    _time.fixedDeltaTime = _project->fixedDeltaTime;
+    _types = std::make_unique<TypeRegistry>();
+    _assets = std::make_unique<AssetDatabase>(*this);
+    _routines = std::make_unique<RoutineScheduler>(_time);
+    _scenes = std::make_unique<SceneManager>(*this);
+}
+
+Engine::~Engine() {
+    // Scenes first: components may still use services and routines in their OnDestroy.
+    _scenes->Shutdown();
+    _pendingStarts.clear();
+    _dispatch.clear();
+    while (!_services.empty()) {
+        _services.pop_back();
+    }
+    _scenes.reset();
+    _assets.reset();
+    _routines.reset();
+    current = nullptr;
+}
+
+Engine& Engine::Current() {
+    if (current == nullptr) {
+        throw InvalidOperationError("no engine is running; create an engine::Engine first");
+    }
+    return *current;
+}
+
+Engine* Engine::CurrentOrNull() {
+    return current;
+}
+
+void Engine::OnPhase(FramePhase phase, std::function<void()> handler) {
+    _phaseHandlers[static_cast<std::size_t>(phase)].push_back(std::move(handler));
+}
+
+void Engine::Step() {
+    Step(_config.frameTime);
+}
+
+void Engine::StepFrames(int frames) {
+    for (int i = 0; i < frames && !_quitRequested; ++i) {
+        Step();
+    }
+}
+
+void Engine::StepSeconds(double seconds) {
+    const double end = _time.unscaledTime + seconds - 1e-9;
+    while (_time.unscaledTime < end && !_quitRequested) {
+        Step();
+    }
+}
+
+// The frame, phase by phase; see docs/engine.md for what each phase holds.
+void Engine::Step(double seconds) {
+    BeginFrame(seconds);
+    RunPhase(FramePhase::PlatformEvents);
+    RunPendingStarts();
+    RunPhysicsSteps();
+    RunPhase(FramePhase::PointerEvents);
+    RunHook(Hook::Update);
+    _routines->Resume(WaitKind::NextFrame);
+    RunPhase(FramePhase::Animate);
+    RunPhase(FramePhase::Navigate);
+    RunHook(Hook::LateUpdate);
+    RunPhase(FramePhase::AfterLateUpdate);
+    RunPhase(FramePhase::Render);
+    _routines->Resume(WaitKind::EndOfFrame);
+    ProcessDestroys();
+    _scenes->ProcessOperations();
+    RunPhase(FramePhase::SceneSteps);
+}
+
+void Engine::BeginFrame(double seconds) {
+    ++_time.frameCount;
+    _time.unscaledDeltaTime = static_cast<float>(seconds);
+    _time.deltaTime = std::min(static_cast<float>(seconds), _time.maximumDeltaTime) * _time.timeScale;
+    _time.frameDeltaTime = _time.deltaTime;
+    _time.unscaledTime += seconds;
+    _time.gameTime += _time.deltaTime;
+    _time.realTime = _config.wallClock ? WallSeconds() - _wallStart : _time.unscaledTime;
+}
+
+void Engine::RunPhase(FramePhase phase) {
+    auto& handlers = _phaseHandlers[static_cast<std::size_t>(phase)];
+    for (std::size_t i = 0; i < handlers.size(); ++i) {
+        handlers[i]();
+    }
+}
+
+void Engine::QueueStart(Component& component) {
+    _pendingStarts.emplace_back(&component);
+}
+
+void Engine::RunPendingStarts() {
+    // Components that come alive inside a Start also start in this pass.
+    while (!_pendingStarts.empty()) {
+        std::vector<Ref<Component>> batch = std::move(_pendingStarts);
+        _pendingStarts.clear();
+        for (const auto& ref : batch) {
+            if (Component* component = ref.Get()) {
+                detail::Lifecycle::RunStart(*component);
+            }
+        }
+    }
+}
+
+void Engine::RunPhysicsSteps() {
+    _time.fixedAccumulator += _time.deltaTime;
+    const double step = _time.fixedDeltaTime;
+    while (_time.fixedAccumulator + 1e-7 >= step) {
+        _time.fixedAccumulator -= step;
+        ++_time.physicsStepCount;
+        _time.fixedTime += step;
+        _time.inFixedStep = true;
+        _time.deltaTime = _time.fixedDeltaTime;
+        RunHook(Hook::FixedUpdate);
+        _routines->Resume(WaitKind::NextPhysicsStep);
+        RunPhase(FramePhase::PhysicsAnimate);
+        RunPhase(FramePhase::PhysicsSimulate);
+        _time.inFixedStep = false;
+        _time.deltaTime = _time.frameDeltaTime;
+    }
+}
+
+void Engine::RebuildDispatch() {
+    _dispatch.clear();
+    for (Scene* scene : _scenes->LoadedScenes()) {
+        for (const auto& root : scene->RootObjects()) {
+            CollectComponents(*root, _dispatch);
+        }
+    }
+    _dispatchDirty = false;
+}
+
+void Engine::RunHook(Hook hook) {
+    if (_dispatchDirty) {
+        RebuildDispatch();
+    }
+    // Components added during the pass wait for the next one (they have not started yet).
+    const std::size_t count = _dispatch.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component& c = *_dispatch[i];
+        if (!detail::Lifecycle::Dispatchable(c)) {
+            continue;
+        }
+        switch (hook) {
+            case Hook::FixedUpdate:
+                detail::Lifecycle::Invoke(c, "FixedUpdate", [&] { c.FixedUpdate(); });
+                break;
+            case Hook::Update:
+                detail::Lifecycle::Invoke(c, "Update", [&] { c.Update(); });
+                break;
+            case Hook::LateUpdate:
+                detail::Lifecycle::Invoke(c, "LateUpdate", [&] { c.LateUpdate(); });
+                break;
+        }
+    }
+}
+
+void Engine::ScheduleDestroy(Object& target, float delaySeconds) {
+    if (delaySeconds <= 0.0f) {
+        if (auto* object = dynamic_cast<GameObject*>(&target)) {
+            for (Component* c : object->GetComponentsInChildren<Component>(true)) {
+                detail::Lifecycle::MarkDestroyPending(*c);
+            }
+        } else if (auto* component = dynamic_cast<Component*>(&target)) {
+            detail::Lifecycle::MarkDestroyPending(*component);
+        }
+    }
+    _pendingDestroys.push_back({Ref<Object>(&target), _time.gameTime + std::max(0.0f, delaySeconds)});
+}
+
+void Engine::ProcessDestroys() {
+    // Destroy calls made by OnDestroy hooks are handled in this same pass.
+    for (std::size_t i = 0; i < _pendingDestroys.size(); ++i) {
+        if (_pendingDestroys[i].dueTime > _time.gameTime) {
+            continue;
+        }
+        Object* target = _pendingDestroys[i].target.Get();
+        _pendingDestroys[i].target.Reset();
+        if (auto* object = dynamic_cast<GameObject*>(target)) {
+            detail::Lifecycle::RunDestroyHooks(*object);
+            Scene::DeleteObject(*object);
+        } else if (auto* component = dynamic_cast<Component*>(target)) {
+            detail::Lifecycle::RunDestroyHooks(*component);
+            Scene::DeleteComponent(*component);
+        }
+        _dispatchDirty = true;
+    }
+    std::erase_if(_pendingDestroys, [](const PendingDestroy& p) { return p.target.IsMissing(); });
+}
+
+}  // namespace engine

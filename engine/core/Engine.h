@@ -1,0 +1,158 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+class Object;
+class RoutineScheduler;
+class SceneManager;
+class TypeRegistry;
+class AssetDatabase;
+struct ProjectSettings;
+
+/// How an engine runs. Defaults suit tests: headless, fixed frame time, nothing on disk.
+struct EngineConfig {
+    /// Seconds per frame for `Step()`; a headless run uses it for every frame so runs repeat.
+    double frameTime = 1.0 / 60.0;
+    /// Real time follows the wall clock (windowed runs); otherwise it advances with unscaled time.
+    bool wallClock = false;
+    /// Content folder (scenes, prefabs, assets, project.json); empty: none.
+    std::string contentDir;
+    /// Data folder for saved progress, logs and ids; empty: keep everything in memory.
+    std::string dataDir;
+    std::uint64_t seed = 0x5EED;
+};
+
+/// The moments of a frame at which engine modules hook in, in frame order.
+enum class FramePhase {
+    PlatformEvents,   ///< input, window, pause/focus, completed HTTP requests
+    PhysicsAnimate,   ///< per physics step, after FixedUpdate and physics-step routines
+    PhysicsSimulate,  ///< per physics step: world step, then trigger and contact callbacks
+    PointerEvents,    ///< UI pointer events, before Update
+    Animate,          ///< animators, after Update and frame routines
+    Navigate,         ///< navigation agents
+    AfterLateUpdate,  ///< follow cameras
+    Render,           ///< window builds only
+    SceneSteps,       ///< scene loading and unloading, after destruction
+};
+
+/// Base of the per-engine services that modules add (physics world, prefs, HTTP client, ...).
+class Service {
+public:
+    virtual ~Service() = default;
+};
+
+/// One running world: scenes, time, random, routines, type registry, assets and the services of
+/// the modules. One engine is current at a time (the facades use it); create a fresh one per test.
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The current engine; using a facade without one is a programmer error.
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    const EngineConfig& Config() const { return _config; }
+    TimeState& GetTime() { return _time; }
+    const TimeState& GetTime() const { return _time; }
+    RandomGenerator& GetRandom() { return _random; }
+    SceneManager& Scenes() { return *_scenes; }
+    TypeRegistry& Types() { return *_types; }
+    AssetDatabase& Assets() { return *_assets; }
+    const ProjectSettings& Project() const { return *_project; }
+    RoutineScheduler& Routines() { return *_routines; }
+
+    /// Runs one frame of `Config().frameTime` seconds.
+    void Step();
+    /// Runs one frame of `seconds` unscaled seconds.
+    void Step(double seconds);
+    void StepFrames(int frames);
+    /// Runs frames of the configured length until `seconds` of unscaled time have passed.
+    void StepSeconds(double seconds);
+
+    /// The module service of type T, created on first use as `T(Engine&)`; destroyed in reverse
+    /// order of creation when the engine shuts down, after the scenes.
+    template <class T>
+    T& GetService() {
+        auto it = _serviceIndex.find(std::type_index(typeid(T)));
+        if (it != _serviceIndex.end()) {
+            return static_cast<T&>(*_services[it->second]);
+        }
+        auto service = std::make_unique<T>(*this);
+        T& ref = *service;
+        _serviceIndex.emplace(std::type_index(typeid(T)), _services.size());
+        _services.push_back(std::move(service));
+        return ref;
+    }
+    template <class T>
+    T* FindService() {
+        auto it = _serviceIndex.find(std::type_index(typeid(T)));
+        return it != _serviceIndex.end() ? static_cast<T*>(_services[it->second].get()) : nullptr;
+    }
+
+    /// Calls `handler` at `phase` of every frame, after handlers added earlier for that phase.
+    void OnPhase(FramePhase phase, std::function<void()> handler);
+
+    /// Schedules destruction (see `engine::Destroy`).
+    void ScheduleDestroy(Object& target, float delaySeconds);
+    /// Queues `component`'s Start for the next start pass.
+    void QueueStart(Component& component);
+    /// Marks the per-frame dispatch lists for rebuilding (objects or components changed).
+    void InvalidateDispatch() { _dispatchDirty = true; }
+
+    /// Asks the main loop to end after this frame.
+    void RequestQuit() { _quitRequested = true; }
+    bool QuitRequested() const { return _quitRequested; }
+
+private:
+    enum class Hook { FixedUpdate, Update, LateUpdate };
+
+    void BeginFrame(double seconds);
+    void RunPhase(FramePhase phase);
+    void RunPendingStarts();
+    void RunPhysicsSteps();
+    void RunHook(Hook hook);
+    void RebuildDispatch();
+    void ProcessDestroys();
+
+    struct PendingDestroy {
+        Ref<Object> target;
+        double dueTime;
+    };
+
+    EngineConfig _config;
+    TimeState _time;
+    RandomGenerator _random;
+    double _wallStart = 0;
+    std::unique_ptr<ProjectSettings> _project;
+    std::unique_ptr<TypeRegistry> _types;
+    std::unique_ptr<AssetDatabase> _assets;
+    std::unique_ptr<RoutineScheduler> _routines;
+    std::unique_ptr<SceneManager> _scenes;
+    std::vector<std::unique_ptr<Service>> _services;
+    std::unordered_map<std::type_index, std::size_t> _serviceIndex;
+    std::vector<std::vector<std::function<void()>>> _phaseHandlers;
+    std::vector<Ref<Component>> _pendingStarts;
+    std::vector<PendingDestroy> _pendingDestroys;
+    std::vector<Component*> _dispatch;
+    bool _dispatchDirty = true;
+    bool _quitRequested = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,158 @@
+#include "engine/core/RoutineScheduler.h"
+
+#include <algorithm>
+
+#include "engine/core/Component.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Time.h"
+#include "engine/core/detail/Lifecycle.h"
+
+namespace engine {
+
+namespace detail {
+void SuspendRoutine(Routine::Handle handle, WaitKind kind, double seconds) {
+    RoutineState* state = handle.promise().state;
+    if (state == nullptr || state->scheduler == nullptr) {
+        throw InvalidOperationError("a routine waited without being started by Component::StartRoutine");
+    }
+    state->scheduler->Suspend(*state, kind, seconds);
+}
+}  // namespace detail
+
+RoutineScheduler::RoutineScheduler(const TimeState& time) : _time(time) {}
+
+RoutineScheduler::~RoutineScheduler() {
+    for (auto& state : _routines) {
+        if (state->handle) {
+            state->handle.destroy();
+        }
+    }
+}
+
+RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
+    auto state = std::make_unique<RoutineState>();
+    state->id = ++_lastId;
+    state->handle = routine.Release();
+    state->scheduler = this;
+    state->owner = &owner;
+    state->handle.promise().state = state.get();
+    RoutineState& started = *state;
+    _routines.push_back(std::move(state));
+    ++_passDepth;
+    Run(started);
+    --_passDepth;
+    const RoutineHandle handle{started.id};
+    Compact();
+    return handle;
+}
+
+void RoutineScheduler::Stop(RoutineHandle handle) {
+    for (auto& state : _routines) {
+        if (state->id == handle.id && state->handle) {
+            if (state->running) {
+                state->stopped = true;
+            } else {
+                Finish(*state);
+            }
+            break;
+        }
+    }
+    Compact();
+}
+
+void RoutineScheduler::StopAll(const Component& owner) {
+    for (auto& state : _routines) {
+        if (state->owner == &owner && state->handle) {
+            if (state->running) {
+                state->stopped = true;
+                state->owner = nullptr;  // the owner may be going away; nothing may log through it
+            } else {
+                Finish(*state);
+            }
+        }
+    }
+    Compact();
+}
+
+void RoutineScheduler::Suspend(RoutineState& state, WaitKind kind, double seconds) {
+    state.wait = kind;
+    state.requestedAt = kind == WaitKind::NextPhysicsStep ? _time.physicsStepCount : _time.frameCount;
+    state.wakeTime = kind == WaitKind::GameSeconds   ? _time.gameTime + seconds
+                     : kind == WaitKind::RealSeconds ? _time.realTime + seconds
+                                                     : 0.0;
+}
+
+bool RoutineScheduler::IsDue(const RoutineState& state, WaitKind kind) const {
+    if (!state.handle || state.stopped || state.running || state.wait != kind) {
+        return false;
+    }
+    switch (kind) {
+        case WaitKind::NextPhysicsStep:
+            return _time.physicsStepCount > state.requestedAt;
+        case WaitKind::EndOfFrame:
+            return true;
+        case WaitKind::NextFrame:
+            return _time.frameCount > state.requestedAt;
+        case WaitKind::GameSeconds:
+            return _time.frameCount > state.requestedAt && _time.gameTime >= state.wakeTime;
+        case WaitKind::RealSeconds:
+            return _time.frameCount > state.requestedAt && _time.realTime >= state.wakeTime;
+    }
+    return false;
+}
+
+void RoutineScheduler::Resume(WaitKind kind) {
+    // Frame routines of every kind resume together, in the order they were started.
+    const bool framePass =
+        kind == WaitKind::NextFrame || kind == WaitKind::GameSeconds || kind == WaitKind::RealSeconds;
+    auto matches = [&](const RoutineState& s) {
+        return framePass ? IsDue(s, WaitKind::NextFrame) || IsDue(s, WaitKind::GameSeconds) ||
+                               IsDue(s, WaitKind::RealSeconds)
+                         : IsDue(s, kind);
+    };
+    std::vector<RoutineState*> due;
+    for (auto& state : _routines) {
+        if (matches(*state)) {
+            due.push_back(state.get());
+        }
+    }
+    ++_passDepth;
+    for (RoutineState* state : due) {
+        if (matches(*state)) {
+            Run(*state);
+        }
+    }
+    --_passDepth;
+    Compact();
+}
+
+void RoutineScheduler::Run(RoutineState& state) {
+    state.running = true;
+    state.handle.resume();
+    state.running = false;
+    if (state.handle.done() || state.stopped) {
+        Finish(state);
+    }
+}
+
+void RoutineScheduler::Finish(RoutineState& state) {
+    Routine::Handle handle = state.handle;
+    state.handle = {};
+    if (handle.done() && handle.promise().exception && state.owner != nullptr) {
+        detail::Lifecycle::LogException(*state.owner, "routine", handle.promise().exception);
+    }
+    handle.destroy();
+}
+
+void RoutineScheduler::Compact() {
+    if (_passDepth == 0) {
+        std::erase_if(_routines, [](const auto& state) { return !state->handle; });
+    }
+}
+
+std::size_t RoutineScheduler::Count() const {
+    return static_cast<std::size_t>(std::count_if(
+        _routines.begin(), _routines.end(), [](const auto& s) { return static_cast<bool>(s->handle); }));
+}
+
+}  // namespace engine

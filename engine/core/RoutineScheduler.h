@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class Component;
+class TimeState;
+
+/// Bookkeeping of one started routine.
+struct RoutineState {
+    std::uint64_t id = 0;
+    Routine::Handle handle;
+    RoutineScheduler* scheduler = nullptr;
+    Component* owner = nullptr;
+    WaitKind wait = WaitKind::NextFrame;
+    double wakeTime = 0;            ///< game or real seconds, for timed waits
+    std::uint64_t requestedAt = 0;  ///< frame or physics step number when the wait began
+    bool running = false;
+    bool stopped = false;
+};
+
+/// Runs the routines of one engine: starts them, resumes each kind of wait in its frame phase,
+/// and stops them with their owners. Main thread only.
+class RoutineScheduler {
+public:
+    explicit RoutineScheduler(const TimeState& time);
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    /// Runs the body up to its first wait and keeps it if it did not finish.
+    RoutineHandle Start(Component& owner, Routine routine);
+    void Stop(RoutineHandle handle);
+    void StopAll(const Component& owner);
+    /// Resumes every routine whose wait of `kind` is over (in start order).
+    void Resume(WaitKind kind);
+    void Suspend(RoutineState& state, WaitKind kind, double seconds);
+    std::size_t Count() const;
+
+private:
+    bool IsDue(const RoutineState& state, WaitKind kind) const;
+    void Run(RoutineState& state);
+    void Finish(RoutineState& state);
+    void Compact();
+
+    const TimeState& _time;
+    std::vector<std::unique_ptr<RoutineState>> _routines;
+    std::uint64_t _lastId = 0;
+    int _passDepth = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,159 @@
+#include "engine/core/Transform.h"
+
+#include "engine/core/Errors.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+namespace {
+Vector3 SafeDivide(Vector3 v, Vector3 s) {
+    auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+}
+}  // namespace
+
+Transform* Transform::Parent() const {
+    return _owner->Parent() != nullptr ? &_owner->Parent()->GetTransform() : nullptr;
+}
+
+Vector3 Transform::Position() const {
+    const Transform* parent = Parent();
+    return parent != nullptr ? parent->TransformPoint(_localPosition) : _localPosition;
+}
+
+void Transform::SetPosition(Vector3 position) {
+    const Transform* parent = Parent();
+    _localPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+}
+
+Quaternion Transform::Rotation() const {
+    const Transform* parent = Parent();
+    return parent != nullptr ? parent->Rotation() * _localRotation : _localRotation;
+}
+
+void Transform::SetRotation(Quaternion rotation) {
+    const Transform* parent = Parent();
+    SetLocalRotation(parent != nullptr ? parent->Rotation().Inverse() * rotation : rotation);
+}
+
+Vector3 Transform::LossyScale() const {
+    const Transform* parent = Parent();
+    return parent != nullptr ? Vector3::Scale(parent->LossyScale(), _localScale) : _localScale;
+}
+
+void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
+    SetPosition(position);
+    SetRotation(rotation);
+}
+
+void Transform::SetForward(Vector3 forward) {
+    SetRotation(Quaternion::LookRotation(forward));
+}
+
+Vector3 Transform::TransformPoint(Vector3 point) const {
+    return Position() + TransformVector(point);
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 point) const {
+    return InverseTransformVector(point - Position());
+}
+
+Vector3 Transform::TransformVector(Vector3 vector) const {
+    return Rotation() * Vector3::Scale(LossyScale(), vector);
+}
+
+Vector3 Transform::InverseTransformVector(Vector3 vector) const {
+    return SafeDivide(Rotation().Inverse() * vector, LossyScale());
+}
+
+void Transform::Translate(Vector3 translation, Space relativeTo) {
+    SetPosition(Position() + (relativeTo == Space::Self ? TransformDirection(translation) : translation));
+}
+
+void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
+    const Quaternion delta = Quaternion::Euler(eulerDegrees);
+    if (relativeTo == Space::Self) {
+        SetLocalRotation(_localRotation * delta);
+    } else {
+        SetRotation(delta * Rotation());
+    }
+}
+
+void Transform::Rotate(Vector3 axis, float angleDegrees, Space relativeTo) {
+    const Vector3 worldAxis = relativeTo == Space::Self ? TransformDirection(axis) : axis;
+    SetRotation(Quaternion::AngleAxis(angleDegrees, worldAxis) * Rotation());
+}
+
+void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
+    const Vector3 direction = worldPosition - Position();
+    if (direction.SqrMagnitude() > 0.0f) {
+        SetRotation(Quaternion::LookRotation(direction, worldUp));
+    }
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    GameObject* newParent = parent != nullptr ? &parent->GetGameObject() : nullptr;
+    if (newParent == _owner->Parent()) {
+        return;
+    }
+    for (const Transform* t = parent; t != nullptr; t = t->Parent()) {
+        if (t == this) {
+            throw InvalidOperationError("cannot parent '" + _owner->Name() + "' to its own descendant");
+        }
+    }
+    const Vector3 position = Position();
+    const Quaternion rotation = Rotation();
+    const Vector3 scale = LossyScale();
+    Scene* scene = newParent != nullptr ? newParent->GetScene() : _owner->GetScene();
+    Scene::MoveObject(*_owner, newParent, scene);
+    if (worldPositionStays) {
+        SetRotation(rotation);
+        SetPosition(position);
+        const Transform* p = Parent();
+        _localScale = p != nullptr ? SafeDivide(scale, p->LossyScale()) : scale;
+    }
+}
+
+std::size_t Transform::ChildCount() const {
+    return _owner->Children().size();
+}
+
+Transform& Transform::GetChild(std::size_t index) const {
+    if (index >= _owner->Children().size()) {
+        throw ArgumentOutOfRangeError("index");
+    }
+    return _owner->Children()[index]->GetTransform();
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    GameObject* found = _owner->FindChild(path);
+    return found != nullptr ? &found->GetTransform() : nullptr;
+}
+
+Transform& Transform::Root() {
+    Transform* t = this;
+    while (t->Parent() != nullptr) {
+        t = t->Parent();
+    }
+    return *t;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t != nullptr; t = t->Parent()) {
+        if (t == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t Transform::SiblingIndex() const {
+    return Scene::SiblingIndex(*_owner);
+}
+
+void Transform::SetSiblingIndex(std::size_t index) {
+    Scene::SetSiblingIndex(*_owner, index);
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <exception>
+
+namespace engine {
+class Component;
+class GameObject;
+}  // namespace engine
+
+namespace engine::detail {
+
+/// The engine's side of component lifecycles: activation walks, hook calls with exception
+/// containment, destruction. Internal to the core.
+class Lifecycle {
+public:
+    /// Recomputes active-in-hierarchy below `object` and runs Awake/OnEnable/OnDisable for the
+    /// components whose state changed (only in awake scenes).
+    static void RefreshActive(GameObject& object);
+    /// Brings a component live if its object is active in a running scene.
+    static void RefreshComponent(Component& component);
+    /// OnDisable (if live) then OnDestroy (if awoken) for the whole subtree, children after parents.
+    static void RunDestroyHooks(GameObject& object);
+    static void RunDestroyHooks(Component& component);
+    static bool Runs(const GameObject& object);
+
+    /// Calls `hook` on `component`; an escaping exception is logged with object and component.
+    template <class F>
+    static void Invoke(Component& component, const char* hookName, F&& hook) {
+        try {
+            hook();
+        } catch (...) {
+            LogException(component, hookName, std::current_exception());
+        }
+    }
+    static void LogException(Component& component, const char* hookName, std::exception_ptr error);
+
+    /// Gets FixedUpdate/Update/LateUpdate: live, started and not being destroyed.
+    static bool Dispatchable(const Component& c);
+    static bool Started(const Component& c);
+    static bool DestroyPending(const Component& c);
+    static void MarkDestroyPending(Component& c);
+    static void RunStart(Component& c);
+
+private:
+    static void Walk(GameObject& object, bool parentActive);
+    static void GoLive(Component& c);
+    static void GoDead(Component& c);
+};
+
+}  // namespace engine::detail

@@ -1,0 +1,36 @@
+#include "engine/prefs/Prefs.h"
+
+#include <filesystem>
+
+namespace engine {
+
+PrefsService::PrefsService(Engine& engine) {
+    const std::string& dataDir = engine.Config().dataDir;
+    _store = dataDir.empty()
+                 ? PrefsStore::OpenMemory()
+                 : PrefsStore::OpenFile((std::filesystem::path(dataDir) / "prefs.sqlite3").string());
+}
+
+namespace {
+PrefsStore& Store() {
+    return Engine::Current().GetService<PrefsService>().Store();
+}
+}  // namespace
+
+int Prefs::GetInt(std::string_view key, int defaultValue) {
+    return Store().GetInt(key, defaultValue);
+}
+void Prefs::SetInt(std::string_view key, int value) {
+    Store().SetInt(key, value);
+}
+bool Prefs::HasKey(std::string_view key) {
+    return Store().HasKey(key);
+}
+void Prefs::DeleteKey(std::string_view key) {
+    Store().DeleteKey(key);
+}
+void Prefs::DeleteAll() {
+    Store().DeleteAll();
+}
+
+}  // namespace engine

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/PrefsStore.h"
+#include "tests/engine/prefs/PrefsTestSupport.h"
+
+namespace engine {
+namespace {
+
+using testing::ExecSql;
+using testing::TempDir;
+
+void ExpectRoundTrip(PrefsStore& store) {
+    EXPECT_FALSE(store.HasKey("volume"));
+    EXPECT_EQ(store.GetInt("volume"), 0);
+    EXPECT_EQ(store.GetInt("volume", 42), 42);
+
+    store.SetInt("volume", 7);
+    EXPECT_TRUE(store.HasKey("volume"));
+    EXPECT_EQ(store.GetInt("volume", 42), 7);
+    store.SetInt("volume", -3);
+    EXPECT_EQ(store.GetInt("volume"), -3);
+
+    store.SetInt("min", INT_MIN);
+    store.SetInt("max", INT_MAX);
+    store.SetInt("zero", 0);
+    EXPECT_EQ(store.GetInt("min"), INT_MIN);
+    EXPECT_EQ(store.GetInt("max"), INT_MAX);
+    EXPECT_TRUE(store.HasKey("zero"));
+    EXPECT_EQ(store.GetInt("zero", 5), 0);
+
+    store.DeleteKey("volume");
+    EXPECT_FALSE(store.HasKey("volume"));
+    EXPECT_EQ(store.GetInt("volume", 9), 9);
+    store.DeleteKey("volume");  // deleting a missing key is harmless
+    EXPECT_TRUE(store.HasKey("max"));
+
+    store.DeleteAll();
+    EXPECT_FALSE(store.HasKey("min"));
+    EXPECT_FALSE(store.HasKey("max"));
+    store.SetInt("after", 1);
+    EXPECT_EQ(store.GetInt("after"), 1);
+}
+
+TEST(PrefsStore, RoundTripInMemory) {
+    auto store = PrefsStore::OpenMemory();
+    EXPECT_TRUE(store->Path().empty());
+    ExpectRoundTrip(*store);
+}
+
+TEST(PrefsStore, RoundTripOnFileAndReopen) {
+    TempDir dir;
+    std::string path = dir.File("prefs.db");
+    LogCapture log;
+    {
+        auto store = PrefsStore::OpenFile(path);
+        EXPECT_EQ(store->Path(), path);
+        ExpectRoundTrip(*store);
+        store->SetInt("kept", 11);
+        store->SetInt("dropped", 12);
+        store->DeleteKey("dropped");
+
+        // A second store on the same file sees committed writes without the first closing.
+        auto other = PrefsStore::OpenFile(path);
+        EXPECT_EQ(other->GetInt("kept"), 11);
+        other->SetInt("fromOther", 5);
+        EXPECT_EQ(store->GetInt("fromOther"), 5);
+    }
+    auto reopened = PrefsStore::OpenFile(path);
+    EXPECT_EQ(reopened->GetInt("kept"), 11);
+    EXPECT_EQ(reopened->GetInt("after"), 1);
+    EXPECT_EQ(reopened->GetInt("fromOther"), 5);
+    EXPECT_FALSE(reopened->HasKey("dropped"));
+    EXPECT_FALSE(reopened->HasKey("max"));
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+}
+
+TEST(PrefsStore, KeysAreOpaqueText) {
+    const std::vector<std::string> keys = {
+        "it's",
+        "\"double\"",
+        "'; DROP TABLE prefs; --",
+        "x' OR '1'='1",
+        "%",
+        "_",
+        "",
+        " padded ",
+        "Case",
+        "case",
+        "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87",
+        std::string("nul\0inside", 10),
+        "nul",
+        std::string(4096, 'k'),
+    };
+    TempDir dir;
+    std::string path = dir.File("prefs.db");
+    {
+        auto store = PrefsStore::OpenFile(path);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            store->SetInt(keys[i], static_cast<int>(i) + 100);
+        }
+        store->DeleteKey("%");  // must not act as a pattern
+    }
+    auto store = PrefsStore::OpenFile(path);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (keys[i] == "%") {
+            EXPECT_FALSE(store->HasKey(keys[i]));
+        } else {
+            EXPECT_EQ(store->GetInt(keys[i], -1), static_cast<int>(i) + 100);
+        }
+    }
+    EXPECT_FALSE(store->HasKey("x"));
+}
+
+TEST(PrefsStore, EditedValuesThatAreNotIntsReadAsDefault) {
+    TempDir dir;
+    std::string path = dir.File("prefs.db");
+    PrefsStore::OpenFile(path)->SetInt("seed", 1);
+    ExecSql(path,
+            "INSERT INTO prefs VALUES('big', 1099511627776), ('small', -1099511627776), "
+            "('justAbove', 2147483648), ('edge', 2147483647), ('text', 'abc'), ('real', 1.5), "
+            "('blob', x'00')");
+
+    auto store = PrefsStore::OpenFile(path);
+    for (const char* key : {"big", "small", "justAbove", "text", "real", "blob"}) {
+        SCOPED_TRACE(key);
+        LogCapture log;
+        EXPECT_TRUE(store->HasKey(key));
+        EXPECT_EQ(store->GetInt(key, 77), 77);
+        EXPECT_TRUE(log.Contains("'" + std::string(key) + "'", LogLevel::Warning));
+    }
+    EXPECT_EQ(store->GetInt("edge"), INT_MAX);
+    store->SetInt("big", 3);  // an int written over a bad value repairs it
+    EXPECT_EQ(store->GetInt("big"), 3);
+}
+
+TEST(PrefsStore, FailedWriteIsLoggedAndStoreStaysUsable) {
+    TempDir dir;
+    std::string path = dir.File("prefs.db");
+    auto store = PrefsStore::OpenFile(path);
+    store->SetInt("before", 1);
+    // Another connection makes every write fail, as a full disk would.
+    ExecSql(
+        path,
+        "CREATE TRIGGER refuseInsert BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"
+        "CREATE TRIGGER refuseDelete BEFORE DELETE ON prefs BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+
+    LogCapture log;
+    store->SetInt("blocked", 2);
+    EXPECT_TRUE(log.Contains("'blocked'", LogLevel::Error));
+    EXPECT_TRUE(log.Contains("disk is full", LogLevel::Error));
+    store->DeleteKey("before");
+    EXPECT_TRUE(log.Contains("'before'", LogLevel::Error));
+    store->DeleteAll();
+    EXPECT_EQ(log.Lines().size(), 3u);
+
+    EXPECT_FALSE(store->HasKey("blocked"));
+    EXPECT_EQ(store->GetInt("before"), 1);
+
+    ExecSql(path, "DROP TRIGGER refuseInsert; DROP TRIGGER refuseDelete;");
+    store->SetInt("blocked", 2);
+    EXPECT_EQ(PrefsStore::OpenFile(path)->GetInt("blocked"), 2);
+}
+
+}  // namespace
+}  // namespace engine
