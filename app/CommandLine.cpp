@@ -1,0 +1,113 @@
+#include "CommandLine.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stod(text, &used);
+        return used == text.size() && out >= 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    Options options;
+    using Setter = std::function<bool(const std::string&)>;
+    const std::map<std::string, bool*> flags = {{"--headless", &options.headless},
+                                                {"--check-content", &options.checkContent},
+                                                {"--help", &options.help},
+                                                {"--version", &options.version}};
+    const std::map<std::string, Setter> valued = {
+        {"--data-dir",
+         [&](const std::string& v) {
+             options.dataDir = v;
+             return !v.empty();
+         }},
+        {"--content",
+         [&](const std::string& v) {
+             options.contentDir = v;
+             return !v.empty();
+         }},
+        {"--scene",
+         [&](const std::string& v) {
+             options.scene = v;
+             return !v.empty();
+         }},
+        {"--level",
+         [&](const std::string& v) {
+             int n = 0;
+             options.level = n;
+             return ParseNumber(v, *options.level) && *options.level >= 0;
+         }},
+        {"--frames",
+         [&](const std::string& v) {
+             long long n = 0;
+             options.frames = n;
+             return ParseNumber(v, *options.frames) && *options.frames >= 0;
+         }},
+        {"--seconds",
+         [&](const std::string& v) {
+             double s = 0;
+             options.seconds = s;
+             return ParseSeconds(v, *options.seconds);
+         }},
+        {"--seed",
+         [&](const std::string& v) {
+             std::uint64_t s = 0;
+             options.seed = s;
+             return ParseNumber(v, *options.seed);
+         }},
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (const auto flag = flags.find(arg); flag != flags.end()) {
+            *flag->second = true;
+            continue;
+        }
+        const auto setter = valued.find(arg);
+        if (setter == valued.end()) {
+            error = "unknown option '" + arg + "' (see --help)";
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            error = "option " + arg + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& value = args[++i];
+        if (!setter->second(value)) {
+            error = "bad value '" + value + "' for " + arg;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::string UsageText() {
+    return "usage: knockabout [options]\n"
+           "  --headless          run without a window (also when no display exists)\n"
+           "  --data-dir DIR      where saved progress and logs live (default $XDG_DATA_HOME/knockabout)\n"
+           "  --content DIR       the content folder (default: the installed one, or the source tree's)\n"
+           "  --level N           start at level N (0 is the first); the choice is remembered\n"
+           "  --scene FILE        run one scene (a demo) instead of the boot sequence\n"
+           "  --frames N          stop after N frames\n"
+           "  --seconds S         stop after S seconds of game time\n"
+           "  --seed N            seed the shared random generator\n"
+           "  --check-content     validate every file under the content folder and exit\n"
+           "  --help              show this text\n"
+           "  --version           show the version\n";
+}

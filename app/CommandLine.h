@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// What the player or a script asked for on the command line.
+struct Options {
+    bool headless = false;
+    bool checkContent = false;
+    bool help = false;
+    bool version = false;
+    std::string dataDir;     ///< empty: the default data folder
+    std::string contentDir;  ///< empty: the installed or source content folder
+    std::string scene;       ///< run this scene instead of the boot sequence
+    std::optional<int> level;
+    std::optional<long long> frames;
+    std::optional<double> seconds;
+    std::optional<std::uint64_t> seed;
+};
+
+/// Parses `args` (without the program name). On a bad argument returns nothing and sets `error`.
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+
+/// The --help text.
+std::string UsageText();

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Reflection.h"
+#include "engine/assets/SceneManager.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "game/frame/LevelsContainer.h"
+
+/// Loads the game's scenes: the preload scenes at boot, then the stored level; afterwards it
+/// replaces the current level scene with another on request. Lives in the boot scene and survives
+/// every scene change; the first loader created is `Instance()`, later ones remove themselves.
+/// All loads are additive and asynchronous; only the scene loaded last is ever unloaded.
+class LevelLoader : public engine::Component {
+public:
+    using SceneRef = LevelsContainer::SceneRef;
+
+    /// The preference holding the index of the current level.
+    static constexpr const char* LevelIndexPref = "level_index";
+
+    /// The live loader, or null before the boot scene woke.
+    static LevelLoader* Instance();
+    int CurrentLevelIndex() const { return _currentLevelIndex; }
+
+    /// Unloads the scene loaded last and loads it again.
+    void RestartLevel();
+    /// Loads the level after the current one; after the last comes the first.
+    void StartNextLevel();
+    /// Loads level `index`; throws engine::ArgumentOutOfRangeError("levelId") outside the list.
+    void StartLevel(int index);
+    /// Loads any scene, e.g. one outside the level list (the shop).
+    void LoadScene(const SceneRef& scene);
+
+    /// A scene change begins.
+    engine::Event<> LevelLoading;
+    /// A scene change is complete.
+    engine::Event<> LevelLoaded;
+    /// Progress of the current batch of loads and unloads, 0 to 1.
+    engine::Event<float> LoadingProgressUpdated;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    ~LevelLoader() override;
+
+    static void Reflect(engine::TypeBuilder<LevelLoader>& type);
+
+private:
+    const std::vector<SceneRef>& Levels() const;
+    void FirstLevelLoadings();
+    void Load(const SceneRef& newLevel);
+    void OnLoadCompleted(const SceneRef& newLevel);
+    void RunProgressRoutine(std::function<void()> completed);
+    engine::Routine ProgressRoutine(std::uint64_t batch, std::function<void()> completed);
+    int StoredLevelIndex() const;
+
+    std::shared_ptr<LevelsContainer> _levelsContainer;
+    std::string _levelLoaderAttachedSceneName;
+    std::vector<std::shared_ptr<engine::AsyncOperation>> _asyncOperations;
+    engine::RoutineHandle _asyncCoroutine;
+    SceneRef _lastLoadedLevel;
+    int _currentLevelIndex = 0;
+    std::uint64_t _startedBatches = 0;
+    std::uint64_t _finishedBatch = 0;
+};
