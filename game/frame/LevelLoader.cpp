@@ -10,10 +10,14 @@
 namespace {
 LevelLoader* instance = nullptr;
 
-engine::SceneManager& Scenes() { return engine::Engine::Current().Scenes(); }
+engine::SceneManager& Scenes() {
+    return engine::Engine::Current().Scenes();
+}
 }  // namespace
 
-LevelLoader* LevelLoader::Instance() { return instance; }
+LevelLoader* LevelLoader::Instance() {
+    return instance;
+}
 
 void LevelLoader::Reflect(engine::TypeBuilder<LevelLoader>& type) {
     type.Field("_levelsContainer", &LevelLoader::_levelsContainer);
@@ -89,7 +93,9 @@ int LevelLoader::StoredLevelIndex() const {
     return stored;
 }
 
-void LevelLoader::RestartLevel() { Load(_lastLoadedLevel); }
+void LevelLoader::RestartLevel() {
+    Load(_lastLoadedLevel);
+}
 
 void LevelLoader::StartNextLevel() {
     const int count = static_cast<int>(Levels().size());
@@ -99,9 +105,13 @@ void LevelLoader::StartNextLevel() {
     Load(Levels()[static_cast<std::size_t>((CurrentLevelIndex() + 1) % count)]);
 }
 
-void LevelLoader::StartLevel(int index) { Load(_levelsContainer->GetLevel(index)); }
+void LevelLoader::StartLevel(int index) {
+    Load(_levelsContainer->GetLevel(index));
+}
 
-void LevelLoader::LoadScene(const SceneRef& scene) { Load(scene); }
+void LevelLoader::LoadScene(const SceneRef& scene) {
+    Load(scene);
+}
 
 void LevelLoader::Load(const SceneRef& newLevel) {
     if (newLevel == nullptr) {

@@ -9,7 +9,9 @@ LevelsContainer::SceneRef LevelsContainer::GetLevel(int levelId) const {
     return _levels[static_cast<std::size_t>(levelId)];
 }
 
-std::string LevelsContainer::GetSceneName(int levelId) const { return GetLevel(levelId)->Name(); }
+std::string LevelsContainer::GetSceneName(int levelId) const {
+    return GetLevel(levelId)->Name();
+}
 
 int LevelsContainer::GetLevelIndex(const SceneRef& level) const {
     for (std::size_t i = 0; i < _levels.size(); ++i) {

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/SceneManager.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Errors.h"
+#include "engine/prefs/Prefs.h"
+#include "game/GameTypes.h"
+#include "game/frame/LevelLoader.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using engine::Prefs;
+
+// A content folder with a boot scene, one preload scene, three levels and a shop. Each level
+// scene holds one object named after it, so tests can see what is loaded.
+class LevelLoaderTest : public ::testing::Test {
+protected:
+    LevelLoaderTest() {
+        Write("scenes/preload.scene.json", R"({"objects": [{"name": "Shared"}]})");
+        for (const char* level : {"level1", "level2", "level3", "shop"}) {
+            Write(std::string("scenes/") + level + ".scene.json",
+                  std::string(R"({"objects": [{"name": "Marker-)") + level + R"("}]})");
+        }
+        WriteLevels("levels.asset.json", R"(["scenes/preload.scene.json"])");
+        WriteLevels("levels-nopreload.asset.json", "[]");
+        Write("scenes/boot.scene.json", BootScene("levels.asset.json"));
+        Write("scenes/boot-nopreload.scene.json", BootScene("levels-nopreload.asset.json"));
+        Write("shop.asset.json",
+              R"({"type": "LevelsContainer", "fields": {"_levels": ["scenes/shop.scene.json"]}})");
+        engine::Log::SetConsole(false);
+    }
+    ~LevelLoaderTest() override {
+        _engine.reset();
+        engine::Log::SetConsole(true);
+    }
+
+    void Write(const std::string& path, const std::string& text) {
+        std::filesystem::create_directories((_content.Path() / path).parent_path());
+        std::ofstream(_content.Path() / path) << text;
+    }
+    void WriteLevels(const std::string& path, const std::string& preload) {
+        Write(path, R"({"type": "LevelsContainer", "fields": {"_scenesForPreload": )" + preload +
+                        R"(, "_levels": ["scenes/level1.scene.json", "scenes/level2.scene.json",
+                         "scenes/level3.scene.json"]}})");
+    }
+    static std::string BootScene(const std::string& levels) {
+        return R"({"objects": [{"name": "Loader", "components": [{"type": "LevelLoader",
+                  "fields": {"_levelsContainer": {"asset": ")" +
+               levels + R"("}}}]}]})";
+    }
+
+    engine::Engine& StartEngine() {
+        engine::EngineConfig config;
+        config.contentDir = _content.Path().string();
+        _engine = std::make_unique<engine::Engine>(config);
+        RegisterGameTypes(_engine->Types());
+        return *_engine;
+    }
+
+    // Boots from `bootScene` and runs frames until the loader has finished its first scene change.
+    LevelLoader& Boot(const std::string& bootScene = "scenes/boot.scene.json") {
+        if (!_engine) {
+            StartEngine();
+        }
+        _engine->Scenes().LoadSceneAsync(bootScene);
+        _engine->StepFrames(2);
+        LevelLoader* loader = LevelLoader::Instance();
+        EXPECT_NE(loader, nullptr);
+        Watch(*loader);
+        WaitForLoaded();
+        return *loader;
+    }
+
+    void Watch(LevelLoader& loader) {
+        loader.LevelLoading.Add([this] { _events.push_back("loading"); });
+        loader.LevelLoaded.Add([this] { _events.push_back("loaded"); });
+        loader.LoadingProgressUpdated.Add([this](float p) { _progress.push_back(p); });
+    }
+
+    void WaitForLoaded(int maxFrames = 20) {
+        const auto loadedCount = [this] { return std::count(_events.begin(), _events.end(), "loaded"); };
+        const auto before = loadedCount();
+        for (int i = 0; i < maxFrames && loadedCount() == before; ++i) {
+            _engine->Step();
+        }
+    }
+
+    bool IsLoaded(const std::string& name) const { return _engine->Scenes().GetSceneByName(name) != nullptr; }
+    std::string ActiveScene() const { return _engine->Scenes().ActiveScene()->Name(); }
+
+    engine::testing::TempDir _content;
+    std::unique_ptr<engine::Engine> _engine;
+    std::vector<std::string> _events;
+    std::vector<float> _progress;
+};
+
+TEST_F(LevelLoaderTest, FirstBootLoadsTheFirstLevelAfterThePreloadAndStoresItsIndex) {
+    LevelLoader& loader = Boot();
+    EXPECT_TRUE(IsLoaded("preload"));
+    EXPECT_TRUE(IsLoaded("level1"));
+    EXPECT_EQ(ActiveScene(), "level1");
+    EXPECT_EQ(loader.CurrentLevelIndex(), 0);
+    EXPECT_EQ(Prefs::GetInt("level_index", -1), 0);
+    EXPECT_EQ(_events, (std::vector<std::string>{"loading", "loaded"}));
+}
+
+TEST_F(LevelLoaderTest, BootLoadsTheStoredLevel) {
+    StartEngine();
+    Prefs::SetInt("level_index", 2);
+    LevelLoader& loader = Boot();
+    EXPECT_TRUE(IsLoaded("level3"));
+    EXPECT_EQ(loader.CurrentLevelIndex(), 2);
+}
+
+TEST_F(LevelLoaderTest, AStoredIndexOutsideTheListStartsAtTheFirstLevelAndStoresIt) {
+    StartEngine();
+    Prefs::SetInt("level_index", 7);
+    engine::LogCapture log;
+    LevelLoader& loader = Boot();
+    EXPECT_TRUE(IsLoaded("level1"));
+    EXPECT_EQ(loader.CurrentLevelIndex(), 0);
+    EXPECT_EQ(Prefs::GetInt("level_index"), 0);
+    EXPECT_TRUE(log.Contains("stored level index 7", engine::LogLevel::Warning));
+}
+
+TEST_F(LevelLoaderTest, NextLevelUnloadsTheCurrentOneAndWrapsAfterTheLast) {
+    LevelLoader& loader = Boot();
+    const std::vector<std::string> expected = {"level2", "level3", "level1"};
+    for (const std::string& level : expected) {
+        loader.StartNextLevel();
+        WaitForLoaded();
+        EXPECT_EQ(ActiveScene(), level);
+    }
+    EXPECT_FALSE(IsLoaded("level2"));
+    EXPECT_FALSE(IsLoaded("level3"));
+    EXPECT_TRUE(IsLoaded("preload"));
+    EXPECT_EQ(loader.CurrentLevelIndex(), 0);
+    EXPECT_EQ(Prefs::GetInt("level_index", -1), 0);
+}
+
+TEST_F(LevelLoaderTest, ASceneOutsideTheListKeepsTheIndexAndRestartReloadsThatScene) {
+    LevelLoader& loader = Boot();
+    loader.StartLevel(1);
+    WaitForLoaded();
+    const auto shop = engine::Engine::Current().Assets().LoadAs<LevelsContainer>("shop.asset.json");
+    loader.LoadScene(shop->GetLevel(0));
+    WaitForLoaded();
+    EXPECT_EQ(ActiveScene(), "shop");
+    EXPECT_FALSE(IsLoaded("level2"));
+    EXPECT_EQ(loader.CurrentLevelIndex(), 1);
+    Prefs::SetInt("level_index", 99);
+    loader.RestartLevel();
+    WaitForLoaded();
+    EXPECT_EQ(ActiveScene(), "shop");
+    EXPECT_EQ(_engine->Scenes().LoadedScenes().size(), 4u);  // persistent, boot, preload, shop
+    EXPECT_EQ(Prefs::GetInt("level_index"), 1);              // rewritten with the unchanged index
+}
+
+TEST_F(LevelLoaderTest, StartLevelOutsideTheListFailsBeforeAnythingLoads) {
+    LevelLoader& loader = Boot();
+    _events.clear();
+    EXPECT_THROW(loader.StartLevel(3), engine::ArgumentOutOfRangeError);
+    EXPECT_THROW(loader.StartLevel(-1), engine::ArgumentOutOfRangeError);
+    EXPECT_TRUE(_events.empty());
+    EXPECT_EQ(ActiveScene(), "level1");
+}
+
+TEST_F(LevelLoaderTest, ProgressIsTheMeanOverTheBatchAndNeverAboveOne) {
+    LevelLoader& loader = Boot();
+    _progress.clear();
+    loader.StartNextLevel();
+    WaitForLoaded();
+    ASSERT_FALSE(_progress.empty());
+    for (std::size_t i = 0; i < _progress.size(); ++i) {
+        EXPECT_LE(_progress[i], 1.0f);
+        EXPECT_GE(_progress[i], 0.0f);
+        if (i > 0) {
+            EXPECT_GE(_progress[i], _progress[i - 1]);
+        }
+    }
+    // Two operations (unload, load) not yet done: each counts half.
+    EXPECT_LT(_progress.back(), 0.5f);
+}
+
+TEST_F(LevelLoaderTest, ANewLoadSupersedesTheBatchInProgress) {
+    LevelLoader& loader = Boot();
+    _events.clear();
+    loader.StartLevel(1);
+    loader.StartLevel(2);
+    for (int i = 0; i < 10; ++i) {
+        _engine->Step();
+    }
+    EXPECT_EQ(_events, (std::vector<std::string>{"loading", "loading", "loaded"}));
+    EXPECT_EQ(ActiveScene(), "level3");
+    EXPECT_EQ(Prefs::GetInt("level_index"), 2);
+}
+
+TEST_F(LevelLoaderTest, WithoutPreloadScenesBootSelectsTheFirstLevelInTheSameStep) {
+    StartEngine();
+    _engine->Scenes().LoadSceneAsync("scenes/boot-nopreload.scene.json");
+    _engine->Step();  // the boot scene wakes at the end of the frame after the request
+    LevelLoader* loader = LevelLoader::Instance();
+    ASSERT_NE(loader, nullptr);
+    bool loading = false;
+    loader->LevelLoading.Add([&] { loading = true; });
+    _engine->Step();  // Start runs: the preload batch is empty, so the level load begins at once
+    EXPECT_TRUE(loading);
+    EXPECT_TRUE(_progress.empty());
+}
+
+TEST_F(LevelLoaderTest, ALoaderPlacedInAListedLevelLoadsNothing) {
+    Write("scenes/level2.scene.json", BootScene("levels.asset.json"));
+    StartEngine();
+    Prefs::SetInt("level_index", 2);
+    _engine->Scenes().LoadSceneAsync("scenes/level2.scene.json");
+    _engine->StepFrames(2);
+    LevelLoader* loader = LevelLoader::Instance();
+    ASSERT_NE(loader, nullptr);
+    Watch(*loader);
+    WaitForLoaded();
+    EXPECT_EQ(_events, (std::vector<std::string>{"loaded"}));
+    EXPECT_TRUE(IsLoaded("preload"));
+    EXPECT_FALSE(IsLoaded("level3"));
+    EXPECT_EQ(loader->CurrentLevelIndex(), 0);
+    EXPECT_EQ(Prefs::GetInt("level_index"), 2);  // nothing written
+    loader->RestartLevel();                      // the level the loader sits in is the one loaded last
+    WaitForLoaded();
+    EXPECT_TRUE(IsLoaded("level2"));
+}
+
+TEST_F(LevelLoaderTest, ASecondLoaderRemovesItsComponentAndKeepsItsObject) {
+    LevelLoader& first = Boot();
+    Write("scenes/extra.scene.json", BootScene("levels.asset.json"));
+    _engine->Scenes().LoadSceneAsync("scenes/extra.scene.json");
+    _engine->StepFrames(3);
+    EXPECT_EQ(LevelLoader::Instance(), &first);
+    EXPECT_EQ(_engine->Scenes().FindAll<LevelLoader>().size(), 1u);
+    const auto& persistent = _engine->Scenes().LoadedScenes().front()->RootObjects();
+    EXPECT_EQ(persistent.size(), 2u);  // both loader objects survive unloads; one has no loader left
+}
+
+}  // namespace
