@@ -188,6 +188,17 @@ TEST_F(LevelLoaderTest, ProgressIsTheMeanOverTheBatchAndNeverAboveOne) {
     EXPECT_LT(_progress.back(), 0.5f);
 }
 
+TEST_F(LevelLoaderTest, ProgressCountsOperationsAlreadyDoneInTheMean) {
+    LevelLoader& loader = Boot();
+    loader.StartLevel(1);
+    _engine->Step();  // the unload and the load take effect; the batch completes next frame
+    _progress.clear();
+    loader.StartLevel(2);  // supersedes it: its two done operations stay in the new batch
+    ASSERT_EQ(_progress.size(), 1u);
+    EXPECT_GE(_progress.front(), 0.5f);
+    EXPECT_LT(_progress.front(), 1.0f);
+}
+
 TEST_F(LevelLoaderTest, ANewLoadSupersedesTheBatchInProgress) {
     LevelLoader& loader = Boot();
     _events.clear();
