@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "ContentCheck.h"
+#include "engine/EngineModules.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
@@ -116,6 +117,7 @@ int RunGame(const Options& options) {
         engine::Log::SetFile((fs::path(dataDir) / "knockabout.log").string());
     }
     engine::Engine engine(MakeConfig(options, dataDir));
+    engine::InstallModules(engine);
     RegisterGameTypes(engine.Types());
     if (options.checkContent) {
         return RunContentCheck(engine);
