@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -41,6 +42,9 @@ public:
             .Field("_label", &Payload::_label)
             .Field("_sibling", &Payload::_sibling);
     }
+
+    /// The object named by `_sibling`, or null.
+    const engine::GameObject* Sibling() const { return _sibling.Get(); }
 
 private:
     float _speed = 0;
@@ -117,6 +121,21 @@ std::unique_ptr<engine::Engine> MakeEngine() {
     return engine;
 }
 
+// Guards the figures: every object came through with its component and its sibling reference.
+std::string CheckLoaded(engine::Engine& engine) {
+    const std::vector<Payload*> payloads = engine.Scenes().FindAll<Payload>();
+    if (payloads.size() != ObjectCount) {
+        return "loaded " + std::to_string(payloads.size()) + " components, expected " +
+               std::to_string(ObjectCount);
+    }
+    for (const Payload* payload : payloads) {
+        if (payload->Sibling() == nullptr) {
+            return "'" + payload->GetGameObject().Path() + "' lost its sibling reference";
+        }
+    }
+    return {};
+}
+
 // The real path: LoadSceneAsync (worker reads, parses and builds), frames until the objects are
 // awake in a running scene. The unload runs outside the timed region.
 void BM_InstantiateSceneFromFile(benchmark::State& state) {
@@ -131,6 +150,12 @@ void BM_InstantiateSceneFromFile(benchmark::State& state) {
             break;
         }
         state.PauseTiming();
+        if (state.iterations() == 0) {
+            if (const std::string problem = CheckLoaded(*engine); !problem.empty()) {
+                state.SkipWithError(problem.c_str());
+                break;
+            }
+        }
         const auto unload = engine->Scenes().UnloadSceneAsync(ScenePath);
         engine->Step();
         if (!unload->IsDone() || unload->Failed()) {
@@ -141,7 +166,25 @@ void BM_InstantiateSceneFromFile(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * ObjectCount);
 }
-BENCHMARK(BM_InstantiateSceneFromFile)->Unit(benchmark::kMillisecond);
+// Wall time, and CPU time of all threads: the main thread mostly waits for the worker.
+BENCHMARK(BM_InstantiateSceneFromFile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Parsing alone (the text is already in memory), to split BM_SceneBuildOnly into its two halves.
+void BM_SceneParseOnly(benchmark::State& state) {
+    const std::string& text = Content().SceneText();
+    for (auto _ : state) {
+        engine::JsonDocument document;
+        std::string error;
+        if (!document.Parse(text, ScenePath, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(document.Root().Node());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.SetItemsProcessed(state.iterations() * ObjectCount);
+}
+BENCHMARK(BM_SceneParseOnly)->Unit(benchmark::kMillisecond);
 
 // The worker-thread part alone: parse the text (already in memory) and build the detached object
 // trees. Deleting the trees runs outside the timed region.
