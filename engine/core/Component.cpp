@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -87,6 +88,10 @@ void Destroy(GameObject& object, float delaySeconds) {
 }
 void Destroy(Component& component, float delaySeconds) {
     Engine::Current().ScheduleDestroy(component, delaySeconds);
+}
+
+void LogHookException(Component& component, const char* hookName, std::exception_ptr error) {
+    detail::Lifecycle::LogException(component, hookName, std::move(error));
 }
 
 }  // namespace engine

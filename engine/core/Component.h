@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,21 @@ private:
 /// time: `OnDisable`, then `OnDestroy`, then removal. A destroyed object's `Ref`s read missing.
 void Destroy(GameObject& object, float delaySeconds = 0);
 void Destroy(Component& component, float delaySeconds = 0);
+
+/// Logs an exception that escaped `component`'s hook `hookName` ("exception in path/Type.Hook: what").
+void LogHookException(Component& component, const char* hookName, std::exception_ptr error);
+
+/// Calls `hook` (a call of `component`'s hook named `hookName`) the way the engine calls hooks: an
+/// escaping exception is logged with object and component, and the caller goes on. For modules
+/// that deliver hooks (contacts, triggers, animator moves, pause and focus).
+template <class F>
+void InvokeHook(Component& component, const char* hookName, F&& hook) {
+    try {
+        hook();
+    } catch (...) {
+        LogHookException(component, hookName, std::current_exception());
+    }
+}
 
 }  // namespace engine
 

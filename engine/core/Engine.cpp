@@ -1,6 +1,8 @@
 #include "engine/core/Engine.h"
 
 #include <chrono>
+#include <cmath>
+#include <iterator>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ProjectSettings.h"
@@ -24,6 +26,14 @@ double WallSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+const char* PhaseName(FramePhase phase) {
+    static constexpr const char* Names[] = {"PlatformEvents",  "PhysicsAnimate", "PhysicsSimulate",
+                                            "PointerEvents",   "Animate",        "Navigate",
+                                            "AfterLateUpdate", "Render",         "SceneSteps"};
+    static_assert(std::size(Names) == static_cast<std::size_t>(FramePhase::SceneSteps) + 1);
+    return Names[static_cast<std::size_t>(phase)];
+}
+
 void CollectComponents(const GameObject& object, std::vector<Component*>& out) {
     for (const auto& component : object.Components()) {
         out.push_back(component.get());
@@ -39,16 +49,24 @@ Engine::Engine(EngineConfig config)
       _random(_config.seed),
       _wallStart(WallSeconds()),
       _phaseHandlers(static_cast<std::size_t>(FramePhase::SceneSteps) + 1) {
+    if (!(_config.frameTime > 0.0 && std::isfinite(_config.frameTime))) {
+        throw ArgumentOutOfRangeError("frameTime");  // a zero frame would never advance StepSeconds
+    }
     if (current != nullptr) {
         throw InvalidOperationError("another engine is running; shut it down first");
     }
     current = this;
-    _project = std::make_unique<ProjectSettings>(ProjectSettings::Load(_config.contentDir));
-    _time.fixedDeltaTime = _project->fixedDeltaTime;
-    _types = std::make_unique<TypeRegistry>();
-    _assets = std::make_unique<AssetDatabase>(*this);
-    _routines = std::make_unique<RoutineScheduler>(_time);
-    _scenes = std::make_unique<SceneManager>(*this);
+    try {
+        _project = std::make_unique<ProjectSettings>(ProjectSettings::Load(_config.contentDir));
+        _time.fixedDeltaTime = _project->fixedDeltaTime;
+        _types = std::make_unique<TypeRegistry>();
+        _assets = std::make_unique<AssetDatabase>(*this);
+        _routines = std::make_unique<RoutineScheduler>(_time);
+        _scenes = std::make_unique<SceneManager>(*this);
+    } catch (...) {
+        current = nullptr;  // no destructor runs for a half-built engine
+        throw;
+    }
 }
 
 Engine::~Engine() {
@@ -99,6 +117,9 @@ void Engine::StepSeconds(double seconds) {
 
 // The frame, phase by phase; see docs/engine.md for what each phase holds.
 void Engine::Step(double seconds) {
+    if (!(seconds >= 0.0 && std::isfinite(seconds))) {
+        throw ArgumentOutOfRangeError("seconds");
+    }
     BeginFrame(seconds);
     RunPhase(FramePhase::PlatformEvents);
     RunPendingStarts();
@@ -128,9 +149,14 @@ void Engine::BeginFrame(double seconds) {
 }
 
 void Engine::RunPhase(FramePhase phase) {
+    // A failing module must not leave the frame half run (e.g. stuck inside a physics step).
     auto& handlers = _phaseHandlers[static_cast<std::size_t>(phase)];
     for (std::size_t i = 0; i < handlers.size(); ++i) {
-        handlers[i]();
+        try {
+            handlers[i]();
+        } catch (...) {
+            detail::Lifecycle::LogException("frame", PhaseName(phase), std::current_exception());
+        }
     }
 }
 
@@ -220,7 +246,7 @@ void Engine::ScheduleDestroy(Object& target, float delaySeconds) {
 void Engine::ProcessDestroys() {
     // Destroy calls made by OnDestroy hooks are handled in this same pass.
     for (std::size_t i = 0; i < _pendingDestroys.size(); ++i) {
-        if (_pendingDestroys[i].dueTime > _time.gameTime) {
+        if (_pendingDestroys[i].dueTime > _time.gameTime + TimeEpsilon) {
             continue;
         }
         Object* target = _pendingDestroys[i].target.Get();

@@ -26,6 +26,7 @@ struct ProjectSettings;
 /// How an engine runs. Defaults suit tests: headless, fixed frame time, nothing on disk.
 struct EngineConfig {
     /// Seconds per frame for `Step()`; a headless run uses it for every frame so runs repeat.
+    /// [Limit: > 0]
     double frameTime = 1.0 / 60.0;
     /// Real time follows the wall clock (windowed runs); otherwise it advances with unscaled time.
     bool wallClock = false;
@@ -80,7 +81,7 @@ public:
 
     /// Runs one frame of `Config().frameTime` seconds.
     void Step();
-    /// Runs one frame of `seconds` unscaled seconds.
+    /// Runs one frame of `seconds` unscaled seconds. [Limit: >= 0, finite]
     void Step(double seconds);
     void StepFrames(int frames);
     /// Runs frames of the configured length until `seconds` of unscaled time have passed.
@@ -106,7 +107,8 @@ public:
         return it != _serviceIndex.end() ? static_cast<T*>(_services[it->second].get()) : nullptr;
     }
 
-    /// Calls `handler` at `phase` of every frame, after handlers added earlier for that phase.
+    /// Calls `handler` at `phase` of every frame, after handlers added earlier for that phase. An
+    /// exception that escapes it is logged ("exception in frame.Phase: what") and the frame goes on.
     void OnPhase(FramePhase phase, std::function<void()> handler);
 
     /// Schedules destruction (see `engine::Destroy`).

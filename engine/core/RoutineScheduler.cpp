@@ -65,6 +65,7 @@ void RoutineScheduler::StopAll(const Component& owner) {
         if (state->owner == &owner && state->handle) {
             if (state->running) {
                 state->stopped = true;
+                state->ownerName = owner.Describe();
                 state->owner = nullptr;  // the owner may be going away; nothing may log through it
             } else {
                 Finish(*state);
@@ -94,9 +95,9 @@ bool RoutineScheduler::IsDue(const RoutineState& state, WaitKind kind) const {
         case WaitKind::NextFrame:
             return _time.frameCount > state.requestedAt;
         case WaitKind::GameSeconds:
-            return _time.frameCount > state.requestedAt && _time.gameTime >= state.wakeTime;
+            return _time.frameCount > state.requestedAt && _time.gameTime + TimeEpsilon >= state.wakeTime;
         case WaitKind::RealSeconds:
-            return _time.frameCount > state.requestedAt && _time.realTime >= state.wakeTime;
+            return _time.frameCount > state.requestedAt && _time.realTime + TimeEpsilon >= state.wakeTime;
     }
     return false;
 }
@@ -138,8 +139,9 @@ void RoutineScheduler::Run(RoutineState& state) {
 void RoutineScheduler::Finish(RoutineState& state) {
     Routine::Handle handle = state.handle;
     state.handle = {};
-    if (handle.done() && handle.promise().exception && state.owner != nullptr) {
-        detail::Lifecycle::LogException(*state.owner, "routine", handle.promise().exception);
+    if (handle.done() && handle.promise().exception) {
+        detail::Lifecycle::LogException(state.owner != nullptr ? state.owner->Describe() : state.ownerName,
+                                        "routine", handle.promise().exception);
     }
     handle.destroy();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Routine.h"
@@ -17,6 +18,8 @@ struct RoutineState {
     Routine::Handle handle;
     RoutineScheduler* scheduler = nullptr;
     Component* owner = nullptr;
+    /// The owner's "path/Type", kept when the owner is cut off while the routine runs.
+    std::string ownerName;
     WaitKind wait = WaitKind::NextFrame;
     double wakeTime = 0;            ///< game or real seconds, for timed waits
     std::uint64_t requestedAt = 0;  ///< frame or physics step number when the wait began

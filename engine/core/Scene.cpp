@@ -41,6 +41,11 @@ GameObject& Scene::Adopt(std::unique_ptr<GameObject> root, GameObject* parent) {
     if (!root) {
         throw ArgumentNullError("root");
     }
+    if (parent != nullptr && parent->_scene != this) {
+        // A child belongs to its parent's scene (or to its template).
+        return parent->_scene != nullptr ? parent->_scene->Adopt(std::move(root), parent)
+                                         : parent->AddChild(std::move(root));
+    }
     GameObject& adopted = *root;
     root->_parent = parent;
     if (parent != nullptr) {

@@ -30,10 +30,10 @@ public:
     /// Whether its objects run (false while a loader is still building it).
     bool IsAwake() const { return _awake; }
 
-    /// Creates an empty object at the root, or under `parent`; it runs at once.
+    /// Creates an empty object at the root, or under `parent` (in the parent's scene); it runs at once.
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
-    /// Takes a detached object tree as a new root (under `parent` when given); its components wake
-    /// (Awake, OnEnable) before this returns when the scene is awake.
+    /// Takes a detached object tree as a new root (under `parent` when given, joining the parent's
+    /// scene); its components wake (Awake, OnEnable) before this returns when the scene is awake.
     GameObject& Adopt(std::unique_ptr<GameObject> root, GameObject* parent = nullptr);
     const std::vector<std::unique_ptr<GameObject>>& RootObjects() const { return _roots; }
     /// An object by '/'-separated names from a root, or null.

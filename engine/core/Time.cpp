@@ -40,14 +40,14 @@ bool Time::InFixedTimeStep() {
 }
 
 void Time::SetFixedDeltaTime(float seconds) {
-    if (!(seconds > 0.0f)) {
+    if (!(seconds >= MinFixedDeltaTime && seconds <= 1.0f)) {
         throw ArgumentOutOfRangeError("seconds");
     }
     State().fixedDeltaTime = seconds;
 }
 
 void Time::SetTimeScale(float scale) {
-    if (!(scale >= 0.0f)) {
+    if (!(scale >= 0.0f && scale <= MaxTimeScale)) {
         throw ArgumentOutOfRangeError("scale");
     }
     State().timeScale = scale;

@@ -1,5 +1,7 @@
 #include "engine/core/detail/Lifecycle.h"
 
+#include <utility>
+
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -76,13 +78,7 @@ void Lifecycle::GoDead(Component& c) {
 }
 
 void Lifecycle::RunDestroyHooks(Component& c) {
-    c._destroyPending = true;
-    if (c._live) {
-        GoDead(c);
-    }
-    if (Engine* engine = Engine::CurrentOrNull()) {
-        engine->Routines().StopAll(c);
-    }
+    Quiet(c);  // again for parts that came alive or started routines during the quiet pass
     if (c._awoken) {
         c._awoken = false;
         Invoke(c, "OnDestroy", [&] { c.OnDestroy(); });
@@ -90,15 +86,44 @@ void Lifecycle::RunDestroyHooks(Component& c) {
 }
 
 void Lifecycle::RunDestroyHooks(GameObject& object) {
+    // The whole tree goes quiet before any of it is destroyed, so no OnDestroy meets a live sibling.
+    QuietTree(object);
+    DestroyTree(object);
+}
+
+void Lifecycle::Quiet(Component& c) {
+    c._destroyPending = true;
+    if (c._live) {
+        GoDead(c);
+    }
+    if (Engine* engine = Engine::CurrentOrNull()) {
+        engine->Routines().StopAll(c);
+    }
+}
+
+void Lifecycle::QuietTree(GameObject& object) {
+    for (std::size_t i = 0; i < object._components.size(); ++i) {
+        Quiet(*object._components[i]);
+    }
+    for (std::size_t i = 0; i < object._children.size(); ++i) {
+        QuietTree(*object._children[i]);
+    }
+}
+
+void Lifecycle::DestroyTree(GameObject& object) {
     for (std::size_t i = 0; i < object._components.size(); ++i) {
         RunDestroyHooks(*object._components[i]);
     }
     for (std::size_t i = 0; i < object._children.size(); ++i) {
-        RunDestroyHooks(*object._children[i]);
+        DestroyTree(*object._children[i]);
     }
 }
 
 void Lifecycle::LogException(Component& component, const char* hookName, std::exception_ptr error) {
+    LogException(component.Describe(), hookName, std::move(error));
+}
+
+void Lifecycle::LogException(const std::string& where, const char* hookName, std::exception_ptr error) {
     std::string what = "unknown exception";
     try {
         std::rethrow_exception(error);
@@ -106,7 +131,7 @@ void Lifecycle::LogException(Component& component, const char* hookName, std::ex
         what = e.what();
     } catch (...) {
     }
-    Log::Error("exception in " + component.Describe() + "." + hookName + ": " + what);
+    Log::Error("exception in " + where + "." + hookName + ": " + what);
 }
 
 bool Lifecycle::Dispatchable(const Component& c) {

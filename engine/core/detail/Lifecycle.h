@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <string>
 
 namespace engine {
 class Component;
@@ -18,7 +19,8 @@ public:
     static void RefreshActive(GameObject& object);
     /// Brings a component live if its object is active in a running scene.
     static void RefreshComponent(Component& component);
-    /// OnDisable (if live) then OnDestroy (if awoken) for the whole subtree, children after parents.
+    /// OnDisable (if live) for the whole subtree, then OnDestroy (if awoken) for it; parents before
+    /// children, components in order.
     static void RunDestroyHooks(GameObject& object);
     static void RunDestroyHooks(Component& component);
     static bool Runs(const GameObject& object);
@@ -33,6 +35,8 @@ public:
         }
     }
     static void LogException(Component& component, const char* hookName, std::exception_ptr error);
+    /// Same, for a component described earlier as `where` ("path/Type").
+    static void LogException(const std::string& where, const char* hookName, std::exception_ptr error);
 
     /// Gets FixedUpdate/Update/LateUpdate: live, started and not being destroyed.
     static bool Dispatchable(const Component& c);
@@ -45,6 +49,10 @@ private:
     static void Walk(GameObject& object, bool parentActive);
     static void GoLive(Component& c);
     static void GoDead(Component& c);
+    /// Marks `c` as going away, runs its OnDisable and ends its routines.
+    static void Quiet(Component& c);
+    static void QuietTree(GameObject& object);
+    static void DestroyTree(GameObject& object);
 };
 
 }  // namespace engine::detail

@@ -9,7 +9,7 @@
 namespace engine::detail {
 
 /// One background thread running queued jobs in order. Stopping waits for the running job and
-/// drops the queued ones.
+/// drops the queued ones. A job that throws is logged as an error; the thread goes on.
 class WorkerThread {
 public:
     WorkerThread();

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Errors.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "tests/engine/math/MathTestUtil.h"
+#include "tests/support/EngineFixture.h"
+
+namespace engine::testing {
+namespace {
+
+constexpr float Tolerance = 1e-4f;
+
+class TransformTest : public EngineFixture {
+protected:
+    // Parent at (1, 2, 3), turned 90 degrees about Y (its +X points to world -Z), scaled 2.
+    TransformTest() {
+        _parent.SetLocalPosition({1, 2, 3});
+        _parent.SetLocalEulerAngles({0, 90, 0});
+        _parent.SetLocalScale({2, 2, 2});
+        _child.SetLocalPosition({1, 0, 0});
+        _child.SetLocalEulerAngles({0, 90, 0});
+        _child.SetLocalScale({1, 3, 1});
+    }
+
+    Transform& _parent = CreateObject("Parent").GetTransform();
+    Transform& _child = CreateObject("Child", &_parent.GetGameObject()).GetTransform();
+    Transform& _other = CreateObject("Other").GetTransform();
+};
+
+TEST_F(TransformTest, WorldValuesComeFromTheParentChain) {
+    EXPECT_TRUE(Near(_child.Position(), {1, 2, 1}, Tolerance));
+    EXPECT_TRUE(SameRotation(_child.Rotation(), Quaternion::Euler(0, 180, 0)));
+    EXPECT_TRUE(Near(_child.LossyScale(), {2, 6, 2}, Tolerance));
+    EXPECT_TRUE(Near(_child.EulerAngles(), {0, 180, 0}, 1e-2f));
+
+    // A grandchild one unit ahead of the child: the child faces world -Z.
+    Transform& grandchild = CreateObject("Grandchild", &_child.GetGameObject()).GetTransform();
+    grandchild.SetLocalPosition({0, 0, 0.5f});
+    EXPECT_TRUE(Near(grandchild.Position(), {1, 2, 0}, Tolerance));
+
+    _child.SetPosition({5, 5, 5});
+    EXPECT_TRUE(Near(_child.Position(), {5, 5, 5}, Tolerance));
+    EXPECT_TRUE(Near(_child.LocalPosition(), _parent.InverseTransformPoint({5, 5, 5}), Tolerance));
+    _child.SetRotation(Quaternion::Identity());
+    EXPECT_TRUE(SameRotation(_child.LocalRotation(), Quaternion::Euler(0, -90, 0)));
+}
+
+TEST_F(TransformTest, DirectionsFollowTheWorldRotation) {
+    EXPECT_TRUE(Near(_parent.Forward(), Vector3::Right(), Tolerance));
+    EXPECT_TRUE(Near(_parent.Right(), Vector3::Back(), Tolerance));
+    EXPECT_TRUE(Near(_parent.Up(), Vector3::Up(), Tolerance));
+    EXPECT_TRUE(Near(_child.Forward(), Vector3::Back(), Tolerance));
+
+    _other.SetEulerAngles({90, 0, 0});
+    EXPECT_TRUE(Near(_other.Forward(), Vector3::Down(), Tolerance));
+    EXPECT_TRUE(Near(_other.Up(), Vector3::Forward(), Tolerance));
+}
+
+TEST_F(TransformTest, PointsRoundTripThroughAChainWithUnevenScale) {
+    _parent.SetLocalScale({2, 0.5f, 3});
+    _child.SetLocalEulerAngles({20, 30, 40});
+    for (const Vector3 point : {Vector3(0, 0, 0), Vector3(1, -2, 3), Vector3(-7.5f, 0.25f, 12)}) {
+        EXPECT_TRUE(Near(_child.InverseTransformPoint(_child.TransformPoint(point)), point, Tolerance))
+            << point;
+        EXPECT_TRUE(Near(_child.TransformPoint(_child.InverseTransformPoint(point)), point, 1e-3f)) << point;
+        EXPECT_TRUE(Near(_child.InverseTransformVector(_child.TransformVector(point)), point, Tolerance))
+            << point;
+    }
+    EXPECT_TRUE(Near(_parent.TransformPoint(_child.LocalPosition()), _child.Position(), Tolerance));
+    EXPECT_TRUE(Near(_parent.TransformPoint({0, 0, 1}), Vector3(1, 2, 3) + Vector3(3, 0, 0), Tolerance));
+}
+
+TEST_F(TransformTest, EulerAnglesAreDegreesInZeroTo360) {
+    _other.SetLocalEulerAngles({30, 45, 60});
+    EXPECT_TRUE(Near(_other.LocalEulerAngles(), {30, 45, 60}, 1e-2f));
+    _other.SetEulerAngles({0, -90, 0});
+    EXPECT_TRUE(Near(_other.EulerAngles(), {0, 270, 0}, 1e-2f));
+    EXPECT_TRUE(Near(_other.Forward(), Vector3::Left(), Tolerance));
+}
+
+TEST_F(TransformTest, SetParentKeepsTheWorldPoseOrTheLocalValues) {
+    _other.SetLocalPosition({4, 0, 0});
+    _other.SetLocalEulerAngles({0, 45, 0});
+    _other.SetLocalScale({2, 2, 2});
+
+    _other.SetParent(&_parent);  // keeps its world pose
+    EXPECT_EQ(_other.Parent(), &_parent);
+    EXPECT_TRUE(Near(_other.Position(), {4, 0, 0}, Tolerance));
+    EXPECT_TRUE(SameRotation(_other.Rotation(), Quaternion::Euler(0, 45, 0)));
+    EXPECT_TRUE(Near(_other.LossyScale(), {2, 2, 2}, Tolerance));
+    EXPECT_TRUE(Near(_other.LocalScale(), {1, 1, 1}, Tolerance));
+    EXPECT_EQ(_other.SiblingIndex(), 1u);
+
+    _other.SetParent(nullptr, false);  // keeps its local values
+    EXPECT_EQ(_other.Parent(), nullptr);
+    EXPECT_TRUE(Near(_other.LocalScale(), {1, 1, 1}, Tolerance));
+    EXPECT_TRUE(SameRotation(_other.Rotation(), Quaternion::Euler(0, -45, 0)));
+
+    _other.SetParent(&_child, false);
+    EXPECT_TRUE(Near(_other.LocalScale(), {1, 1, 1}, Tolerance));
+    EXPECT_TRUE(Near(_other.LossyScale(), {2, 6, 2}, Tolerance));
+    EXPECT_TRUE(_other.IsChildOf(_parent));
+    EXPECT_EQ(&_other.Root(), &_parent);
+    EXPECT_EQ(_parent.Find("Child/Other"), &_other);
+}
+
+TEST_F(TransformTest, ParentingToItselfOrADescendantThrows) {
+    EXPECT_THROW(_parent.SetParent(&_child), InvalidOperationError);
+    EXPECT_THROW(_parent.SetParent(&_parent), InvalidOperationError);
+    EXPECT_EQ(_child.Parent(), &_parent);
+    EXPECT_EQ(_parent.Parent(), nullptr);
+    EXPECT_THROW(_parent.GetChild(1), ArgumentOutOfRangeError);
+}
+
+TEST_F(TransformTest, ObjectsCreatedUnderAParentJoinItsScene) {
+    Scene& second = GetEngine().Scenes().CreateScene("Second");
+    GameObject& made = second.CreateObject("Made", &_parent.GetGameObject());
+    EXPECT_EQ(made.GetScene(), &GetScene());
+    EXPECT_EQ(made.Parent(), &_parent.GetGameObject());
+}
+
+}  // namespace
+}  // namespace engine::testing
