@@ -9,7 +9,7 @@ namespace engine {
 class Asset {
 public:
     virtual ~Asset() = default;
-    /// Path relative to the content folder, as it was loaded.
+    /// Path relative to the content folder, normalised ("data/./a.asset.json" reads "data/a.asset.json").
     const std::string& Path() const { return _path; }
     void SetPath(std::string path) { _path = std::move(path); }
 

@@ -69,7 +69,7 @@ std::shared_ptr<Asset> LoadDataAsset(AssetDatabase& assets, const std::string& p
     if (!fields.IsMissing() && !fields.IsObject()) {
         context.Fail("'fields' must be an object");
     }
-    type->ReadFields(asset.get(), fields, context);
+    type->ReadFields(*asset, fields, context);
     return asset;
 }
 
@@ -104,10 +104,11 @@ const AssetDatabase::Loader* AssetDatabase::FindLoader(const std::string& path) 
 
 AssetDatabase::LoadResult AssetDatabase::Load(const std::string& path) {
     std::lock_guard lock(_mutex);
-    if (const auto it = _cache.find(path); it != _cache.end()) {
+    const std::string key = NormalPath(path);
+    if (const auto it = _cache.find(key); it != _cache.end()) {
         return {it->second, {}};
     }
-    const Loader* loader = FindLoader(path);
+    const Loader* loader = FindLoader(key);
     if (loader == nullptr) {
         return {nullptr, path + ": no loader for this kind of file"};
     }
@@ -116,18 +117,31 @@ AssetDatabase::LoadResult AssetDatabase::Load(const std::string& path) {
     if (!ReadFile(path, bytes, error)) {
         return {nullptr, error};
     }
-    try {
-        std::shared_ptr<Asset> asset = (*loader)(*this, path, bytes);
-        asset->SetPath(path);
-        _cache[path] = asset;
-        return {asset, {}};
-    } catch (const std::exception& e) {
-        return {nullptr, e.what()};
+    // The lock is held for the whole load, so only this thread's nested loads can meet `key` here.
+    if (!_loading.insert(key).second) {
+        return {nullptr, path + " refers to itself (directly or through the files it loads)"};
     }
+    LoadResult result;
+    try {
+        result.asset = (*loader)(*this, key, bytes);
+        if (!result.asset) {
+            throw ContentError(path + ": its loader made nothing");
+        }
+        result.asset->SetPath(key);
+        _cache[key] = result.asset;
+    } catch (const std::exception& e) {
+        result = {nullptr, e.what()};
+    }
+    _loading.erase(key);
+    return result;
 }
 
 AssetDatabase::LoadResult AssetDatabase::LoadResource(const std::string& name) {
     return Load("Resources/" + name + ".asset.json");
+}
+
+std::string AssetDatabase::NormalPath(std::string_view path) {
+    return fs::path(path).lexically_normal().generic_string();
 }
 
 bool AssetDatabase::ResolvePath(const std::string& path, std::string& full, std::string& error) const {
@@ -157,8 +171,12 @@ bool AssetDatabase::ReadFile(const std::string& path, std::string& bytes, std::s
     if (!ResolvePath(path, full, error)) {
         return false;
     }
-    std::ifstream file(full, std::ios::binary);
-    if (!file) {
+    std::error_code ec;
+    std::ifstream file;
+    if (fs::is_regular_file(full, ec)) {
+        file.open(full, std::ios::binary);
+    }
+    if (!file.is_open()) {
         error = path + ": file not found in the content folder";
         return false;
     }

@@ -4,7 +4,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/assets/Asset.h"
@@ -45,7 +47,8 @@ public:
 
     /// Adds a loader for files ending in `suffix` (the longest matching suffix wins).
     void RegisterLoader(std::string suffix, Loader loader);
-    /// The asset at `path`, loading it on first use. Never throws for bad content.
+    /// The asset at `path`, loading it on first use (one instance per file, however the path is
+    /// spelled). Never throws for bad content; a file that loads itself fails.
     LoadResult Load(const std::string& path);
     template <class T>
     std::shared_ptr<T> LoadAs(const std::string& path, std::string* error = nullptr) {
@@ -60,6 +63,8 @@ public:
     /// "Resources/Settings.asset.json".
     LoadResult LoadResource(const std::string& name);
 
+    /// One spelling per file: "data/./a.json" and "data//a.json" are "data/a.json".
+    static std::string NormalPath(std::string_view path);
     /// Whether `path` names a file inside the content folder.
     bool Exists(const std::string& path) const;
     /// Reads a content file; false (with `error`) when it is missing, unreadable or outside the
@@ -82,6 +87,7 @@ private:
     mutable std::recursive_mutex _mutex;
     std::vector<std::pair<std::string, Loader>> _loaders;
     std::unordered_map<std::string, std::shared_ptr<Asset>> _cache;
+    std::unordered_set<std::string> _loading;  // files being loaded, to refuse cycles
 };
 
 }  // namespace engine

@@ -12,6 +12,10 @@ namespace engine {
 /// column ("name:3:14: invalid JSON: ...").
 class JsonDocument {
 public:
+    /// Arrays and objects nest at most this deep; readers of the tree recurse, content never needs
+    /// more, and a hostile file must not exhaust the stack.
+    static constexpr int MaxDepth = 256;
+
     JsonDocument();
     ~JsonDocument();
     JsonDocument(JsonDocument&&) noexcept;

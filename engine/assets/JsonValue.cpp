@@ -1,5 +1,7 @@
 #include "engine/assets/JsonValue.h"
 
+#include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -56,8 +58,10 @@ bool JsonValue::IsInteger() const {
     if (j.is_number_integer()) {
         return true;
     }
+    // Whole numbers written with a fraction or exponent ("2.0", "1e3") count; the range is the
+    // reader's to check, so no cast that could overflow here.
     const double d = j.get<double>();
-    return d == static_cast<double>(static_cast<std::int64_t>(d));
+    return std::isfinite(d) && d == std::trunc(d);
 }
 
 bool JsonValue::AsBool() const {
@@ -67,8 +71,17 @@ double JsonValue::AsNumber() const {
     return J(_node).get<double>();
 }
 std::int64_t JsonValue::AsInteger() const {
+    constexpr double Limit = 9223372036854775807.0;  // 2^63
     const auto& j = J(_node);
-    return j.is_number_integer() ? j.get<std::int64_t>() : static_cast<std::int64_t>(j.get<double>());
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        return u > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(u);
+    }
+    if (j.is_number_integer()) {
+        return j.get<std::int64_t>();
+    }
+    const double d = j.get<double>();
+    return d >= Limit ? INT64_MAX : d < -Limit ? INT64_MIN : static_cast<std::int64_t>(d);
 }
 std::string JsonValue::AsString() const {
     return J(_node).get<std::string>();

@@ -26,6 +26,7 @@ public:
     bool IsNull() const { return GetKind() == Kind::Null; }
     bool IsBool() const { return GetKind() == Kind::Bool; }
     bool IsNumber() const { return GetKind() == Kind::Number; }
+    /// A number without a fraction (3, 3.0, 1e300), whatever its size.
     bool IsInteger() const;
     bool IsString() const { return GetKind() == Kind::String; }
     bool IsArray() const { return GetKind() == Kind::Array; }
@@ -33,6 +34,7 @@ public:
 
     bool AsBool() const;
     double AsNumber() const;
+    /// Saturates at the int64 limits, so readers can range-check huge values.
     std::int64_t AsInteger() const;
     std::string AsString() const;
 

@@ -1,11 +1,13 @@
 #include "engine/assets/ProjectSettings.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/assets/JsonDocument.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -29,6 +31,11 @@ void Apply(const JsonValue& root, ProjectSettings& settings) {
     if (!root.IsObject()) {
         throw std::string("expected an object");
     }
+    for (const std::string& key : root.Keys()) {
+        if (key != "layers" && key != "ignoreCollisions" && key != "gravity" && key != "fixedTimestep") {
+            throw std::string("unknown key '" + key + "'");
+        }
+    }
     const JsonValue layers = root.Get("layers");
     if (!layers.IsMissing()) {
         if (!layers.IsArray() || layers.Size() > 32) {
@@ -38,10 +45,19 @@ void Apply(const JsonValue& root, ProjectSettings& settings) {
             if (!layers.At(i).IsString()) {
                 throw std::string("'layers[" + std::to_string(i) + "]' must be a string");
             }
-            settings.layerNames[i] = layers.At(i).AsString();
+            const std::string name = layers.At(i).AsString();
+            const auto first = settings.layerNames.begin();
+            if (!name.empty() &&
+                std::find(first, first + static_cast<std::ptrdiff_t>(i), name) != first + i) {
+                throw std::string("'layers[" + std::to_string(i) + "]': layer name '" + name + "' is taken");
+            }
+            settings.layerNames[i] = name;
         }
     }
     const JsonValue ignore = root.Get("ignoreCollisions");
+    if (!ignore.IsMissing() && !ignore.IsArray()) {
+        throw std::string("'ignoreCollisions' must be an array of layer name pairs");
+    }
     for (std::size_t i = 0; i < ignore.Size(); ++i) {
         const JsonValue pair = ignore.At(i);
         if (!pair.IsArray() || pair.Size() != 2 || !pair.At(0).IsString() || !pair.At(1).IsString()) {
@@ -67,8 +83,8 @@ void Apply(const JsonValue& root, ProjectSettings& settings) {
     }
     const JsonValue step = root.Get("fixedTimestep");
     if (!step.IsMissing()) {
-        if (!step.IsNumber() || !(step.AsNumber() > 0.0) || step.AsNumber() > 1.0) {
-            throw std::string("'fixedTimestep' must be a number of seconds in (0, 1]");
+        if (!step.IsNumber() || !(step.AsNumber() >= Time::MinFixedDeltaTime) || step.AsNumber() > 1.0) {
+            throw std::string("'fixedTimestep' must be a number of seconds in [0.0001, 1]");
         }
         settings.fixedDeltaTime = static_cast<float>(step.AsNumber());
     }

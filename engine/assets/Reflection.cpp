@@ -80,10 +80,31 @@ void TypeInfo::ReadFields(void* target, const JsonValue& object, ReadContext& co
     });
 }
 
+void TypeInfo::ReadFields(Component& target, const JsonValue& object, ReadContext& context) const {
+    if (componentObject == nullptr) {
+        throw InvalidOperationError(name + " is not a component type");
+    }
+    ReadFields(componentObject(&target), object, context);
+}
+
+void TypeInfo::ReadFields(Asset& target, const JsonValue& object, ReadContext& context) const {
+    if (assetObject == nullptr) {
+        throw InvalidOperationError(name + " is not an asset type");
+    }
+    ReadFields(assetObject(&target), object, context);
+}
+
 void TypeInfo::CopyFields(void* copy, const void* original, const CopyContext& context) const {
     for (const FieldInfo& field : fields) {
         field.copy(copy, original, context);
     }
+}
+
+void TypeInfo::CopyFields(Component& copy, const Component& original, const CopyContext& context) const {
+    if (componentObject == nullptr) {
+        throw InvalidOperationError(name + " is not a component type");
+    }
+    CopyFields(componentObject(&copy), componentObject(const_cast<Component*>(&original)), context);
 }
 
 namespace detail {
@@ -95,7 +116,7 @@ const std::string* InternTypeName(const std::string& name) {
     return &*names.insert(name).first;
 }
 
-std::string DescribeType(const std::type_info& type) {
+std::string DescribeType(std::type_index type) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
                                                 std::free);
@@ -115,7 +136,8 @@ long long ReadInteger(const JsonValue& v, ReadContext& c, long long min, long lo
     }
     const long long value = v.AsInteger();
     if (value < min || value > max) {
-        c.Fail("integer " + std::to_string(value) + " is out of range");
+        c.Fail("integer " + v.Dump() + " is out of range [" + std::to_string(min) + ", " +
+               std::to_string(max) + "]");
     }
     return value;
 }
@@ -129,6 +151,14 @@ double ReadNumber(const JsonValue& v, ReadContext& c) {
         c.Fail("expected a finite number");
     }
     return value;
+}
+
+float ReadFloat(const JsonValue& v, ReadContext& c) {
+    const double value = ReadNumber(v, c);
+    if (std::abs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
+        c.Fail("number " + v.Dump() + " is out of range for a float");
+    }
+    return static_cast<float>(value);
 }
 
 std::string ReadString(const JsonValue& v, ReadContext& c) {
@@ -150,7 +180,7 @@ std::vector<float> ReadNumbers(const JsonValue& v, ReadContext& c, std::size_t c
     std::vector<float> numbers;
     for (std::size_t i = 0; i < v.Size(); ++i) {
         c.PushField("[" + std::to_string(i) + "]");
-        numbers.push_back(static_cast<float>(ReadNumber(v.At(i), c)));
+        numbers.push_back(ReadFloat(v.At(i), c));
         c.PopField();
     }
     return numbers;
@@ -227,7 +257,7 @@ LayerMask ReadLayerMask(const JsonValue& v, ReadContext& c) {
 long long ReadEnum(const JsonValue& v, ReadContext& c, std::type_index type) {
     const EnumInfo* info = c.Types().FindEnum(type);
     if (info == nullptr) {
-        c.Fail("enum type " + std::string(type.name()) + " is not registered");
+        c.Fail("enum type " + DescribeType(type) + " is not registered");
     }
     if (v.IsString()) {
         const std::string name = v.AsString();
@@ -262,7 +292,7 @@ std::shared_ptr<SceneReference> ReadSceneReference(const JsonValue& v, ReadConte
     if (!pathValue.IsString()) {
         c.Fail("expected a scene path or {\"scene\": path}, got " + v.KindName());
     }
-    std::string path = pathValue.AsString();
+    std::string path = AssetDatabase::NormalPath(pathValue.AsString());
     if (c.Assets() != nullptr && !c.Assets()->Exists(path)) {
         c.Fail("scene '" + path + "' does not exist");
     }

@@ -132,14 +132,23 @@ struct TypeInfo {
     Kind kind = Kind::Data;
     std::function<std::unique_ptr<Component>()> createComponent;
     std::function<std::shared_ptr<Asset>()> createAsset;
+    /// The whole object from its Component or Asset base, which need not be its first base.
+    void* (*componentObject)(Component*) = nullptr;
+    void* (*assetObject)(Asset*) = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const MethodInfo* FindMethod(std::string_view methodName) const;
     /// Reads every member of `object` into the fields of `target` (unknown members fail).
+    /// `target` is the address of a whole object of this type, not of one of its bases.
     void ReadFields(void* target, const JsonValue& object, ReadContext& context) const;
+    /// As above for a component or an asset of this type.
+    void ReadFields(Component& target, const JsonValue& object, ReadContext& context) const;
+    void ReadFields(Asset& target, const JsonValue& object, ReadContext& context) const;
+    /// Copies every field; both addresses are of whole objects of this type.
     void CopyFields(void* copy, const void* original, const CopyContext& context) const;
+    void CopyFields(Component& copy, const Component& original, const CopyContext& context) const;
 };
 
 struct EnumInfo {
@@ -155,6 +164,8 @@ const EnumInfo* FindEnum(const TypeRegistry& types, std::type_index type);
 bool ReadBool(const JsonValue& v, ReadContext& c);
 long long ReadInteger(const JsonValue& v, ReadContext& c, long long min, long long max);
 double ReadNumber(const JsonValue& v, ReadContext& c);
+/// A number that fits a float (converting a larger one would be undefined).
+float ReadFloat(const JsonValue& v, ReadContext& c);
 std::string ReadString(const JsonValue& v, ReadContext& c);
 Vector2 ReadVector2(const JsonValue& v, ReadContext& c);
 Vector3 ReadVector3(const JsonValue& v, ReadContext& c);
@@ -168,7 +179,7 @@ std::shared_ptr<SceneReference> ReadSceneReference(const JsonValue& v, ReadConte
 std::shared_ptr<Asset> ReadAsset(const JsonValue& v, ReadContext& c, const char* expected);
 /// Reads {"ref": path, "component": type} and queues its resolution; false for JSON null.
 bool ReadReference(const JsonValue& v, ReadContext& c, ReadContext::Resolver resolve);
-std::string DescribeType(const std::type_info& type);
+std::string DescribeType(std::type_index type);
 }  // namespace detail
 
 template <class T>
@@ -206,7 +217,11 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainCopy<T> {
     static void Read(const JsonValue& v, T& out, ReadContext& c) {
-        out = static_cast<T>(detail::ReadNumber(v, c));
+        if constexpr (std::is_same_v<T, float>) {
+            out = detail::ReadFloat(v, c);
+        } else {
+            out = static_cast<T>(detail::ReadNumber(v, c));
+        }
     }
 };
 template <>

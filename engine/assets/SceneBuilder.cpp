@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <set>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ProjectSettings.h"
@@ -55,7 +56,12 @@ std::vector<std::unique_ptr<GameObject>> SceneBuilder::BuildScene(
 
 std::unique_ptr<GameObject> SceneBuilder::BuildPrefab(const JsonValue& document) {
     const JsonValue object = document.Get("object");
-    if (!document.IsObject() || !object.IsObject() || document.Size() != 1) {
+    for (const std::string& key : document.Keys()) {
+        if (key != "object") {
+            _context.Fail("unknown key '" + key + "' (a prefab has \"object\")");
+        }
+    }
+    if (!object.IsObject()) {
         _context.Fail("expected a prefab {\"object\": {...}}");
     }
     std::unique_ptr<GameObject> root = BuildObject(object);
@@ -92,6 +98,7 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const JsonValue& desc) {
             _context.Fail("unknown key '" + key + "'");
         }
     }
+    ClaimId(id);
     auto object = GameObject::Create(name.IsString() ? name.AsString() : objectId);
     _ids[objectId].push_back(object.get());
     ApplyObjectProperties(*object, desc);
@@ -104,16 +111,19 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const JsonValue& desc) {
 std::unique_ptr<GameObject> SceneBuilder::BuildPrefabInstance(const JsonValue& desc) {
     const JsonValue prefab = desc.Get("prefab");
     const JsonValue id = desc.Get("id");
+    const JsonValue name = desc.Get("name");
     const std::string objectId = id.IsString() ? id.AsString() : prefab.IsString() ? prefab.AsString() : "";
     _context.SetObject(objectId);
-    if (!prefab.IsString() || (!id.IsMissing() && !id.IsString())) {
-        _context.Fail("'prefab' must be a path and 'id' a string");
+    if (!prefab.IsString() || (!id.IsMissing() && !id.IsString()) ||
+        (!name.IsMissing() && !name.IsString())) {
+        _context.Fail("'prefab' must be a path, 'id' and 'name' strings");
     }
     for (const std::string& key : desc.Keys()) {
         if (std::none_of(InstanceKeys.begin(), InstanceKeys.end(), [&](const char* k) { return key == k; })) {
             _context.Fail("unknown key '" + key + "' of a prefab instance");
         }
     }
+    ClaimId(id);
     std::string error;
     const std::shared_ptr<PrefabAsset> asset = _assets->LoadAs<PrefabAsset>(prefab.AsString(), &error);
     _context.SetObject(objectId);  // loading the prefab may have read other files
@@ -122,15 +132,26 @@ std::unique_ptr<GameObject> SceneBuilder::BuildPrefabInstance(const JsonValue& d
     }
     CopyContext copies;
     std::unique_ptr<GameObject> instance = detail::CloneTree(asset->Root(), _assets->Types(), copies);
-    if (desc.Get("name").IsString()) {
-        instance->SetName(desc.Get("name").AsString());
+    if (name.IsString()) {
+        instance->SetName(name.AsString());
     }
-    _ids[objectId].push_back(instance.get());
+    // Like any object, an instance without an id is found by its name.
+    if (!id.IsString()) {
+        _context.SetObject(instance->Name());
+    }
+    _ids[id.IsString() ? id.AsString() : instance->Name()].push_back(instance.get());
     ApplyObjectProperties(*instance, desc);
     ApplyOverrides(*instance, desc.Get("overrides"));
     Progressed();
     AddChildren(*instance, desc.Get("children"));
     return instance;
+}
+
+// Names may repeat (a reference to one then reads as ambiguous); a written id must not.
+void SceneBuilder::ClaimId(const JsonValue& id) {
+    if (id.IsString() && !_explicitIds.insert(id.AsString()).second) {
+        _context.Fail("duplicate id '" + id.AsString() + "' (an id names one object of the file)");
+    }
 }
 
 void SceneBuilder::ApplyObjectProperties(GameObject& object, const JsonValue& desc) {
@@ -206,7 +227,7 @@ void SceneBuilder::AddComponents(GameObject& object, const JsonValue& components
         if (!fields.IsMissing() && !fields.IsObject()) {
             _context.Fail("'fields' must be an object, got " + fields.KindName());
         }
-        info->ReadFields(&component, fields, _context);
+        info->ReadFields(component, fields, _context);
         _context.SetComponent({});
     }
 }
@@ -218,6 +239,8 @@ void SceneBuilder::ApplyOverrides(GameObject& instance, const JsonValue& overrid
     if (!overrides.IsObject()) {
         _context.Fail("'overrides' must be an object, got " + overrides.KindName());
     }
+    // Reading one component twice would leave the first reading's queued references dangling.
+    std::set<const Component*> overridden;
     overrides.ForEachMember([&](const std::string& key, JsonValue fields) {
         const auto colon = key.rfind(':');
         const std::string childPath = colon == std::string::npos ? std::string() : key.substr(0, colon);
@@ -241,7 +264,10 @@ void SceneBuilder::ApplyOverrides(GameObject& instance, const JsonValue& overrid
         if (!fields.IsObject()) {
             _context.Fail("an override must be an object of fields");
         }
-        info->ReadFields(component, fields, _context);
+        if (!overridden.insert(component).second) {
+            _context.Fail("the component is overridden twice (by '" + key + "' and an earlier key)");
+        }
+        info->ReadFields(*component, fields, _context);
         _context.SetComponent({});
     });
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/assets/JsonValue.h"
@@ -24,7 +25,8 @@ class GameObject;
 ///    "components": [{"type", "enabled", "fields": {...}}], "children": [object, ...]}
 /// or a prefab instance: {"prefab": path, "id", "name", "active", "layer", "position", "rotation",
 ///    "scale", "overrides": {"Type" or "child/path:Type": {fields}}, "children": [...]}.
-/// A reference path starts with an object id of the file and goes on by child names.
+/// An object's id defaults to its name; written ids are unique in the file. A reference path starts
+/// with an object id of the file and goes on by child names.
 class SceneBuilder {
 public:
     SceneBuilder(AssetDatabase& assets, std::string file);
@@ -36,6 +38,7 @@ public:
 private:
     std::unique_ptr<GameObject> BuildObject(const JsonValue& desc);
     std::unique_ptr<GameObject> BuildPrefabInstance(const JsonValue& desc);
+    void ClaimId(const JsonValue& id);
     void ApplyObjectProperties(GameObject& object, const JsonValue& desc);
     void AddComponents(GameObject& object, const JsonValue& components);
     void ApplyOverrides(GameObject& instance, const JsonValue& overrides);
@@ -47,6 +50,7 @@ private:
     AssetDatabase* _assets;
     ReadContext _context;
     std::unordered_map<std::string, std::vector<GameObject*>> _ids;
+    std::unordered_set<std::string> _explicitIds;
     std::function<void(float)> _progress;
     std::size_t _total = 0;
     std::size_t _built = 0;

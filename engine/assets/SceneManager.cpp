@@ -41,7 +41,7 @@ Scene& SceneManager::CreateScene(std::string name) {
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& path) {
     auto pending = std::make_shared<Pending>();
     pending->kind = Pending::Kind::Load;
-    pending->path = path;
+    pending->path = AssetDatabase::NormalPath(path);
     pending->requestedFrame = _engine->GetTime().frameCount;
     _queue.push_back(pending);
     _worker->Post([this, pending] { Build(pending); });
@@ -51,7 +51,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string& path) {
     auto pending = std::make_shared<Pending>();
     pending->kind = Pending::Kind::Unload;
-    pending->path = path;
+    pending->path = path;  // a path, or the name of a scene made in code
     pending->requestedFrame = _engine->GetTime().frameCount;
     _queue.push_back(pending);
     return pending->operation;
@@ -139,7 +139,14 @@ bool SceneManager::Apply(Pending& pending) {
     }
     scene.Wake();
     pending.operation->Complete();
-    SceneLoaded(scene);
+    // A throwing handler must not escape the frame, nor leave this load queued to apply again.
+    try {
+        SceneLoaded(scene);
+    } catch (const std::exception& e) {
+        Log::Error("exception in a SceneLoaded handler for scene '" + scene.Name() + "': " + e.what());
+    } catch (...) {
+        Log::Error("unknown exception in a SceneLoaded handler for scene '" + scene.Name() + "'");
+    }
     return true;
 }
 
@@ -159,8 +166,9 @@ void SceneManager::Unload(Scene& scene) {
 }
 
 Scene* SceneManager::GetSceneByPath(std::string_view path) const {
+    const std::string normal = AssetDatabase::NormalPath(path);
     for (const auto& scene : _scenes) {
-        if (!scene->Path().empty() && scene->Path() == path) {
+        if (!scene->Path().empty() && scene->Path() == normal) {
             return scene.get();
         }
     }

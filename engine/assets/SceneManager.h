@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -28,7 +29,8 @@ public:
     const std::string& Error() const { return _error; }
     bool Failed() const { return _done && !_error.empty(); }
 
-    void SetProgress(float progress) { _progress.store(progress); }
+    /// Progress only rises (float steps from several sources must not read as a step back).
+    void SetProgress(float progress) { _progress.store(std::clamp(progress, _progress.load(), 1.0f)); }
     void Complete(std::string error = {}) {
         _error = std::move(error);
         _progress.store(1.0f);
@@ -58,6 +60,7 @@ public:
     /// Begins unloading the loaded scene with that path (or, for scenes made in code, name).
     std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& path);
 
+    /// The loaded scene from that file ("scenes/./a.scene.json" finds "scenes/a.scene.json").
     Scene* GetSceneByPath(std::string_view path) const;
     Scene* GetSceneByName(std::string_view name) const;
     /// The scene new objects go to; null when no scene is loaded.

@@ -39,14 +39,31 @@ std::unique_ptr<Component> TypeRegistry::CreateComponent(const TypeInfo& type) c
     return type.createComponent ? type.createComponent() : nullptr;
 }
 
+namespace {
+// Content gives `1` for a float as readily as `1.0`; a missing argument means the default and a
+// method without a parameter ignores one. Text and numbers do not convert, nor fractions to ints.
+bool FitArgument(MethodArgument::Kind wanted, MethodArgument& argument) {
+    using Kind = MethodArgument::Kind;
+    if (wanted == Kind::None || argument.kind == Kind::None || argument.kind == wanted) {
+        return true;
+    }
+    if (wanted == Kind::Float && argument.kind == Kind::Int) {
+        argument.floatValue = static_cast<float>(argument.intValue);
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
 bool TypeRegistry::InvokeMethod(Component& target, std::string_view method,
                                 const MethodArgument& argument) const {
     const TypeInfo* info = Find(std::type_index(typeid(target)));
     const MethodInfo* found = info != nullptr ? info->FindMethod(method) : nullptr;
-    if (found == nullptr) {
+    MethodArgument fitted = argument;
+    if (found == nullptr || !FitArgument(found->argument, fitted)) {
         return false;
     }
-    found->invoke(target, argument);
+    found->invoke(target, fitted);
     return true;
 }
 

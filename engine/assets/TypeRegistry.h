@@ -42,7 +42,9 @@ public:
 
     /// Creates a registered component; null for an unknown or non-component name.
     std::unique_ptr<Component> CreateComponent(const TypeInfo& type) const;
-    /// Calls the method registered under `method` on `target`'s dynamic type. False if it has none.
+    /// Calls the method registered under `method` on `target`'s dynamic type. An int argument
+    /// serves a float parameter, a missing one gives the default. False if the type has no such
+    /// method or the argument does not fit it (text for a number, a fraction for an int).
     bool InvokeMethod(Component& target, std::string_view method, const MethodArgument& argument = {}) const;
 
 private:
@@ -68,10 +70,12 @@ const TypeInfo& TypeRegistry::Register(const std::string& name) {
     if constexpr (std::is_base_of_v<Component, T>) {
         info->kind = TypeInfo::Kind::Component;
         info->createComponent = [] { return std::make_unique<T>(); };
+        info->componentObject = [](Component* c) -> void* { return static_cast<T*>(c); };
         detail::registeredTypeName<T> = detail::InternTypeName(name);
     } else if constexpr (std::is_base_of_v<Asset, T>) {
         info->kind = TypeInfo::Kind::Asset;
         info->createAsset = [] { return std::make_shared<T>(); };
+        info->assetObject = [](Asset* a) -> void* { return static_cast<T*>(a); };
     }
     if constexpr (Reflectable<T>) {
         TypeBuilder<T> builder(*info);

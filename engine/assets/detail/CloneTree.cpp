@@ -50,7 +50,7 @@ std::unique_ptr<GameObject> CloneTree(const GameObject& original, const TypeRegi
     std::unique_ptr<GameObject> copy = CopyStructure(original, types, copies, components);
     // Fields after the whole structure exists, so references can be remapped into it.
     for (const CopiedComponent& c : components) {
-        c.type->CopyFields(c.copy, c.original, copies);
+        c.type->CopyFields(*c.copy, *c.original, copies);
     }
     return copy;
 }

@@ -44,7 +44,9 @@ struct TestData : Asset {
     std::shared_ptr<TestData> _next;
 
     static void Reflect(TypeBuilder<TestData>& t) {
-        t.Field("_value", &TestData::_value).Field("_levels", &TestData::_levels).Field("_next", &TestData::_next);
+        t.Field("_value", &TestData::_value)
+            .Field("_levels", &TestData::_levels)
+            .Field("_next", &TestData::_next);
     }
 };
 
@@ -99,7 +101,9 @@ struct Holder : Component {
     std::shared_ptr<TestData> _data;
     std::shared_ptr<SceneReference> _next;
 
-    static void Reflect(TypeBuilder<Holder>& t) { t.Field("_data", &Holder::_data).Field("_next", &Holder::_next); }
+    static void Reflect(TypeBuilder<Holder>& t) {
+        t.Field("_data", &Holder::_data).Field("_next", &Holder::_next);
+    }
 };
 
 /// Appends "Hook:label" to the shared journal for every lifecycle hook it gets.
@@ -133,9 +137,10 @@ protected:
     }
     std::filesystem::path Content() const { return _dir.Path() / "content"; }
     const TempDir& Dir() const { return _dir; }
-    EngineConfig Config() const {
+    EngineConfig Config(bool wallClock) const {
         EngineConfig config;
         config.contentDir = Content().string();
+        config.wallClock = wallClock;
         return config;
     }
     /// Writes `text` to `path` under the content folder, making the folders it needs.
@@ -153,7 +158,7 @@ private:
 /// journal for Recorder hooks.
 class ContentTest : protected ContentFolder, public EngineFixture {
 protected:
-    ContentTest() : EngineFixture(Config()) {
+    explicit ContentTest(bool wallClock = false) : EngineFixture(Config(wallClock)) {
         TypeRegistry& types = GetEngine().Types();
         types.RegisterEnum<Mode>("Test.Mode", {{"Walk", Mode::Walk}, {"Run", Mode::Run}, {"Fly", Mode::Fly}});
         types.Register<TestData>("Test.Data");
@@ -169,10 +174,13 @@ protected:
     SceneManager& Scenes() { return GetEngine().Scenes(); }
     std::vector<std::string>& Journal() { return _journal; }
 
-    /// Begins loading `path` and steps the two frames a headless load takes.
+    /// Begins loading `path` and steps frames until it is done (at most the two frames a headless
+    /// load may take), so that no Start has run yet.
     std::shared_ptr<AsyncOperation> Load(const std::string& path) {
         auto operation = Scenes().LoadSceneAsync(path);
-        StepFrames(2);
+        for (int i = 0; i < 2 && !operation->IsDone(); ++i) {
+            StepFrames(1);
+        }
         return operation;
     }
     /// Writes a scene file and loads it; fails the test when the load fails.

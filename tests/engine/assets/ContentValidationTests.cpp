@@ -26,7 +26,7 @@ std::string OneObject(const std::string& components, const std::string& extra = 
     return R"({"objects": [{"id": "hero")" + extra + R"(, "components": [)" + components + "]}]}";
 }
 
-std::string Mover(const std::string& fields) {
+std::string MoverWith(const std::string& fields) {
     return OneObject(R"({"type": "Test.Mover", "fields": {)" + fields + "}}");
 }
 
@@ -43,6 +43,18 @@ std::string Holding(const std::string& fields) {
     return OneObject(R"({"type": "Test.Holder", "fields": {)" + fields + "}}");
 }
 
+// Objects nested `depth` levels deep (two JSON levels each).
+std::string Nested(int depth) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) {
+        text += R"({"name": "n", "children": [)";
+    }
+    for (int i = 0; i < depth; ++i) {
+        text += "]}";
+    }
+    return text + "]}";
+}
+
 const std::string EnemyPrefab = R"({"object": {"id": "enemy",
     "components": [{"type": "Test.Mover"}, {"type": "Test.Linker"}], "children": [{"name": "Model"}]}})";
 
@@ -51,27 +63,31 @@ const BadContent Cases[] = {
      {{Bad, OneObject(R"({"type": "Test.Nope"})")}},
      {"scenes/bad.scene.json: object 'hero': component 'Test.Nope'", "unknown component type 'Test.Nope'"}},
     {"UnknownField",
-     {{Bad, Mover(R"("_sped": 1)")}},
+     {{Bad, MoverWith(R"("_sped": 1)")}},
      {"object 'hero': component 'Test.Mover'", "unknown field '_sped'"}},
     {"StringForFloat",
-     {{Bad, Mover(R"("_speed": "fast")")}},
+     {{Bad, MoverWith(R"("_speed": "fast")")}},
      {"object 'hero': component 'Test.Mover': field '_speed'", "expected a number, got a string"}},
     {"FractionForInt",
-     {{Bad, Mover(R"("_count": 2.5)")}},
+     {{Bad, MoverWith(R"("_count": 2.5)")}},
      {"field '_count'", "expected an integer, got a fraction"}},
-    {"HugeNumberForInt",
-     {{Bad, Mover(R"("_count": 1e300)")}},
-     {"field '_count'", "out of range"}},
+    {"HugeNumberForInt", {{Bad, MoverWith(R"("_count": 1e300)")}}, {"field '_count'", "out of range"}},
+    {"HugeNumberForFloat",
+     {{Bad, MoverWith(R"("_speed": -1e300)")}},
+     {"field '_speed'", "out of range for a float"}},
+    {"HugeNumberInVector3",
+     {{Bad, MoverWith(R"("_direction": [0, 1e40, 0])")}},
+     {"field '_direction[1]'", "out of range for a float"}},
     {"TwoNumbersForVector3",
-     {{Bad, Mover(R"("_direction": [1, 2])")}},
+     {{Bad, MoverWith(R"("_direction": [1, 2])")}},
      {"field '_direction'", "expected an array of 3 numbers, got 2 elements"}},
     {"WrongElementOfVector3",
-     {{Bad, Mover(R"("_direction": [1, true, 3])")}},
+     {{Bad, MoverWith(R"("_direction": [1, true, 3])")}},
      {"field '_direction[1]'", "expected a number, got a boolean"}},
     {"UnknownEnumValue",
-     {{Bad, Mover(R"("_mode": "Swim")")}},
+     {{Bad, MoverWith(R"("_mode": "Swim")")}},
      {"field '_mode'", "unknown Test.Mode value 'Swim'", "Walk, Run, Fly"}},
-    {"UnknownEnumNumber", {{Bad, Mover(R"("_mode": 3)")}}, {"field '_mode'", "no Test.Mode value is 3"}},
+    {"UnknownEnumNumber", {{Bad, MoverWith(R"("_mode": 3)")}}, {"field '_mode'", "no Test.Mode value is 3"}},
     {"ReferenceToUnknownId",
      {{Bad, Linked(R"("_object": {"ref": "ghost"})")}},
      {"object 'linker': component 'Test.Linker': field '_object'", "no object has the id 'ghost'"}},
@@ -95,6 +111,9 @@ const BadContent Cases[] = {
          {"id": "linker", "components": [{"type": "Test.Linker", "fields": {"_object": {"ref": "twin"}}}]}]})"}},
      {"object 'linker': component 'Test.Linker': field '_object'", "ambiguous reference",
       "2 objects have the id 'twin'"}},
+    {"DuplicateId",
+     {{Bad, R"({"objects": [{"id": "gate", "name": "A"}, {"name": "B", "children": [{"id": "gate"}]}]})"}},
+     {"object 'gate'", "duplicate id 'gate'"}},
     {"UnknownLayer",
      {{Bad, OneObject("", R"(, "layer": "Lava")")}},
      {"object 'hero': field 'layer'", "unknown layer 'Lava'"}},
@@ -104,6 +123,7 @@ const BadContent Cases[] = {
      {"scenes/bad.scene.json:3:", "invalid JSON"}},
     {"TruncatedFile", {{Bad, "{\"objects\": [\n"}}, {"scenes/bad.scene.json:2:", "invalid JSON"}},
     {"EmptyFile", {{Bad, ""}}, {"scenes/bad.scene.json:1:1", "invalid JSON"}},
+    {"NestedTooDeep", {{Bad, Nested(20000)}}, {"scenes/bad.scene.json:1:", "nested deeper than 256 levels"}},
     {"MissingScene", {}, {"scenes/bad.scene.json", "not found"}},
     {"InstanceOfMissingPrefab",
      {{Bad, R"({"objects": [{"prefab": "prefabs/none.prefab.json", "id": "enemy3"}]})"}},
@@ -140,35 +160,46 @@ const BadContent Cases[] = {
       {"prefabs/loop.prefab.json",
        R"({"object": {"id": "loop", "children": [{"prefab": "prefabs/loop.prefab.json"}]}})"}},
      {"object 'loop'", "prefabs/loop.prefab.json", "refers to itself"}},
+    {"UnknownPrefabKey",
+     {{Bad, R"({"objects": [{"prefab": "prefabs/odd.prefab.json", "id": "odd"}]})"},
+      {"prefabs/odd.prefab.json", R"({"object": {"id": "odd"}, "objects": []})"}},
+     {"object 'odd'", "prefabs/odd.prefab.json: unknown key 'objects'"}},
     {"UnknownTopLevelKey", {{Bad, R"({"objects": [], "lights": []})"}}, {"unknown key 'lights'"}},
-    {"UnknownObjectKey", {{Bad, OneObject("", R"(, "colour": "red")")}}, {"object 'hero'", "unknown key 'colour'"}},
+    {"UnknownObjectKey",
+     {{Bad, OneObject("", R"(, "colour": "red")")}},
+     {"object 'hero'", "unknown key 'colour'"}},
     {"UnknownComponentKey",
      {{Bad, OneObject(R"({"type": "Test.Mover", "field": {}})")}},
      {"object 'hero': component 'Test.Mover'", "unknown key 'field'"}},
     {"NestedDataUnknownField",
      {{"data/d.asset.json", R"({"type": "Test.Data", "fields": {"_valu": 1}})"},
       {Bad, Holding(R"("_data": {"asset": "data/d.asset.json"})")}},
-     {"component 'Test.Holder': field '_data'", "data/d.asset.json: component 'Test.Data'", "unknown field '_valu'"}},
+     {"component 'Test.Holder': field '_data'", "data/d.asset.json: component 'Test.Data'",
+      "unknown field '_valu'"}},
     {"DataAssetOfUnknownType",
      {{"data/odd.asset.json", R"({"type": "Test.Unknown", "fields": {}})"},
       {Bad, Holding(R"("_data": {"asset": "data/odd.asset.json"})")}},
      {"object 'hero': component 'Test.Holder': field '_data'", "data/odd.asset.json",
       "unknown asset type 'Test.Unknown'"}},
     {"DataAssetThatRefersToItself",
-     {{"data/self.asset.json", R"({"type": "Test.Data", "fields": {"_next": {"asset": "data/self.asset.json"}}})"},
+     {{"data/self.asset.json",
+       R"({"type": "Test.Data", "fields": {"_next": {"asset": "data/self.asset.json"}}})"},
       {Bad, Holding(R"("_data": {"asset": "data/self.asset.json"})")}},
      {"field '_data'", "data/self.asset.json", "refers to itself"}},
     {"AssetReferenceToMissingFile",
      {{Bad, Holding(R"("_data": {"asset": "data/none.asset.json"})")}},
      {"object 'hero': component 'Test.Holder': field '_data'", "data/none.asset.json", "not found"}},
     {"AssetOfWrongKind",
-     {{Bad, Holding(R"("_data": {"asset": "prefabs/enemy.prefab.json"})")}, {"prefabs/enemy.prefab.json", EnemyPrefab}},
+     {{Bad, Holding(R"("_data": {"asset": "prefabs/enemy.prefab.json"})")},
+      {"prefabs/enemy.prefab.json", EnemyPrefab}},
      {"field '_data'", "asset 'prefabs/enemy.prefab.json' is not a"}},
     {"SceneReferenceToMissingScene",
      {{Bad, Holding(R"("_next": "scenes/none.scene.json")")}},
-     {"object 'hero': component 'Test.Holder': field '_next'", "scene 'scenes/none.scene.json' does not exist"}},
+     {"object 'hero': component 'Test.Holder': field '_next'",
+      "scene 'scenes/none.scene.json' does not exist"}},
     {"SceneReferenceInDataAssetToMissingScene",
-     {{"data/levels.asset.json", R"({"type": "Test.Data", "fields": {"_levels": ["scenes/none.scene.json"]}})"},
+     {{"data/levels.asset.json",
+       R"({"type": "Test.Data", "fields": {"_levels": ["scenes/none.scene.json"]}})"},
       {Bad, Holding(R"("_data": {"asset": "data/levels.asset.json"})")}},
      {"data/levels.asset.json: component 'Test.Data': field '_levels[0]'", "does not exist"}},
     {"ObjectReferenceInDataAsset",
@@ -206,17 +237,23 @@ TEST_P(ContentValidation, FailsWithLocatedMessageAndNoScene) {
 INSTANTIATE_TEST_SUITE_P(Files, ContentValidation, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The column matters to whoever fixes the file: it points at the token the parser stumbled on.
+// The position is that of the end of the token the parser stumbled on (the second string).
 TEST_F(ContentTest, BadJsonNamesLineAndColumnOfTheOffendingToken) {
     WriteFile(Bad, "{\n  \"objects\": [\n    {\"id\": \"a\" \"name\": \"b\"}\n  ]\n}\n");
     auto operation = Load(Bad);
-    EXPECT_NE(operation->Error().find("scenes/bad.scene.json:3:16: invalid JSON"), std::string::npos)
+    EXPECT_NE(operation->Error().find("scenes/bad.scene.json:3:21: invalid JSON"), std::string::npos)
         << operation->Error();
 }
 
+TEST_F(ContentTest, DeepButReasonableNestingLoads) {
+    WriteFile("scenes/deep.scene.json", Nested(100));
+    auto operation = Load("scenes/deep.scene.json");
+    EXPECT_FALSE(operation->Failed()) << operation->Error();
+}
+
 TEST_F(ContentTest, GameGoesOnAfterAFailedLoad) {
-    WriteFile(Bad, Mover(R"("_speed": "fast")"));
-    WriteFile("scenes/good.scene.json", Mover(R"("_speed": 3)"));
+    WriteFile(Bad, MoverWith(R"("_speed": "fast")"));
+    WriteFile("scenes/good.scene.json", MoverWith(R"("_speed": 3)"));
     auto bad = Scenes().LoadSceneAsync(Bad);
     auto good = Scenes().LoadSceneAsync("scenes/good.scene.json");
     StepFrames(2);
