@@ -31,7 +31,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     const std::map<std::string, bool*> flags = {{"--headless", &options.headless},
                                                 {"--check-content", &options.checkContent},
                                                 {"--help", &options.help},
-                                                {"--version", &options.version}};
+                                                {"--version", &options.version},
+                                                {"--no-analytics", &options.noAnalytics}};
     const std::map<std::string, Setter> valued = {
         {"--data-dir",
          [&](const std::string& v) {
@@ -65,6 +66,16 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
              double s = 0;
              options.seconds = s;
              return ParseSeconds(v, *options.seconds);
+         }},
+        {"--analytics-url",
+         [&](const std::string& v) {
+             options.analyticsUrl = v;
+             return v.starts_with("http://") || v.starts_with("https://");
+         }},
+        {"--screenshot",
+         [&](const std::string& v) {
+             options.screenshot = v;
+             return !v.empty();
          }},
         {"--seed",
          [&](const std::string& v) {
@@ -107,6 +118,9 @@ std::string UsageText() {
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of game time\n"
            "  --seed N            seed the shared random generator\n"
+           "  --screenshot FILE   save the last frame as a PNG (needs a window and --frames or --seconds)\n"
+           "  --analytics-url URL send the session pings to URL (http or https) instead of the configured one\n"
+           "  --no-analytics      send no session pings\n"
            "  --check-content     validate every file under the content folder and exit\n"
            "  --help              show this text\n"
            "  --version           show the version\n";

@@ -1,10 +1,13 @@
 #include "Game.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "ContentCheck.h"
 #include "engine/EngineModules.h"
@@ -12,7 +15,9 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AnalyticsOptions.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/RenderService.h"
 #include "game/GameTypes.h"
 #include "game/frame/LevelLoader.h"
 
@@ -61,8 +66,9 @@ std::string PrepareDataDir(const Options& options) {
     return dir;
 }
 
-engine::EngineConfig MakeConfig(const Options& options, const std::string& dataDir) {
+engine::EngineConfig MakeConfig(const Options& options, const std::string& dataDir, bool windowed) {
     engine::EngineConfig config;
+    config.wallClock = windowed;
     config.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
     config.dataDir = dataDir;
     if (options.seed) {
@@ -101,6 +107,55 @@ void ReportLevels(engine::Engine& engine) {
     });
 }
 
+// A window when a display exists and none of --headless or --check-content says otherwise.
+bool WantsWindow(const Options& options) {
+    return !options.headless && !options.checkContent && engine::DisplayAvailable();
+}
+
+// False (logged) when the window cannot open; the run then goes on headless.
+bool OpenGameWindow(engine::Engine& engine) {
+    std::string error;
+    if (!engine.GetService<engine::RenderService>().OpenWindow({}, error)) {
+        engine::Log::Warning("no window (" + error + "); running headless");
+        return false;
+    }
+    return true;
+}
+
+// A bounded run (--frames, --seconds) steps fixed frames so that it repeats; an open-ended
+// windowed run follows the wall clock, at most 240 frames a second.
+class FramePacer {
+public:
+    explicit FramePacer(bool wallClock) : _wallClock(wallClock), _last(Clock::now()) {}
+    void Step(engine::Engine& engine) {
+        if (!_wallClock) {
+            engine.Step();
+            return;
+        }
+        auto now = Clock::now();
+        const auto minimum = std::chrono::microseconds(1000000 / 240);
+        if (now - _last < minimum) {
+            std::this_thread::sleep_for(minimum - (now - _last));
+            now = Clock::now();
+        }
+        const double seconds = std::chrono::duration<double>(now - _last).count();
+        _last = now;
+        engine.Step(std::clamp(seconds, 0.0, 0.1));
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool _wallClock;
+    Clock::time_point _last;
+};
+
+// Whether the coming frame is the last one of the run.
+bool LastFrameNext(const Options& options, const engine::Engine& engine) {
+    const engine::TimeState& time = engine.GetTime();
+    return (options.frames && static_cast<long long>(time.frameCount) + 1 >= *options.frames) ||
+           (options.seconds && time.gameTime + engine.Config().frameTime + 1e-9 >= *options.seconds);
+}
+
 bool RunLimitReached(const Options& options, const engine::Engine& engine) {
     const engine::TimeState& time = engine.GetTime();
     return (options.frames && static_cast<long long>(time.frameCount) >= *options.frames) ||
@@ -116,22 +171,42 @@ int RunGame(const Options& options) {
     if (!dataDir.empty()) {
         engine::Log::SetFile((fs::path(dataDir) / "knockabout.log").string());
     }
-    engine::Engine engine(MakeConfig(options, dataDir));
+    if (!options.screenshot.empty() && !options.frames && !options.seconds) {
+        std::cerr << "knockabout: --screenshot needs --frames or --seconds\n";
+        return 2;
+    }
+    const bool windowed = WantsWindow(options);
+    engine::Engine engine(MakeConfig(options, dataDir, windowed));
     engine::InstallModules(engine);
     RegisterGameTypes(engine.Types());
+    auto& analytics = engine.GetService<engine::AnalyticsOptions>();
+    analytics.urlOverride = options.analyticsUrl;
+    analytics.pingsEnabled = !options.noAnalytics;
     if (options.checkContent) {
         return RunContentCheck(engine);
     }
     if (options.level) {
         engine::Prefs::SetInt(LevelLoader::LevelIndexPref, *options.level);
     }
+    const bool hasWindow = windowed && OpenGameWindow(engine);
+    if (!options.screenshot.empty() && !hasWindow) {
+        std::cerr << "knockabout: --screenshot needs a window (a display and no --headless)\n";
+        return 1;
+    }
+    bool screenshotSaved = options.screenshot.empty();
+    engine.GetService<engine::RenderService>().ScreenshotSaved.Add(
+        [&screenshotSaved](const std::string&, bool ok) { screenshotSaved = ok; });
+    FramePacer pacer(hasWindow && !options.frames && !options.seconds);
     ReportLevels(engine);
     const auto boot = engine.Scenes().LoadSceneAsync(options.scene.empty() ? BootScene : options.scene);
     while (!stopRequested && !engine.QuitRequested() && !RunLimitReached(options, engine)) {
-        engine.Step();
+        if (!options.screenshot.empty() && LastFrameNext(options, engine)) {
+            engine.GetService<engine::RenderService>().RequestScreenshot(options.screenshot);
+        }
+        pacer.Step(engine);
         if (boot->Failed()) {
             return 1;
         }
     }
-    return 0;
+    return screenshotSaved ? 0 : 1;
 }

@@ -1,12 +1,26 @@
 #include "engine/EngineModules.h"
 
+#include "engine/anim/AnimModule.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/RenderService.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine {
 
 void InstallModules(Engine& engine) {
     // One line per module, in dependency order: physics before navigation and puppets, render
     // before UI. Each module's Install registers its types and hooks its frame phases.
+    InstallPhysics(engine);
+    InstallAnimation(engine);
+    InstallNet(engine);
+    InstallPlatform(engine);
+    InstallInput(engine);
+    InstallRender(engine);
+    InstallUi(engine);
     (void)engine;
 }
 

@@ -1,10 +1,66 @@
 #include "game/GameTypes.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/analytics/AnalyticsSdkSetup.h"
+#include "game/analytics/AnalyticsSetup.h"
+#include "game/analytics/SocialSdkSetup.h"
+#include "game/analytics/mallow/MallowBehaviour.h"
+#include "game/analytics/mallow/Settings.h"
+#include "game/body/CharacterAnimationEvents.h"
+#include "game/body/CharacterAnimator.h"
+#include "game/body/CharacterEffects.h"
+#include "game/body/CharacterPhysics.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/LevelShow.h"
+#include "game/frame/LoadingScreen.h"
+#include "game/frame/StartGame.h"
 #include "game/frame/LevelsContainer.h"
+#include "game/player/BodyJumper.h"
+#include "game/player/DemoPlayerInput.h"
+#include "game/player/GroundChecker.h"
+#include "game/player/JoystickMover.h"
+#include "game/player/ViscousMovement.h"
+#include "game/player/DoubleTap.h"
+#include "game/player/DynamicJoystick.h"
+#include "game/player/FixedJoystick.h"
+#include "game/player/FloatingJoystick.h"
+#include "game/player/PointerInput.h"
+#include "game/player/RemappedJoystick.h"
+#include "game/player/VariableJoystick.h"
+#include "game/shop/CharacterSpritesSwitcher.h"
+#include "game/shop/SkinChanger.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<LevelsContainer>("LevelsContainer");
     types.Register<LevelLoader>("LevelLoader");
+    types.Register<StartGame>("StartGame");
+    types.Register<LoadingScreen>("LoadingScreen");
+    types.Register<LevelShow>("LevelShow");
+    Joystick::RegisterEnums(types);
+    types.Register<Joystick>("Joystick");
+    types.Register<FixedJoystick>("FixedJoystick");
+    types.Register<FloatingJoystick>("FloatingJoystick");
+    types.Register<DynamicJoystick>("DynamicJoystick");
+    types.Register<VariableJoystick>("VariableJoystick");
+    types.Register<Rework::RemappedJoystick>("Rework.RemappedJoystick");
+    types.Register<DoubleTap>("DoubleTap");
+    types.Register<Rework::PointerInput>("Rework.PointerInput");
+    types.Register<Mallow::Settings>("Mallow.Settings");
+    types.Register<Mallow::MallowBehaviour>("Mallow.MallowBehaviour");
+    types.Register<SocialSdkSetup>("SocialSdkSetup");
+    types.Register<AnalyticsSdkSetup>("AnalyticsSdkSetup");
+    types.Register<AnalyticsSetup>("AnalyticsSetup");
+    types.Register<Rework::CharacterAnimationEvents>("Rework.CharacterAnimationEvents");
+    types.Register<Rework::CharacterAnimator>("Rework.CharacterAnimator");
+    types.Register<Rework::CharacterEffects>("Rework.CharacterEffects");
+    types.Register<Rework::CharacterPhysics>("Rework.CharacterPhysics");
+    types.Register<Rework::JoystickMover>("Rework.JoystickMover");
+    types.Register<Rework::GroundChecker>("Rework.GroundChecker");
+    types.Register<Rework::BodyJumper>("Rework.BodyJumper");
+    types.Register<Rework::ViscousMovement>("Rework.ViscousMovement");
+    types.Register<Rework::DemoPlayerInput>("Rework.DemoPlayerInput");
+    types.Register<SkinChanger>("SkinChanger");
+    types.Register<PlayerSkinChanger>("PlayerSkinChanger");
+    types.Register<EnemySkinChanger>("EnemySkinChanger");
+    types.Register<CharacterSpritesSwitcher>("CharacterSpritesSwitcher");
 }

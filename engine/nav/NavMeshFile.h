@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/nav/NavMeshBuildSettings.h"
+
+namespace engine {
+
+/// A baked navigation mesh on disk: the build settings and the Detour tile data.
+struct NavMeshFileContents {
+    NavMeshBuildSettings settings;
+    std::vector<std::uint8_t> data;
+};
+
+/// The baked file that belongs beside a scene: "a/b.scene.json" -> "a/b.navmesh.bin".
+std::string BakedNavMeshPath(const std::string& scenePath);
+
+/// Writes `contents` to `path` (through a temporary file, so a crash leaves the old file); returns
+/// an empty string or what went wrong.
+std::string WriteNavMeshFile(const std::string& path, const NavMeshFileContents& contents);
+
+/// Reads a baked file; returns an empty string or what is wrong with it (missing, foreign, damaged).
+std::string ReadNavMeshFile(const std::string& path, NavMeshFileContents& out);
+
+}  // namespace engine

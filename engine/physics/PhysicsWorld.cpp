@@ -1,0 +1,193 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include "engine/assets/ProjectSettings.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/BulletMath.h"
+#include "engine/physics/detail/WorldImpl.h"
+
+namespace engine {
+
+namespace detail {
+
+bool Actor::IsDynamic() const {
+    return kind == Kind::Body && body != nullptr && !body->IsKinematic();
+}
+
+Collider* Actor::ColliderAt(int index) const {
+    if (kind != Kind::Body) {
+        return collider;
+    }
+    if (index >= 0 && static_cast<std::size_t>(index) < children.size()) {
+        return children[static_cast<std::size_t>(index)];
+    }
+    return children.empty() ? nullptr : children.front();
+}
+
+bool ShouldPair(const Actor& a, const Actor& b, const ProjectSettings& project) {
+    if (!a.collides || !b.collides) {
+        return false;
+    }
+    if (a.body != nullptr && a.body == b.body) {
+        return false;  // a body's own triggers never see its compound
+    }
+    if ((a.kind == Actor::Kind::Body && a.children.empty()) || (b.kind == Actor::Kind::Body && b.children.empty())) {
+        return false;
+    }
+    if (!a.HasBody() && !b.HasBody()) {
+        return false;  // static against static never changes
+    }
+    if (!a.IsTrigger() && !b.IsTrigger() && !a.IsDynamic() && !b.IsDynamic()) {
+        return false;  // kinematic against static or kinematic: nothing to solve or report
+    }
+    return project.LayersCollide(a.layer, b.layer);
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
+    const Actor* a = ActorOf(static_cast<btCollisionObject*>(proxy0->m_clientObject));
+    const Actor* b = ActorOf(static_cast<btCollisionObject*>(proxy1->m_clientObject));
+    return a != nullptr && b != nullptr && ShouldPair(*a, *b, *project);
+}
+
+bool QueryFilter::Accepts(const btCollisionObject* object) const {
+    const Actor* actor = ActorOf(object);
+    if (actor == nullptr || actor == skip || !actor->collides || !mask.Contains(actor->layer)) {
+        return false;
+    }
+    if (actor->kind == Actor::Kind::Body && actor->children.empty()) {
+        return false;
+    }
+    if (actor->IsTrigger() && !hitTriggers) {
+        return false;
+    }
+    if (skip != nullptr && skip->body != nullptr && actor->body == skip->body) {
+        return false;
+    }
+    return colliderLayer < 0 || project->LayersCollide(colliderLayer, actor->layer);
+}
+
+std::size_t WorldImpl::PairHash::operator()(const Pair& p) const noexcept {
+    const auto a = reinterpret_cast<std::uintptr_t>(p.first);
+    const auto b = reinterpret_cast<std::uintptr_t>(p.second);
+    return std::hash<std::uintptr_t>()(a * 31u + b);
+}
+
+namespace {
+
+const PhysicsMaterial& DefaultMaterial() {
+    static const PhysicsMaterial material;
+    return material;
+}
+
+const PhysicsMaterial& MaterialOf(const btCollisionObject* object, int childIndex) {
+    const Actor* actor = ActorOf(object);
+    const Collider* collider = actor != nullptr ? actor->ColliderAt(childIndex) : nullptr;
+    if (collider != nullptr && collider->SharedMaterial()) {
+        return *collider->SharedMaterial();
+    }
+    return DefaultMaterial();
+}
+
+// Bullet calls this for every contact point it makes or refreshes, so material swaps apply at once.
+bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
+                      const btCollisionObjectWrapper* wrap1, int, int index1) {
+    const PhysicsMaterial& a = MaterialOf(wrap0->getCollisionObject(), index0);
+    const PhysicsMaterial& b = MaterialOf(wrap1->getCollisionObject(), index1);
+    point.m_combinedFriction =
+        PhysicsMaterial::Combine(a.dynamicFriction, a.frictionCombine, b.dynamicFriction, b.frictionCombine);
+    point.m_combinedRestitution =
+        PhysicsMaterial::Combine(a.bounciness, a.bounceCombine, b.bounciness, b.bounceCombine);
+    return true;
+}
+
+}  // namespace
+
+btDefaultCollisionConstructionInfo WorldImpl::ConstructionInfo() {
+    return {};
+}
+
+WorldImpl::WorldImpl(Engine& owner)
+    : engine(owner),
+      project(owner.Project()),
+      configuration(ConstructionInfo()),
+      dispatcher(&configuration),
+      world(&dispatcher, &broadphase, &solver, &configuration) {
+    filter.project = &project;
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.setGravity(ToBt(project.gravity));
+    gContactAddedCallback = &CombineMaterials;
+}
+
+WorldImpl::~WorldImpl() {
+    // Components leave the world in OnDisable, which runs before services go; whatever is left
+    // (objects never disabled) is only unlinked here, its owner frees it.
+    for (Joint* joint : joints) {
+        joint->Drop();
+    }
+    for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i) {
+        world.removeCollisionObject(world.getCollisionObjectArray()[i]);
+    }
+}
+
+}  // namespace detail
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : _impl(std::make_unique<detail::WorldImpl>(engine)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vector3 PhysicsWorld::Gravity() const {
+    return detail::FromBt(_impl->world.getGravity());
+}
+
+void PhysicsWorld::SetGravity(Vector3 gravity) {
+    _impl->world.setGravity(detail::ToBt(gravity));
+}
+
+void PhysicsWorld::Step(float seconds) {
+    _impl->Step(seconds);
+}
+
+int PhysicsWorld::ObjectCount() const {
+    return _impl->world.getNumCollisionObjects();
+}
+
+namespace {
+
+detail::QueryFilter MakeFilter(const PhysicsWorld& world, const ProjectSettings& project, LayerMask mask,
+                               QueryTriggerInteraction triggers) {
+    detail::QueryFilter filter;
+    filter.mask = mask;
+    filter.project = &project;
+    filter.hitTriggers = triggers == QueryTriggerInteraction::Collide ||
+                         (triggers == QueryTriggerInteraction::UseGlobal && world.QueriesHitTriggers());
+    return filter;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, LayerMask mask,
+                           QueryTriggerInteraction triggers) {
+    return _impl->Raycast(origin, direction, maxDistance, MakeFilter(*this, _impl->project, mask, triggers), hit);
+}
+
+bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit* hit,
+                              float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
+    return _impl->SweepSphere(origin, radius, direction, maxDistance,
+                              MakeFilter(*this, _impl->project, mask, triggers), hit);
+}
+
+bool PhysicsWorld::CheckSphere(Vector3 centre, float radius, LayerMask mask, QueryTriggerInteraction triggers) {
+    return !_impl->Overlap(centre, radius, MakeFilter(*this, _impl->project, mask, triggers), true).empty();
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 centre, float radius, LayerMask mask,
+                                                   QueryTriggerInteraction triggers) {
+    return _impl->Overlap(centre, radius, MakeFilter(*this, _impl->project, mask, triggers), false);
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/assets/LayerMask.h"
+#include "engine/core/Engine.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/RaycastHit.h"
+
+namespace engine {
+
+class Collider;
+namespace detail {
+struct WorldImpl;
+}
+
+/// The engine's physics world (one per engine, `engine.GetService<PhysicsWorld>()`). Stepped at
+/// every physics step of the frame: game code's transform moves go to the bodies, the world is
+/// simulated, body poses go back to the transforms, then contacts and trigger entries are reported.
+/// Layers collide as `content/project.json`'s matrix says.
+class PhysicsWorld : public Service {
+public:
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+
+    /// Metres per second squared; from the project settings at start.
+    Vector3 Gravity() const;
+    void SetGravity(Vector3 gravity);
+    /// Whether queries with QueryTriggerInteraction::UseGlobal report triggers (default true).
+    bool QueriesHitTriggers() const { return _queriesHitTriggers; }
+    void SetQueriesHitTriggers(bool hit) { _queriesHitTriggers = hit; }
+
+    /// One physics step of `seconds`; the engine calls it in FramePhase::PhysicsSimulate.
+    void Step(float seconds);
+    /// Places interpolated bodies' transforms `alpha` (0..1) of the way from the previous step's
+    /// pose to the last one; the engine calls it once per frame after the physics steps.
+    void Interpolate(float alpha);
+
+    /// Closest hit along the ray within `maxDistance` metres; `direction` need not be unit length.
+    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,
+                 LayerMask mask = LayerMask::Everything(),
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    /// Closest hit of a sphere of `radius` swept along the ray. Colliders the sphere overlaps at
+    /// the start are not reported.
+    bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit* hit, float maxDistance,
+                    LayerMask mask = LayerMask::Everything(),
+                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    /// Whether any collider overlaps the sphere.
+    bool CheckSphere(Vector3 centre, float radius, LayerMask mask = LayerMask::Everything(),
+                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    /// Every collider that overlaps the sphere, each once.
+    std::vector<Collider*> OverlapSphere(Vector3 centre, float radius, LayerMask mask = LayerMask::Everything(),
+                                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+    /// Collision objects in the Bullet world (bodies, static colliders, triggers, controllers).
+    int ObjectCount() const;
+    /// Internal to engine/physics.
+    detail::WorldImpl& Impl() { return *_impl; }
+
+private:
+    std::unique_ptr<detail::WorldImpl> _impl;
+    bool _queriesHitTriggers = true;
+};
+
+/// Creates the physics world of `engine`, registers the physics types and hooks the world into
+/// the frame. Call once per engine, before scenes load.
+void InstallPhysics(Engine& engine);
+
+}  // namespace engine

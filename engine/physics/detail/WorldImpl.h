@@ -1,0 +1,121 @@
+#pragma once
+// The Bullet side of PhysicsWorld. Internal to engine/physics.
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/assets/LayerMask.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/physics/detail/Actor.h"
+
+namespace engine {
+class CharacterController;
+class Collider;
+class Engine;
+class GameObject;
+class Joint;
+class Rigidbody;
+struct ProjectSettings;
+}  // namespace engine
+
+namespace engine::detail {
+
+/// Whether the world lets two actors meet at all (layers, bodies, triggers, collision flags).
+bool ShouldPair(const Actor& a, const Actor& b, const ProjectSettings& project);
+
+/// Decides the broadphase pairs by ShouldPair.
+struct PairFilter : btOverlapFilterCallback {
+    const ProjectSettings* project = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+};
+
+/// What a query accepts: layer mask, triggers, and one actor to skip (a controller's own capsule).
+struct QueryFilter {
+    LayerMask mask = LayerMask::Everything();
+    bool hitTriggers = true;
+    const Actor* skip = nullptr;
+    /// For controller sweeps: only actors whose layer collides with this one (-1: any).
+    int colliderLayer = -1;
+    const ProjectSettings* project = nullptr;
+    bool Accepts(const btCollisionObject* object) const;
+};
+
+struct WorldImpl {
+    explicit WorldImpl(Engine& engine);
+    ~WorldImpl();
+    WorldImpl(const WorldImpl&) = delete;
+    WorldImpl& operator=(const WorldImpl&) = delete;
+
+    Engine& engine;
+    const ProjectSettings& project;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    btEmptyShape emptyShape;
+    PairFilter filter;
+    float stepSeconds = 0.02f;
+
+    std::vector<Rigidbody*> bodies;
+    std::vector<Collider*> standalone;
+    std::vector<Joint*> joints;
+    /// Pairs of collision objects in contact after the last step, lower address first.
+    using Pair = std::pair<const btCollisionObject*, const btCollisionObject*>;
+    struct PairHash {
+        std::size_t operator()(const Pair& p) const noexcept;
+    };
+    std::unordered_set<Pair, PairHash> touching;
+
+    // Membership; called by the components when they enter or leave the world.
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void AddJoint(Joint& joint);
+    void RemoveJoint(Joint& joint);
+    void BuildPendingJoints();
+    void DropJointsOf(const Rigidbody& body);
+    /// Forgets the contact pairs of an object that leaves the world.
+    void ForgetPairs(const btCollisionObject* object);
+    /// The nearest body at or above the collider's object that is in the world; null if none.
+    static Rigidbody* FindBodyFor(const Collider& collider);
+    void Rehome(Collider& collider);
+
+    // The step.
+    void Step(float seconds);
+    void SyncTransformsToBodies();
+    void SyncStandalone(Collider& collider);
+    void WriteBack();
+    void Interpolate(float alpha);
+    void ReportContacts();
+
+    // Queries.
+    bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, const QueryFilter& filter,
+                 RaycastHit* hit);
+    bool SweepSphere(Vector3 origin, float radius, Vector3 direction, float maxDistance,
+                     const QueryFilter& filter, RaycastHit* hit);
+    /// Sweeps `shape` from `from` to `to` (centres, identity rotation); fraction 0..1 of the hit.
+    bool Sweep(const btConvexShape& shape, Vector3 from, Vector3 to, const QueryFilter& filter, float& fraction,
+               Vector3& normal, Vector3& point, const btCollisionObject** hitObject, int* childIndex);
+    std::vector<Collider*> Overlap(Vector3 centre, float radius, const QueryFilter& filter, bool firstOnly);
+
+private:
+    static btDefaultCollisionConstructionInfo ConstructionInfo();
+};
+
+/// The actor stored on a Bullet object, or null.
+inline Actor* ActorOf(const btCollisionObject* object) {
+    return object != nullptr ? static_cast<Actor*>(object->getUserPointer()) : nullptr;
+}
+
+}  // namespace engine::detail
+
+namespace engine::detail {
+/// The physics world of the engine running the component's scene.
+WorldImpl& WorldOf(const Component& component);
+}  // namespace engine::detail

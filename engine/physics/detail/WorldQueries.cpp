@@ -1,0 +1,185 @@
+// Ray casts, sphere casts and overlap tests against the Bullet world.
+#include <algorithm>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/BulletMath.h"
+#include "engine/physics/detail/WorldImpl.h"
+
+namespace engine::detail {
+
+namespace {
+
+// Bullet dislikes infinite rays; nothing in a course is further away than this (metres).
+constexpr float LongestQuery = 10000.0f;
+
+struct ClosestRay : btCollisionWorld::RayResultCallback {
+    const QueryFilter* filter = nullptr;
+    btVector3 normal;
+    int childIndex = -1;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter->Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = result.m_collisionObject;
+        normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                    : m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        childIndex = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return result.m_hitFraction;
+    }
+};
+
+struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
+    const QueryFilter* filter = nullptr;
+    btVector3 direction;
+    btVector3 normal;
+    btVector3 point;
+    const btCollisionObject* object = nullptr;
+    int childIndex = -1;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter->Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        const btVector3 n = normalInWorldSpace
+                                ? result.m_hitNormalLocal
+                                : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        // Surfaces the shape moves away from (or merely grazes) do not stop it.
+        if (n.dot(direction) >= 0 || result.m_hitFraction >= m_closestHitFraction) {
+            return m_closestHitFraction;
+        }
+        m_closestHitFraction = result.m_hitFraction;
+        normal = n;
+        point = result.m_hitPointLocal;
+        object = result.m_hitCollisionObject;
+        childIndex = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return result.m_hitFraction;
+    }
+};
+
+struct OverlapCollector : btCollisionWorld::ContactResultCallback {
+    const QueryFilter* filter = nullptr;
+    const btCollisionObject* probe = nullptr;
+    bool firstOnly = false;
+    std::vector<Collider*> found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return !(firstOnly && !found.empty()) &&
+               filter->Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
+                             const btCollisionObjectWrapper* wrap1, int, int index1) override {
+        if (point.getDistance() > 0) {
+            return 0;
+        }
+        const bool probeFirst = wrap0->getCollisionObject() == probe;
+        const Actor* actor = ActorOf(probeFirst ? wrap1->getCollisionObject() : wrap0->getCollisionObject());
+        Collider* collider = actor != nullptr ? actor->ColliderAt(probeFirst ? index1 : index0) : nullptr;
+        if (collider != nullptr && std::find(found.begin(), found.end(), collider) == found.end()) {
+            found.push_back(collider);
+        }
+        return 0;
+    }
+};
+
+void FillHit(const btCollisionObject* object, int childIndex, Vector3 point, Vector3 normal, float distance,
+             RaycastHit* hit) {
+    if (hit == nullptr) {
+        return;
+    }
+    const Actor* actor = ActorOf(object);
+    hit->point = point;
+    hit->normal = normal.Normalized();
+    hit->distance = distance;
+    hit->collider = actor->ColliderAt(childIndex);
+    hit->rigidbody = actor->body;
+}
+
+}  // namespace
+
+bool WorldImpl::Raycast(Vector3 origin, Vector3 direction, float maxDistance, const QueryFilter& query,
+                        RaycastHit* hit) {
+    const Vector3 unit = direction.Normalized();
+    const float length = std::min(maxDistance, LongestQuery);
+    if (unit == Vector3::Zero() || !(length > 0)) {
+        return false;
+    }
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + unit * length);
+    ClosestRay callback;
+    callback.filter = &query;
+    world.rayTest(from, to, callback);
+    if (!callback.hasHit()) {
+        return false;
+    }
+    const float fraction = static_cast<float>(callback.m_closestHitFraction);
+    FillHit(callback.m_collisionObject, callback.childIndex, origin + unit * (length * fraction),
+            FromBt(callback.normal), length * fraction, hit);
+    return true;
+}
+
+bool WorldImpl::Sweep(const btConvexShape& shape, Vector3 from, Vector3 to, const QueryFilter& query,
+                      float& fraction, Vector3& normal, Vector3& point, const btCollisionObject** hitObject,
+                      int* childIndex) {
+    if ((to - from).SqrMagnitude() < 1e-12f) {
+        return false;
+    }
+    ClosestSweep callback;
+    callback.filter = &query;
+    callback.direction = ToBt(to - from);
+    world.convexSweepTest(&shape, ToBt(from, Quaternion::Identity()), ToBt(to, Quaternion::Identity()), callback);
+    if (callback.object == nullptr) {
+        return false;
+    }
+    fraction = static_cast<float>(callback.m_closestHitFraction);
+    normal = FromBt(callback.normal).Normalized();
+    point = FromBt(callback.point);
+    if (hitObject != nullptr) {
+        *hitObject = callback.object;
+    }
+    if (childIndex != nullptr) {
+        *childIndex = callback.childIndex;
+    }
+    return true;
+}
+
+bool WorldImpl::SweepSphere(Vector3 origin, float radius, Vector3 direction, float maxDistance,
+                            const QueryFilter& query, RaycastHit* hit) {
+    const Vector3 unit = direction.Normalized();
+    const float length = std::min(maxDistance, LongestQuery);
+    if (unit == Vector3::Zero() || !(length > 0) || !(radius > 0)) {
+        return false;
+    }
+    btSphereShape sphere(radius);
+    float fraction = 0;
+    Vector3 normal;
+    Vector3 point;
+    const btCollisionObject* object = nullptr;
+    int child = -1;
+    if (!Sweep(sphere, origin, origin + unit * length, query, fraction, normal, point, &object, &child)) {
+        return false;
+    }
+    FillHit(object, child, point, normal, length * fraction, hit);
+    return true;
+}
+
+std::vector<Collider*> WorldImpl::Overlap(Vector3 centre, float radius, const QueryFilter& query,
+                                          bool firstOnly) {
+    if (!(radius > 0)) {
+        return {};
+    }
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(ToBt(centre, Quaternion::Identity()));
+    OverlapCollector callback;
+    callback.filter = &query;
+    callback.probe = &probe;
+    callback.firstOnly = firstOnly;
+    world.contactTest(&probe, callback);
+    return callback.found;
+}
+
+}  // namespace engine::detail

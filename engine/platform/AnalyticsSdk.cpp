@@ -1,0 +1,84 @@
+#include "engine/platform/AnalyticsSdk.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/platform/UtcClock.h"
+
+namespace engine {
+
+AnalyticsSdk::AnalyticsSdk(Engine& engine) : _file(engine.Config().dataDir, "game.jsonl") {}
+
+AnalyticsSdk& AnalyticsSdk::Get() {
+    return Engine::Current().GetService<AnalyticsSdk>();
+}
+
+void AnalyticsSdk::Initialize() {
+    _initialized = true;
+}
+
+bool AnalyticsSdk::Accepts(const char* kind) const {
+    if (!_initialized) {
+        Log::Warning(std::string("game-analytics ") + kind + " event dropped: the SDK is not initialised");
+    }
+    return _initialized;
+}
+
+void AnalyticsSdk::AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
+                                       const std::string& progression02) {
+    if (!Accepts("progression")) {
+        return;
+    }
+    _file.Append(nlohmann::json{{"time", UtcClock::UnixSeconds()},
+                                {"kind", "progression"},
+                                {"status", ToString(status)},
+                                {"progression01", progression01},
+                                {"progression02", progression02}}
+                     .dump());
+    _progressions.push_back({status, progression01, progression02});
+}
+
+void AnalyticsSdk::AddResourceEvent(ResourceFlowType flowType, const std::string& currency, float amount,
+                                    const std::string& itemType, const std::string& itemId) {
+    if (!Accepts("resource")) {
+        return;
+    }
+    _file.Append(nlohmann::json{
+        {"time", UtcClock::UnixSeconds()},
+        {"kind", "resource"},
+        {"flowType", ToString(flowType)},
+        {"currency", currency},
+        {"amount", amount},
+        {"itemType", itemType},
+        {"itemId",
+         itemId}}.dump());
+    _resources.push_back({flowType, currency, amount, itemType, itemId});
+}
+
+const char* AnalyticsSdk::ToString(ProgressionStatus status) {
+    switch (status) {
+        case ProgressionStatus::Start:
+            return "Start";
+        case ProgressionStatus::Complete:
+            return "Complete";
+        case ProgressionStatus::Fail:
+            return "Fail";
+        case ProgressionStatus::Undefined:
+            break;
+    }
+    return "Undefined";
+}
+
+const char* AnalyticsSdk::ToString(ResourceFlowType flowType) {
+    switch (flowType) {
+        case ResourceFlowType::Source:
+            return "Source";
+        case ResourceFlowType::Sink:
+            return "Sink";
+        case ResourceFlowType::Undefined:
+            break;
+    }
+    return "Undefined";
+}
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+#include "engine/platform/SystemInfo.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* DeviceIdFile = "device-id";
+
+std::string ReadId(const fs::path& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+// Writes `id` through a temporary file renamed into place, synced, so a crash leaves either no
+// file or a whole one.
+bool WriteId(const fs::path& path, const std::string& id) {
+    const fs::path temporary = path.string() + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const std::string line = id + "\n";
+    const bool written =
+        ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    std::error_code ec;
+    if (!written || (fs::rename(temporary, path, ec), ec)) {
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+DeviceIdService::DeviceIdService(Engine& engine) {
+    const std::string& dataDir = engine.Config().dataDir;
+    if (dataDir.empty()) {
+        _id = NewUuid();
+        return;
+    }
+    const fs::path path = fs::path(dataDir) / DeviceIdFile;
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        _id = ReadId(path);
+        if (IsUuid(_id)) {
+            return;
+        }
+        Log::Warning("device id file " + path.string() + " is not valid; a new id replaces it");
+    }
+    _id = NewUuid();
+    if (!WriteId(path, _id)) {
+        Log::Warning("cannot write the device id to " + path.string() + "; it lasts for this run only");
+    }
+}
+
+std::string DeviceIdService::NewUuid() {
+    std::random_device device;
+    std::uniform_int_distribution<int> nibble(0, 15);
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string id(36, '-');
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            continue;
+        }
+        int value = nibble(device);
+        if (i == 14) {
+            value = 4;  // version 4: random
+        } else if (i == 19) {
+            value = 8 | (value & 3);  // variant 10xx
+        }
+        id[i] = Hex[value];
+    }
+    return id;
+}
+
+bool DeviceIdService::IsUuid(const std::string& text) {
+    if (text.size() != 36) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const char c = text[i];
+        if (dash != (c == '-') || (!dash && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const std::string& SystemInfo::DeviceUniqueIdentifier() {
+    return Engine::Current().GetService<DeviceIdService>().DeviceId();
+}
+
+}  // namespace engine

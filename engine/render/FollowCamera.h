@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/assets/Reflection.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+
+/// Moves its object towards the follow target plus a world-space offset and turns it to the
+/// look-at target, after every LateUpdate of the frame.
+class FollowCamera : public Component {
+public:
+    Transform* Follow() const { return _follow.Get(); }
+    void SetFollow(Transform* target) { _follow = target != nullptr ? Ref<Transform>(target, &target->GetGameObject()) : Ref<Transform>(); }
+    Transform* LookAt() const { return _lookAt.Get(); }
+    void SetLookAt(Transform* target) { _lookAt = target != nullptr ? Ref<Transform>(target, &target->GetGameObject()) : Ref<Transform>(); }
+    /// Metres from the follow target, in world axes.
+    Vector3 Offset() const { return _offset; }
+    void SetOffset(Vector3 offset) { _offset = offset; }
+    /// Seconds to close about two thirds of the distance; 0 snaps.
+    float Damping() const { return _damping; }
+    void SetDamping(float seconds) { _damping = seconds; }
+
+    /// One follow step over `deltaTime` seconds (the engine calls it each frame).
+    void Track(float deltaTime);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static void Reflect(TypeBuilder<FollowCamera>& type);
+
+private:
+    Ref<Transform> _follow;
+    Ref<Transform> _lookAt;
+    Vector3 _offset{0, 5, -8};
+    float _damping = 0.25f;
+};
+
+}  // namespace engine

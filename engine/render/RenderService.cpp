@@ -1,0 +1,257 @@
+#include "engine/render/RenderService.h"
+
+#include <SDL.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FollowCamera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/detail/GameWindow.h"
+#include "engine/render/detail/GlRenderer.h"
+
+namespace engine {
+
+namespace {
+
+template <class T>
+void AddOnce(std::vector<T*>& list, T& item) {
+    if (std::find(list.begin(), list.end(), &item) == list.end()) {
+        list.push_back(&item);
+    }
+}
+
+template <class T>
+void Erase(std::vector<T*>& list, T& item) {
+    std::erase(list, &item);
+}
+
+// Runs a frame-phase body; a failure is logged and the frame goes on.
+template <class F>
+void Guarded(const char* what, F&& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        Log::Error(std::string(what) + " failed: " + e.what());
+    }
+}
+
+}  // namespace
+
+RenderService::RenderService(Engine& engine) : _engine(&engine) {}
+
+RenderService::~RenderService() {
+    _renderer.reset();  // GL objects go while the context still exists
+    _window.reset();
+}
+
+void RenderService::SetScreenSize(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        throw ArgumentOutOfRangeError(width <= 0 ? "width" : "height");
+    }
+    _width = width;
+    _height = height;
+}
+
+bool RenderService::OpenWindow(const WindowSettings& settings, std::string& error) {
+    auto window = detail::GameWindow::Open(settings, error);
+    if (!window) {
+        return false;
+    }
+    try {
+        _renderer = std::make_unique<detail::GlRenderer>();
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    _window = std::move(window);
+    _width = _window->Width();
+    _height = _window->Height();
+    return true;
+}
+
+void RenderService::RequestScreenshot(std::string path) {
+    _screenshotPath = std::move(path);
+}
+
+void RenderService::AddOverlay(int order, std::function<void(DrawList2D&)> pass) {
+    _overlays.emplace_back(order, std::move(pass));
+    std::stable_sort(_overlays.begin(), _overlays.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void RenderService::Add(Camera& camera) {
+    AddOnce(_cameras, camera);
+}
+void RenderService::Remove(Camera& camera) {
+    Erase(_cameras, camera);
+}
+void RenderService::Add(Light& light) {
+    AddOnce(_lights, light);
+}
+void RenderService::Remove(Light& light) {
+    Erase(_lights, light);
+}
+void RenderService::Add(MeshRenderer& renderer) {
+    AddOnce(_renderers, renderer);
+}
+void RenderService::Remove(MeshRenderer& renderer) {
+    Erase(_renderers, renderer);
+}
+void RenderService::Add(ParticleSystem& particles) {
+    AddOnce(_particles, particles);
+}
+void RenderService::Remove(ParticleSystem& particles) {
+    Erase(_particles, particles);
+}
+void RenderService::Add(FollowCamera& follow) {
+    AddOnce(_follows, follow);
+}
+void RenderService::Remove(FollowCamera& follow) {
+    Erase(_follows, follow);
+}
+void RenderService::Add(RenderSettings& settings) {
+    AddOnce(_settings, settings);
+}
+void RenderService::Remove(RenderSettings& settings) {
+    Erase(_settings, settings);
+}
+
+void RenderService::PumpWindowEvents() {
+    if (!_window) {
+        return;
+    }
+    detail::GameWindow::Callbacks callbacks{[this] { _engine->RequestQuit(); },
+                                            [this](bool paused) { WindowPaused(paused); },
+                                            [this](bool focused) { WindowFocused(focused); }};
+    _window->Pump(_engine->GetService<InputSystem>(), callbacks);
+    _width = std::max(1, _window->Width());
+    _height = std::max(1, _window->Height());
+}
+
+void RenderService::SimulateParticles(float deltaTime) {
+    const std::vector<ParticleSystem*> systems = _particles;  // a system may stop or go away
+    for (ParticleSystem* system : systems) {
+        system->Simulate(deltaTime);
+    }
+}
+
+void RenderService::TrackFollowCameras(float deltaTime) {
+    const std::vector<FollowCamera*> follows = _follows;
+    for (FollowCamera* follow : follows) {
+        follow->Track(deltaTime);
+    }
+}
+
+void RenderService::BuildOverlay() {
+    _overlay.Clear();
+    for (auto& [order, pass] : _overlays) {
+        pass(_overlay);
+    }
+}
+
+void RenderService::Render() {
+    if (!_window) {
+        return;
+    }
+    BuildOverlay();
+    detail::FrameInput frame;
+    frame.width = _width;
+    frame.height = _height;
+    frame.camera = Camera::Main();
+    frame.light = _lights.empty() ? nullptr : _lights.front();
+    frame.settings = _settings.empty() ? RenderSettings::Values{} : _settings.front()->Get();
+    frame.renderers = &_renderers;
+    frame.particles = &_particles;
+    frame.overlay = &_overlay;
+    _renderer->RenderFrame(frame);
+    if (!_screenshotPath.empty()) {
+        SaveScreenshot();
+    }
+    _window->Present();
+}
+
+void RenderService::SaveScreenshot() {
+    std::vector<std::uint8_t> pixels = _renderer->ReadPixels(_width, _height);
+    for (std::size_t i = 3; i < pixels.size(); i += 4) {
+        pixels[i] = 255;  // the back buffer's alpha is not meaningful
+    }
+    const std::string path = std::exchange(_screenshotPath, {});
+    const bool ok = stbi_write_png(path.c_str(), _width, _height, 4, pixels.data(), _width * 4) != 0;
+    if (ok) {
+        Log::Info("screenshot saved to " + path);
+    } else {
+        Log::Error("cannot write screenshot " + path);
+    }
+    ScreenshotSaved(path, ok);
+}
+
+int Screen::Width() {
+    return Engine::Current().GetService<RenderService>().ScreenWidth();
+}
+
+int Screen::Height() {
+    return Engine::Current().GetService<RenderService>().ScreenHeight();
+}
+
+bool DisplayAvailable() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+void InstallRender(Engine& engine) {
+    TypeRegistry& types = engine.Types();
+    types.RegisterEnum<PrimitiveMesh>("engine.PrimitiveMesh", {{"Cube", PrimitiveMesh::Cube},
+                                                               {"Sphere", PrimitiveMesh::Sphere},
+                                                               {"Capsule", PrimitiveMesh::Capsule},
+                                                               {"Cylinder", PrimitiveMesh::Cylinder},
+                                                               {"Plane", PrimitiveMesh::Plane},
+                                                               {"Quad", PrimitiveMesh::Quad}});
+    types.Register<Material>("engine.Material");
+    types.Register<MeshRenderer>("engine.MeshRenderer");
+    types.Register<Light>("engine.Light");
+    types.Register<RenderSettings>("engine.RenderSettings");
+    types.Register<Camera>("engine.Camera");
+    types.Register<FollowCamera>("engine.FollowCamera");
+    types.Register<ParticleSystem>("engine.ParticleSystem");
+    engine.Assets().RegisterLoader(".png", [](AssetDatabase&, const std::string& path, const std::string& bytes) {
+        std::string error;
+        std::shared_ptr<Texture> texture = Texture::Decode(bytes, error);
+        if (!texture) {
+            throw ContentError(path + ": " + error);
+        }
+        return std::static_pointer_cast<Asset>(texture);
+    });
+    RenderService& render = engine.GetService<RenderService>();
+    // Minimise/restore and focus reach the components as OnApplicationPause / OnApplicationFocus.
+    render.WindowPaused.Add([&engine](bool paused) { engine.GetService<ApplicationService>().SetPaused(paused); });
+    render.WindowFocused.Add([&engine](bool focused) { engine.GetService<ApplicationService>().SetFocused(focused); });
+    engine.GetService<InputSystem>().SetPump([&render] { Guarded("window events", [&] { render.PumpWindowEvents(); }); });
+    engine.OnPhase(FramePhase::Animate, [&render, &engine] {
+        Guarded("particles", [&] { render.SimulateParticles(engine.GetTime().deltaTime); });
+    });
+    engine.OnPhase(FramePhase::AfterLateUpdate, [&render, &engine] {
+        Guarded("follow cameras", [&] { render.TrackFollowCameras(engine.GetTime().deltaTime); });
+    });
+    engine.OnPhase(FramePhase::Render, [&render] { Guarded("render", [&] { render.Render(); }); });
+}
+
+}  // namespace engine

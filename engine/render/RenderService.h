@@ -1,0 +1,124 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/render/DrawList2D.h"
+
+namespace engine {
+
+class Camera;
+class FollowCamera;
+class Light;
+class MeshRenderer;
+class ParticleSystem;
+class RenderSettings;
+namespace detail {
+class GameWindow;
+class GlRenderer;
+}  // namespace detail
+
+/// What the game window looks like when it opens.
+struct WindowSettings {
+    std::string title = "Knockabout";
+    /// Pixels; portrait like a phone by default.
+    int width = 540;
+    int height = 960;
+};
+
+/// The render side of one engine: the screen size, the live cameras, lights, renderers and
+/// particle systems, the optional window and the overlay passes that UI modules add. Without a
+/// window nothing touches the GPU; layout, particles and cameras work the same.
+class RenderService : public Service {
+public:
+    explicit RenderService(Engine& engine);
+    ~RenderService() override;
+
+    /// Screen size in pixels: the window's drawable size, or 1080x1920 (headless) until set.
+    int ScreenWidth() const { return _width; }
+    int ScreenHeight() const { return _height; }
+    /// Headless runs and tests pick their screen; a window overrides it with its own size.
+    void SetScreenSize(int width, int height);
+
+    /// Opens the game window with an OpenGL 3.3 core context; false (with `error`) when it cannot.
+    bool OpenWindow(const WindowSettings& settings, std::string& error);
+    bool HasWindow() const { return _window != nullptr; }
+    /// Saves the next rendered frame as a PNG at `path`; the result is logged and raised in
+    /// `ScreenshotSaved`. Without a window nothing is rendered, so nothing is saved.
+    void RequestScreenshot(std::string path);
+    /// Raised with the path and whether the file was written.
+    Event<const std::string&, bool> ScreenshotSaved;
+
+    /// Raised from the window: minimised (true) and restored (false).
+    Event<bool> WindowPaused;
+    /// Raised from the window: keyboard focus gained (true) or lost (false).
+    Event<bool> WindowFocused;
+
+    /// Adds an overlay pass (UI) run each rendered frame after the 3D scene, in `order`.
+    void AddOverlay(int order, std::function<void(DrawList2D&)> pass);
+
+    void Add(Camera& camera);
+    void Remove(Camera& camera);
+    void Add(Light& light);
+    void Remove(Light& light);
+    void Add(MeshRenderer& renderer);
+    void Remove(MeshRenderer& renderer);
+    void Add(ParticleSystem& particles);
+    void Remove(ParticleSystem& particles);
+    void Add(FollowCamera& follow);
+    void Remove(FollowCamera& follow);
+    void Add(RenderSettings& settings);
+    void Remove(RenderSettings& settings);
+
+    const std::vector<Camera*>& Cameras() const { return _cameras; }
+    const std::vector<Light*>& Lights() const { return _lights; }
+    const std::vector<MeshRenderer*>& Renderers() const { return _renderers; }
+    const std::vector<ParticleSystem*>& ParticleSystems() const { return _particles; }
+    const RenderSettings* Settings() const { return _settings.empty() ? nullptr : _settings.front(); }
+
+    /// Frame phases (InstallRender hooks them).
+    void PumpWindowEvents();
+    void SimulateParticles(float deltaTime);
+    void TrackFollowCameras(float deltaTime);
+    void Render();
+
+private:
+    void BuildOverlay();
+    void SaveScreenshot();
+
+    Engine* _engine;
+    int _width = 1080;
+    int _height = 1920;
+    std::unique_ptr<detail::GameWindow> _window;
+    std::unique_ptr<detail::GlRenderer> _renderer;
+    std::string _screenshotPath;
+    std::vector<std::pair<int, std::function<void(DrawList2D&)>>> _overlays;
+    DrawList2D _overlay;
+    std::vector<Camera*> _cameras;
+    std::vector<Light*> _lights;
+    std::vector<MeshRenderer*> _renderers;
+    std::vector<ParticleSystem*> _particles;
+    std::vector<FollowCamera*> _follows;
+    std::vector<RenderSettings*> _settings;
+};
+
+/// Facade over the current engine's screen size, for game code.
+class Screen {
+public:
+    static int Width();
+    static int Height();
+};
+
+/// Whether a display can show a window: DISPLAY (or WAYLAND_DISPLAY) is set and the video
+/// system starts. Call before creating the engine to choose the window mode.
+bool DisplayAvailable();
+
+/// Registers the render types and hooks the frame phases. Call once per engine.
+void InstallRender(Engine& engine);
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/render/RenderService.h"
+
+namespace engine {
+class InputSystem;
+}
+
+namespace engine::detail {
+
+/// The SDL window with its OpenGL 3.3 core context. Device events go to the input system (same
+/// path as injected ones); window events to the callbacks.
+class GameWindow {
+public:
+    struct Callbacks {
+        std::function<void()> quit;
+        std::function<void(bool)> paused;
+        std::function<void(bool)> focused;
+    };
+
+    /// Null (with `error`) when SDL video, the window or the GL context cannot be made.
+    static std::unique_ptr<GameWindow> Open(const WindowSettings& settings, std::string& error);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    /// Drawable size in pixels.
+    int Width() const;
+    int Height() const;
+    void Pump(InputSystem& input, const Callbacks& callbacks);
+    void Present();
+
+private:
+    GameWindow() = default;
+    void* _window = nullptr;
+    void* _context = nullptr;
+};
+
+}  // namespace engine::detail

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/assets/Reflection.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Vector2.h"
+#include "engine/render/Camera.h"
+
+namespace engine {
+
+enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
+
+/// The root of a UI tree. It covers the screen; its unit is a reference pixel of a 1080x1920
+/// portrait layout, scaled to the screen by `ScaleFactor`. Overlay canvases draw on top of
+/// everything; camera canvases draw over their camera's picture, below the overlays. Disabling the
+/// component hides the tree and stops its pointer events.
+class Canvas : public Component {
+public:
+    RenderMode GetRenderMode() const { return _renderMode; }
+    void SetRenderMode(RenderMode mode) { _renderMode = mode; }
+    /// The camera of a camera-mode canvas; null otherwise or when unset.
+    Camera* WorldCamera() const;
+    int SortingOrder() const { return _sortingOrder; }
+    /// Pixels per canvas unit: the width and height ratios of screen to reference, blended in
+    /// log space by `_matchWidthOrHeight` (0: width, 1: height). Nested canvases use the root's.
+    float ScaleFactor() const;
+    /// The canvas size in canvas units (the screen divided by the scale factor).
+    Vector2 Size() const;
+    /// The canvas at the top of this one's nesting (itself when not nested).
+    const Canvas& RootCanvas() const;
+    bool IsRoot() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static void Reflect(TypeBuilder<Canvas>& type);
+
+private:
+    RenderMode _renderMode = RenderMode::ScreenSpaceOverlay;
+    Ref<Camera> _camera;
+    int _sortingOrder = 0;
+    Vector2 _referenceResolution{1080, 1920};
+    float _matchWidthOrHeight = 0.5f;
+};
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#include "engine/ui/Font.h"
+
+#include <stb_truetype.h>
+
+namespace engine {
+
+namespace {
+
+constexpr int AtlasSize = 1024;
+
+// Decodes one UTF-8 code point; malformed bytes read as '?'.
+char32_t NextCodepoint(std::string_view text, std::size_t& i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i++);
+    int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0) {
+        return U'?';
+    }
+    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (; extra > 0; --extra) {
+        if (i >= text.size() || (byte(i) & 0xC0) != 0x80) {
+            return U'?';
+        }
+        cp = (cp << 6) | (byte(i++) & 0x3F);
+    }
+    return cp;
+}
+
+}  // namespace
+
+std::shared_ptr<Font> Font::Load(const std::string& ttf, std::string& error) {
+    const auto* data = reinterpret_cast<const unsigned char*>(ttf.data());
+    stbtt_fontinfo info;
+    if (ttf.empty() || stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) {
+        error = "not a TrueType font";
+        return nullptr;
+    }
+    std::vector<unsigned char> bitmap(static_cast<std::size_t>(AtlasSize) * AtlasSize);
+    std::vector<stbtt_bakedchar> baked(CharCount);
+    if (stbtt_BakeFontBitmap(data, 0, BakeSize, bitmap.data(), AtlasSize, AtlasSize, FirstChar, CharCount,
+                             baked.data()) == 0) {
+        error = "the font's glyphs do not fit the atlas";
+        return nullptr;
+    }
+    auto font = std::shared_ptr<Font>(new Font());
+    for (const stbtt_bakedchar& b : baked) {
+        font->_glyphs.push_back({static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1),
+                                 static_cast<float>(b.y1), b.xoff, b.yoff, b.xadvance});
+    }
+    int ascent = 0;
+    int descent = 0;
+    int gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    font->_ascent = static_cast<float>(ascent) * stbtt_ScaleForPixelHeight(&info, BakeSize) / BakeSize;
+    std::vector<std::uint8_t> rgba(bitmap.size() * 4, 255);
+    for (std::size_t i = 0; i < bitmap.size(); ++i) {
+        rgba[i * 4 + 3] = bitmap[i];
+    }
+    font->_atlas = std::make_shared<Texture>(AtlasSize, AtlasSize, std::move(rgba));
+    return font;
+}
+
+const Font::Glyph* Font::Find(char32_t codepoint) const {
+    const auto index = static_cast<long long>(codepoint) - FirstChar;
+    if (index < 0 || index >= CharCount) {
+        return &_glyphs[static_cast<std::size_t>('?' - FirstChar)];
+    }
+    return &_glyphs[static_cast<std::size_t>(index)];
+}
+
+float Font::LineWidth(std::string_view text, float pixelSize) const {
+    const float scale = pixelSize / BakeSize;
+    float width = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        width += Find(NextCodepoint(text, i))->advance * scale;
+    }
+    return width;
+}
+
+void Font::AppendLine(std::string_view text, Vector2 origin, float pixelSize, Color color, DrawList2D& list,
+                      const std::optional<PixelRect>& clip) const {
+    const float scale = pixelSize / BakeSize;
+    float pen = origin.x;
+    for (std::size_t i = 0; i < text.size();) {
+        const Glyph& g = *Find(NextCodepoint(text, i));
+        const float width = (g.x1 - g.x0) * scale;
+        const float height = (g.y1 - g.y0) * scale;
+        if (width > 0 && height > 0) {
+            Quad2D quad;
+            const float top = origin.y - g.yoff * scale;
+            quad.rect = {pen + g.xoff * scale, top - height, width, height};
+            quad.uvMin = {g.x0 / AtlasSize, 1 - g.y1 / AtlasSize};
+            quad.uvMax = {g.x1 / AtlasSize, 1 - g.y0 / AtlasSize};
+            quad.color = color;
+            quad.texture = _atlas;
+            quad.clip = clip;
+            list.Add(std::move(quad));
+        }
+        pen += g.advance * scale;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+};
+
+/// A text label in DejaVu Sans; lines break at '\n'. Not a pointer target unless asked.
+class Text : public Graphic {
+public:
+    Text();
+    const std::string& GetText() const { return _text; }
+    void SetText(std::string text) { _text = std::move(text); }
+    /// Canvas units. [Limit: > 0]
+    int FontSize() const { return _fontSize; }
+    void SetFontSize(int size) { _fontSize = size; }
+    TextAnchor Alignment() const { return _alignment; }
+    void SetAlignment(TextAnchor alignment) { _alignment = alignment; }
+
+    void Populate(DrawList2D& list, const std::optional<PixelRect>& clip) override;
+
+    static void Reflect(TypeBuilder<Text>& type);
+
+private:
+    std::string _text;
+    int _fontSize = 48;
+    TextAnchor _alignment = TextAnchor::MiddleCenter;
+};
+
+}  // namespace engine

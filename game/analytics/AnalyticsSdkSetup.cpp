@@ -1,0 +1,7 @@
+#include "game/analytics/AnalyticsSdkSetup.h"
+
+#include "engine/platform/AnalyticsSdk.h"
+
+void AnalyticsSdkSetup::Awake() {
+    engine::AnalyticsSdk::Get().Initialize();
+}

@@ -1,0 +1,37 @@
+#include "game/body/CharacterEffects.h"
+
+#include <string>
+
+#include "engine/core/Errors.h"
+
+namespace Rework {
+
+engine::ParticleSystem& CharacterEffects::Fx(const engine::Ref<engine::ParticleSystem>& fx,
+                                             const char* field) const {
+    if (fx.IsMissing()) {
+        throw engine::InvalidOperationError(Describe() + ": " + field + " is not set");
+    }
+    return *fx;
+}
+
+void CharacterEffects::PlayPunch() {
+    Fx(_punchFx, "_punchFx").Play(true);
+}
+
+void CharacterEffects::PlayPush() {
+    Fx(_pushFx, "_pushFx").Play(true);
+}
+
+void CharacterEffects::PlaySteps() {
+    engine::ParticleSystem& steps = Fx(_stepsFx, "_stepsFx");
+    if (!steps.IsPlaying()) {
+        steps.Play();
+    }
+    steps.SetEmissionEnabled(true);
+}
+
+void CharacterEffects::StopSteps() {
+    Fx(_stepsFx, "_stepsFx").SetEmissionEnabled(false);
+}
+
+}  // namespace Rework

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/assets/Reflection.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/render/ParticleSystem.h"
+
+namespace Rework {
+
+/// Plays the character's particle effects: punched, pushed, and the footstep stream while running.
+/// The effects belong to the character's model; this component only starts and gates them.
+class CharacterEffects : public engine::Component {
+public:
+    /// Starts the punch effect with its child effects.
+    void PlayPunch();
+    /// Starts the push effect with its child effects.
+    void PlayPush();
+    /// Starts the footsteps if they are not playing, then switches their emission on; calling it
+    /// every frame never restarts them.
+    void PlaySteps();
+    /// Switches the footstep emission off; particles already out live their lifetime.
+    void StopSteps();
+
+    static void Reflect(engine::TypeBuilder<CharacterEffects>& type) {
+        type.Field("_punchFx", &CharacterEffects::_punchFx)
+            .Field("_pushFx", &CharacterEffects::_pushFx)
+            .Field("_stepsFx", &CharacterEffects::_stepsFx)
+            .Field("_stepsAudio", &CharacterEffects::_stepsAudio);
+    }
+
+private:
+    engine::ParticleSystem& Fx(const engine::Ref<engine::ParticleSystem>& fx, const char* field) const;
+
+    engine::Ref<engine::ParticleSystem> _punchFx;
+    engine::Ref<engine::ParticleSystem> _pushFx;
+    engine::Ref<engine::ParticleSystem> _stepsFx;
+    /// The object carrying the footstep sound; nothing plays it.
+    engine::Ref<engine::GameObject> _stepsAudio;
+};
+
+}  // namespace Rework

@@ -1,0 +1,72 @@
+#include "game/shop/SkinChanger.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/prefs/Prefs.h"
+
+int SkinChanger::SkinsCount() const {
+    return static_cast<int>(std::min(_heads.size(), _bodys.size()));
+}
+
+void SkinChanger::EnableElement(int skin) {
+    SetElement(skin, true);
+}
+
+void SkinChanger::DisableElement(int skin) {
+    SetElement(skin, false);
+}
+
+void SkinChanger::DisableAll() {
+    for (int i = 0; i < SkinsCount(); ++i) {
+        DisableElement(i);
+    }
+}
+
+void SkinChanger::SetElement(int skin, bool active) {
+    if (skin < 0 || skin >= SkinsCount()) {
+        throw engine::ArgumentOutOfRangeError("skin");
+    }
+    // An unset entry is a scene-setup error; the other half of the pair still switches.
+    const auto index = static_cast<std::size_t>(skin);
+    if (engine::GameObject* head = _heads[index].Get()) {
+        head->SetActive(active);
+    }
+    if (engine::GameObject* body = _bodys[index].Get()) {
+        body->SetActive(active);
+    }
+}
+
+void PlayerSkinChanger::Start() {
+    DisableAll();
+    int skin = engine::Prefs::GetInt(PlayerSkinPref, 0);
+    if (skin < 0 || skin >= SkinsCount()) {
+        // A stored skin this model lacks would leave the character without any: wear the first.
+        engine::Log::Warning(Describe() + ": stored skin " + std::to_string(skin) + " is not on this model (" +
+                             std::to_string(SkinsCount()) + " skins); wearing skin 0");
+        skin = 0;
+    }
+    if (SkinsCount() > 0) {
+        EnableElement(skin);
+    }
+}
+
+void EnemySkinChanger::Start() {
+    if (_randomizeAtStart) {
+        RandomizeSkin();
+    }
+}
+
+void EnemySkinChanger::RandomizeSkin() {
+    DisableAll();
+    const int limit = std::min(SkinsCount(), _randomizeLimit);
+    if (limit < 1) {
+        engine::Log::Warning(Describe() + ": no skin to pick (skins " + std::to_string(SkinsCount()) +
+                             ", limit " + std::to_string(_randomizeLimit) + ")");
+        return;
+    }
+    EnableElement(engine::Random::Range(0, limit));
+}
