@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,7 +150,8 @@ private:
     std::unique_ptr<SceneManager> _scenes;
     std::vector<std::unique_ptr<Service>> _services;
     std::unordered_map<std::type_index, std::size_t> _serviceIndex;
-    std::vector<std::vector<std::function<void()>>> _phaseHandlers;
+    // Deques: a handler may add handlers (a service created lazily) without moving the running one.
+    std::vector<std::deque<std::function<void()>>> _phaseHandlers;
     std::vector<Ref<Component>> _pendingStarts;
     std::vector<PendingDestroy> _pendingDestroys;
     std::vector<Component*> _dispatch;

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/core/detail/Lifecycle.h"
 
 namespace engine {
@@ -145,8 +146,16 @@ void Scene::SetSceneRecursive(GameObject& object, Scene* scene) {
 
 void Scene::Wake() {
     _awake = true;
+    // A snapshot: an Awake may move a root away (DontDestroyOnLoad) or add new ones (which wake
+    // as they are added).
+    std::vector<Ref<GameObject>> roots(_roots.size());
     for (std::size_t i = 0; i < _roots.size(); ++i) {
-        detail::Lifecycle::RefreshActive(*_roots[i]);
+        roots[i] = Ref<GameObject>(_roots[i].get());
+    }
+    for (const Ref<GameObject>& root : roots) {
+        if (GameObject* object = root.Get()) {
+            detail::Lifecycle::RefreshActive(*object);
+        }
     }
 }
 

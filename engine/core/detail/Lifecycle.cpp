@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
 
@@ -42,8 +43,16 @@ void Lifecycle::Walk(GameObject& object, bool parentActive) {
             }
         }
     }
+    // A snapshot: a hook may move a child elsewhere; children it adds were walked when added.
+    std::vector<Ref<GameObject>> children(object._children.size());
     for (std::size_t i = 0; i < object._children.size(); ++i) {
-        Walk(*object._children[i], object._activeInHierarchy);
+        children[i] = Ref<GameObject>(object._children[i].get());
+    }
+    for (const Ref<GameObject>& child : children) {
+        GameObject* c = child.Get();
+        if (c != nullptr && c->_parent == &object) {
+            Walk(*c, object._activeInHierarchy);
+        }
     }
 }
 

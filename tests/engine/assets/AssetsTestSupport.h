@@ -128,6 +128,11 @@ struct Recorder : Component {
     static void Reflect(TypeBuilder<Recorder>& t) { t.Field("_label", &Recorder::_label); }
 };
 
+/// Keeps its object across scene unloads from its Awake, as a boot-scene singleton does.
+struct Keeper : Component {
+    void Awake() override { Engine::Current().Scenes().DontDestroyOnLoad(GetGameObject()); }
+};
+
 /// Engine config with `contentDir` set, made before the engine so project.json is in place.
 class ContentFolder {
 protected:
@@ -167,6 +172,7 @@ protected:
         types.Register<Linker>("Test.Linker");
         types.Register<Holder>("Test.Holder");
         types.Register<Recorder>("Test.Recorder");
+        types.Register<Keeper>("Test.Keeper");
         Recorder::journal = &_journal;
     }
     ~ContentTest() override { Recorder::journal = nullptr; }

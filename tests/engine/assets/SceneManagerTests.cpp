@@ -177,6 +177,15 @@ TEST_F(SceneLoading, DontDestroyOnLoadSurvivesTheUnloadOfItsScene) {
     EXPECT_EQ(Journal(), (std::vector<std::string>{"OnDisable:other", "OnDestroy:other"}));
 }
 
+TEST_F(SceneLoading, AnAwakeThatMovesItsRootAwayDoesNotSkipTheRootsAfterIt) {
+    LoadScene("scenes/a.scene.json", R"({"objects": [
+        {"name": "first", "components": [{"type": "Test.Keeper"}]},
+        {"name": "second", "components": [{"type": "Test.Recorder", "fields": {"_label": "second"}}]},
+        {"name": "third", "components": [{"type": "Test.Recorder", "fields": {"_label": "third"}}]}]})");
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"Awake:second", "OnEnable:second", "Awake:third", "OnEnable:third"}));
+}
+
 TEST_F(SceneLoading, FindAllSpansScenesAndSkipsInactiveUnlessAsked) {
     LoadScene("scenes/a.scene.json", R"({"objects": [
         {"name": "m1", "components": [{"type": "Test.Mover", "fields": {"_count": 1}}, {"type": "Test.Switch"}]},
