@@ -3,6 +3,7 @@
 #include "engine/anim/AnimModule.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavModule.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
@@ -15,6 +16,7 @@ void InstallModules(Engine& engine) {
     // One line per module, in dependency order: physics before navigation and puppets, render
     // before UI. Each module's Install registers its types and hooks its frame phases.
     InstallPhysics(engine);
+    InstallNavigation(engine);
     InstallAnimation(engine);
     InstallNet(engine);
     InstallPlatform(engine);

@@ -15,6 +15,11 @@
 #include "game/frame/LoadingScreen.h"
 #include "game/frame/StartGame.h"
 #include "game/frame/LevelsContainer.h"
+#include "game/opponents/DemoCrowdStart.h"
+#include "game/opponents/GearBoostFromDistanceToPlayer.h"
+#include "game/opponents/GearChangingZone.h"
+#include "game/opponents/NavMeshAgentGearBox.h"
+#include "game/opponents/NavMeshAgentMover.h"
 #include "game/player/BodyJumper.h"
 #include "game/player/DemoPlayerInput.h"
 #include "game/player/GroundChecker.h"
@@ -59,6 +64,11 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<Rework::BodyJumper>("Rework.BodyJumper");
     types.Register<Rework::ViscousMovement>("Rework.ViscousMovement");
     types.Register<Rework::DemoPlayerInput>("Rework.DemoPlayerInput");
+    types.Register<Rework::NavMeshAgentMover>("Rework.NavMeshAgentMover");
+    types.Register<Rework::NavMeshAgentGearBox>("Rework.NavMeshAgentGearBox");
+    types.Register<Rework::GearChangingZone>("Rework.GearChangingZone");
+    types.Register<Rework::GearBoostFromDistanceToPlayer>("Rework.GearBoostFromDistanceToPlayer");
+    types.Register<Rework::DemoCrowdStart>("Rework.DemoCrowdStart");
     types.Register<SkinChanger>("SkinChanger");
     types.Register<PlayerSkinChanger>("PlayerSkinChanger");
     types.Register<EnemySkinChanger>("EnemySkinChanger");

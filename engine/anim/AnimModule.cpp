@@ -22,13 +22,14 @@ void InstallAnimation(Engine& engine) {
                                             {"AnimatePhysics", AnimatorUpdateMode::AnimatePhysics},
                                             {"UnscaledTime", AnimatorUpdateMode::UnscaledTime}});
     types.Register<Animator>("engine.Animator");
-    engine.Assets().RegisterLoader(".clip.json", [](AssetDatabase&, const std::string& path, const std::string& bytes) {
-        return AnimationClip::Parse(path, bytes);
-    });
-    engine.Assets().RegisterLoader(".controller.json",
-                                   [](AssetDatabase& assets, const std::string& path, const std::string& bytes) {
-                                       return AnimatorController::Parse(assets, path, bytes);
+    engine.Assets().RegisterLoader(".clip.json",
+                                   [](AssetDatabase&, const std::string& path, const std::string& bytes) {
+                                       return AnimationClip::Parse(path, bytes);
                                    });
+    engine.Assets().RegisterLoader(
+        ".controller.json", [](AssetDatabase& assets, const std::string& path, const std::string& bytes) {
+            return AnimatorController::Parse(assets, path, bytes);
+        });
     system.Install();
 }
 

@@ -17,9 +17,12 @@ struct PropertyEntry {
 };
 
 constexpr PropertyEntry Properties[] = {
-    {AnimatedProperty::LocalPosition, "localPosition", 3}, {AnimatedProperty::LocalRotation, "localRotation", 3},
-    {AnimatedProperty::LocalScale, "localScale", 3},       {AnimatedProperty::Active, "active", 1},
-    {AnimatedProperty::Color, "color", 4},                 {AnimatedProperty::UiScale, "uiScale", 3},
+    {AnimatedProperty::LocalPosition, "localPosition", 3},
+    {AnimatedProperty::LocalRotation, "localRotation", 3},
+    {AnimatedProperty::LocalScale, "localScale", 3},
+    {AnimatedProperty::Active, "active", 1},
+    {AnimatedProperty::Color, "color", 4},
+    {AnimatedProperty::UiScale, "uiScale", 3},
 };
 
 // Catmull-Rom slope at key `i` of channel `c`, from its neighbours (one-sided at the ends).
@@ -32,8 +35,8 @@ float Slope(const AnimationTrack& track, std::size_t i, int c) {
     return span > 0 ? (track.values[hi * n + c] - track.values[lo * n + c]) / span : 0.0f;
 }
 
-AnimationTrack ReadKeys(const detail::AnimJsonReader& reader, const JsonValue& keys, AnimatedProperty property,
-                        const std::string& where) {
+AnimationTrack ReadKeys(const detail::AnimJsonReader& reader, const JsonValue& keys,
+                        AnimatedProperty property, const std::string& where) {
     AnimationTrack track;
     track.property = property;
     const int channels = ChannelCount(property);
@@ -59,7 +62,8 @@ AnimationTrack ReadKeys(const detail::AnimJsonReader& reader, const JsonValue& k
             continue;
         }
         if (!value.IsArray() || value.Size() != static_cast<std::size_t>(channels)) {
-            reader.Fail(at, "expected " + std::to_string(channels) + " numbers for " + PropertyName(property));
+            reader.Fail(at,
+                        "expected " + std::to_string(channels) + " numbers for " + PropertyName(property));
         }
         for (int c = 0; c < channels; ++c) {
             track.values.push_back(reader.Number(value.At(static_cast<std::size_t>(c)), at + "[1]"));
@@ -83,7 +87,8 @@ KeyInterpolation ReadInterpolation(const detail::AnimJsonReader& reader, const J
     reader.Fail(detail::Member(where, "interpolation"), "expected \"linear\", \"cubic\" or \"step\"");
 }
 
-AnimationTrack ReadTrack(const detail::AnimJsonReader& reader, const JsonValue& object, const std::string& where) {
+AnimationTrack ReadTrack(const detail::AnimJsonReader& reader, const JsonValue& object,
+                         const std::string& where) {
     reader.ExpectObject(object, where);
     reader.CheckKeys(object, {"path", "property", "interpolation", "keys"}, where);
     const std::string propertyName = reader.String(object.Get("property"), detail::Member(where, "property"));
@@ -94,13 +99,15 @@ AnimationTrack ReadTrack(const detail::AnimJsonReader& reader, const JsonValue& 
     if (entry == nullptr) {
         reader.Fail(detail::Member(where, "property"), "unknown property '" + propertyName + "'");
     }
-    AnimationTrack track = ReadKeys(reader, object.Get("keys"), entry->property, detail::Member(where, "keys"));
+    AnimationTrack track =
+        ReadKeys(reader, object.Get("keys"), entry->property, detail::Member(where, "keys"));
     track.path = reader.String(object, "path", "", where);
     track.interpolation = ReadInterpolation(reader, object, where);
     return track;
 }
 
-MethodArgument ReadArgument(const detail::AnimJsonReader& reader, const JsonValue& value, const std::string& where) {
+MethodArgument ReadArgument(const detail::AnimJsonReader& reader, const JsonValue& value,
+                            const std::string& where) {
     MethodArgument argument;
     if (value.IsMissing() || value.IsNull()) {
         return argument;
@@ -119,7 +126,8 @@ MethodArgument ReadArgument(const detail::AnimJsonReader& reader, const JsonValu
     return argument;
 }
 
-AnimationEvent ReadEvent(const detail::AnimJsonReader& reader, const JsonValue& object, const std::string& where) {
+AnimationEvent ReadEvent(const detail::AnimJsonReader& reader, const JsonValue& object,
+                         const std::string& where) {
     reader.ExpectObject(object, where);
     reader.CheckKeys(object, {"time", "method", "argument"}, where);
     AnimationEvent event;
@@ -154,7 +162,8 @@ void AnimationTrack::Sample(float time, float* out) const {
         std::copy(values.end() - n, values.end(), out);
         return;
     }
-    const std::size_t hi = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), time) - times.begin());
+    const std::size_t hi =
+        static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), time) - times.begin());
     const std::size_t lo = hi - 1;
     const float span = times[hi] - times[lo];
     const float s = (time - times[lo]) / span;
@@ -209,12 +218,12 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const std::string& path, std
         reader.CheckKeys(motion, {"position", "rotation", "interpolation"}, "rootMotion");
         const KeyInterpolation interpolation = ReadInterpolation(reader, motion, "rootMotion");
         if (motion.Has("position")) {
-            clip->_rootPosition =
-                ReadKeys(reader, motion.Get("position"), AnimatedProperty::LocalPosition, "rootMotion.position");
+            clip->_rootPosition = ReadKeys(reader, motion.Get("position"), AnimatedProperty::LocalPosition,
+                                           "rootMotion.position");
         }
         if (motion.Has("rotation")) {
-            clip->_rootRotation =
-                ReadKeys(reader, motion.Get("rotation"), AnimatedProperty::LocalRotation, "rootMotion.rotation");
+            clip->_rootRotation = ReadKeys(reader, motion.Get("rotation"), AnimatedProperty::LocalRotation,
+                                           "rootMotion.rotation");
         }
         clip->_rootPosition.interpolation = interpolation;
         clip->_rootRotation.interpolation = interpolation;

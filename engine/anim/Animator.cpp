@@ -79,6 +79,11 @@ struct Animator::PendingEvent {
     const AnimationEvent* event = nullptr;
 };
 
+// How far a cross-fade has come, 0..1.
+float Animator::FadeOf(const LayerRuntime& runtime) {
+    return runtime.duration > 0 ? std::min(1.0f, runtime.elapsed / runtime.duration) : 1.0f;
+}
+
 Animator::Animator() = default;
 
 Animator::~Animator() {
@@ -145,54 +150,60 @@ void Animator::Rebind() {
     for (const AnimatorBinding& binding : _bound->Bindings()) {
         Target target;
         target.property = binding.property;
-        GameObject* object = binding.path.empty() ? &GetGameObject() : GetGameObject().FindChild(binding.path);
+        GameObject* object =
+            binding.path.empty() ? &GetGameObject() : GetGameObject().FindChild(binding.path);
         if (object == nullptr) {
             Log::Warning(Describe() + ": no object at '" + binding.path + "' to animate");
         } else {
-            target.object = Ref<GameObject>(object);
-            for (const auto& component : object->Components()) {
-                if (auto* graphic = dynamic_cast<IAnimatedGraphic*>(component.get())) {
-                    target.graphic = Ref<IAnimatedGraphic>(graphic, component.get());
-                    break;
-                }
-            }
-            const Transform& t = object->GetTransform();
-            Vector3 v;
-            switch (binding.property) {
-                case AnimatedProperty::LocalRotation: {
-                    const Quaternion q = t.LocalRotation();
-                    std::copy_n(&q.x, 4, target.defaults);
-                    break;
-                }
-                case AnimatedProperty::Active:
-                    target.defaults[0] = object->ActiveSelf() ? 1.0f : 0.0f;
-                    break;
-                case AnimatedProperty::Color: {
-                    const Color c = target.graphic ? target.graphic->AnimatedColor() : Color::White();
-                    target.defaults[0] = c.r;
-                    target.defaults[1] = c.g;
-                    target.defaults[2] = c.b;
-                    target.defaults[3] = c.a;
-                    break;
-                }
-                default:
-                    v = binding.property == AnimatedProperty::LocalPosition ? t.LocalPosition()
-                        : binding.property == AnimatedProperty::UiScale && target.graphic
-                            ? target.graphic->AnimatedScale()
-                            : t.LocalScale();
-                    target.defaults[0] = v.x;
-                    target.defaults[1] = v.y;
-                    target.defaults[2] = v.z;
-                    break;
-            }
+            BindTarget(target, *object);
         }
         _targets.push_back(target);
     }
     const std::size_t floats = _targets.size() * 4;
     _pose.assign(floats, 0.0f);
     _layerPose.assign(floats, 0.0f);
-    _poseWeight.assign(_targets.size(), 0.0f);
     _layerWeight.assign(_targets.size(), 0.0f);
+}
+
+// What nothing animates right now keeps the value the object had when the animator bound it.
+void Animator::BindTarget(Target& target, GameObject& object) {
+    target.object = Ref<GameObject>(&object);
+    for (const auto& component : object.Components()) {
+        if (auto* graphic = dynamic_cast<IAnimatedGraphic*>(component.get())) {
+            target.graphic = Ref<IAnimatedGraphic>(graphic, component.get());
+            break;
+        }
+    }
+    const Transform& t = object.GetTransform();
+    const auto copy3 = [&](Vector3 v) {
+        target.defaults[0] = v.x;
+        target.defaults[1] = v.y;
+        target.defaults[2] = v.z;
+    };
+    switch (target.property) {
+        case AnimatedProperty::LocalPosition:
+            copy3(t.LocalPosition());
+            break;
+        case AnimatedProperty::LocalRotation: {
+            const Quaternion q = t.LocalRotation();
+            std::copy_n(&q.x, 4, target.defaults);
+            break;
+        }
+        case AnimatedProperty::LocalScale:
+            copy3(t.LocalScale());
+            break;
+        case AnimatedProperty::Active:
+            target.defaults[0] = object.ActiveSelf() ? 1.0f : 0.0f;
+            break;
+        case AnimatedProperty::Color: {
+            const Color c = target.graphic ? target.graphic->AnimatedColor() : Color::White();
+            std::copy_n(&c.r, 4, target.defaults);
+            break;
+        }
+        case AnimatedProperty::UiScale:
+            copy3(target.graphic ? target.graphic->AnimatedScale() : t.LocalScale());
+            break;
+    }
 }
 
 // ---- parameters ----
@@ -223,35 +234,45 @@ bool Animator::HasParameter(int hash) const {
 void Animator::SetBool(int hash, bool value) {
     if (const int i = ParameterIndex(hash, AnimatorParameterType::Bool, "SetBool"); i >= 0) {
         _values[static_cast<std::size_t>(i)] = value ? 1.0f : 0.0f;
+        ParameterWritten.Raise(hash);
     }
 }
 
 void Animator::SetFloat(int hash, float value) {
     if (const int i = ParameterIndex(hash, AnimatorParameterType::Float, "SetFloat"); i >= 0) {
         _values[static_cast<std::size_t>(i)] = value;
+        ParameterWritten.Raise(hash);
     }
 }
 
 void Animator::SetInteger(int hash, int value) {
     if (const int i = ParameterIndex(hash, AnimatorParameterType::Int, "SetInteger"); i >= 0) {
         _values[static_cast<std::size_t>(i)] = static_cast<float>(value);
+        ParameterWritten.Raise(hash);
     }
 }
 
 void Animator::SetTrigger(int hash) {
     if (const int i = ParameterIndex(hash, AnimatorParameterType::Trigger, "SetTrigger"); i >= 0) {
         _values[static_cast<std::size_t>(i)] = 1.0f;
+        ParameterWritten.Raise(hash);
     }
 }
 
 void Animator::ResetTrigger(int hash) {
     if (const int i = ParameterIndex(hash, AnimatorParameterType::Trigger, "ResetTrigger"); i >= 0) {
         _values[static_cast<std::size_t>(i)] = 0.0f;
+        ParameterWritten.Raise(hash);
     }
 }
 
 bool Animator::GetBool(int hash) const {
     const int i = ParameterIndex(hash, AnimatorParameterType::Bool, "GetBool");
+    return i >= 0 && _values[static_cast<std::size_t>(i)] != 0.0f;
+}
+
+bool Animator::GetTrigger(int hash) const {
+    const int i = ParameterIndex(hash, AnimatorParameterType::Trigger, "GetTrigger");
     return i >= 0 && _values[static_cast<std::size_t>(i)] != 0.0f;
 }
 
@@ -339,7 +360,8 @@ AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
         throw ArgumentOutOfRangeError("layer");
     }
     const LayerRuntime& runtime = _layers[static_cast<std::size_t>(layer)];
-    return runtime.inTransition ? MakeInfo(static_cast<std::size_t>(layer), runtime.next) : AnimatorStateInfo{};
+    return runtime.inTransition ? MakeInfo(static_cast<std::size_t>(layer), runtime.next)
+                                : AnimatorStateInfo{};
 }
 
 bool Animator::IsInTransition(int layer) const {
@@ -393,7 +415,8 @@ void Animator::CollectMotions(const AnimatorState& state, std::vector<Motion>& o
             out[hi == 0 ? 0 : children.size() - 1].weight = 1.0f;
             return;
         }
-        const float t = (x - children[hi - 1].threshold) / (children[hi].threshold - children[hi - 1].threshold);
+        const float t =
+            (x - children[hi - 1].threshold) / (children[hi].threshold - children[hi - 1].threshold);
         out[hi - 1].weight = 1.0f - t;
         out[hi].weight = t;
         return;
@@ -464,7 +487,7 @@ void Animator::UpdateLayer(std::size_t index, float deltaTime) {
     float fade = 0;
     if (runtime.inTransition) {
         runtime.elapsed += deltaTime * _speed;
-        fade = runtime.duration > 0 ? std::min(1.0f, runtime.elapsed / runtime.duration) : 1.0f;
+        fade = FadeOf(runtime);
     }
     const double before = runtime.current.normalizedTime;
     AdvancePlayback(layer, runtime.current, deltaTime, 1.0f - fade, rootLayer);
@@ -482,7 +505,7 @@ void Animator::UpdateLayer(std::size_t index, float deltaTime) {
 void Animator::AdvancePlayback(const AnimatorLayer& layer, Playback& playback, float deltaTime, float weight,
                                bool rootLayer) {
     const AnimatorState& state = layer.states[static_cast<std::size_t>(playback.state)];
-    std::vector<Motion> motions;
+    std::vector<Motion>& motions = _advanceScratch;
     CollectMotions(state, motions);
     float speed = _speed * state.speed;
     if (state.speedParameter >= 0) {
@@ -495,7 +518,8 @@ void Animator::AdvancePlayback(const AnimatorLayer& layer, Playback& playback, f
         if (w <= 0) {
             continue;
         }
-        CollectEvents(*m.clip, static_cast<float>(before), static_cast<float>(after), state.loop, playback.fresh);
+        CollectEvents(*m.clip, static_cast<float>(before), static_cast<float>(after), state.loop,
+                      playback.fresh);
         if (rootLayer) {
             AddRootMotion(*m.clip, static_cast<float>(before), static_cast<float>(after), state.loop, w);
         }
@@ -569,7 +593,8 @@ bool Animator::TryTransitions(std::size_t layerIndex, float before, float after)
 void Animator::StartTransition(LayerRuntime& runtime, const AnimatorTransition& transition) {
     // The transition that uses a trigger consumes it.
     for (const AnimatorCondition& c : transition.conditions) {
-        if (_bound->Parameters()[static_cast<std::size_t>(c.parameter)].type == AnimatorParameterType::Trigger) {
+        if (_bound->Parameters()[static_cast<std::size_t>(c.parameter)].type ==
+            AnimatorParameterType::Trigger) {
             _values[static_cast<std::size_t>(c.parameter)] = 0.0f;
         }
     }
@@ -635,7 +660,8 @@ void Animator::AddRootMotion(const AnimationClip& clip, float before, float afte
             Vector3 p;
             Quaternion q;
             clip.RootDelta(0, static_cast<float>(length), p, q);
-            const int whole = static_cast<int>(std::min(loopTo - loopFrom - 1, static_cast<double>(MaxCrossings)));
+            const int whole =
+                static_cast<int>(std::min(loopTo - loopFrom - 1, static_cast<double>(MaxCrossings)));
             for (int i = 0; i < whole; ++i) {
                 Compose(position, rotation, p, q);
             }
@@ -665,41 +691,51 @@ void Animator::SamplePose() {
         std::fill(_layerPose.begin(), _layerPose.end(), 0.0f);
         std::fill(_layerWeight.begin(), _layerWeight.end(), 0.0f);
         const AnimatorLayer& layer = _bound->Layers()[l];
-        const float fade =
-            runtime.inTransition && runtime.duration > 0 ? std::min(1.0f, runtime.elapsed / runtime.duration) : 0;
+        const float fade = runtime.inTransition ? FadeOf(runtime) : 0.0f;
         const AnimatorState& current = layer.states[static_cast<std::size_t>(runtime.current.state)];
         CollectMotions(current, _scratch);
-        SampleMotions(_scratch, static_cast<float>(runtime.current.normalizedTime), current.loop, 1.0f - fade);
+        SampleMotions(_scratch, static_cast<float>(runtime.current.normalizedTime), current.loop,
+                      1.0f - fade);
         if (runtime.inTransition) {
             const AnimatorState& next = layer.states[static_cast<std::size_t>(runtime.next.state)];
             CollectMotions(next, _scratch);
             SampleMotions(_scratch, static_cast<float>(runtime.next.normalizedTime), next.loop, fade);
         }
-        // Whatever this layer leaves uncovered keeps the pose below it; then it overrides by weight.
-        for (std::size_t b = 0; b < count; ++b) {
-            const float covered = _layerWeight[b];
-            if (covered <= 0) {
-                continue;
-            }
-            float* below = &_pose[b * 4];
-            float* mine = &_layerPose[b * 4];
-            if (_targets[b].property == AnimatedProperty::LocalRotation) {
-                if (covered < 1) {
-                    AddAligned(mine, ToQuaternion(below), mine, 1.0f - covered);
-                }
-                const Quaternion blended = Quaternion::Lerp(ToQuaternion(below), ToQuaternion(mine), layerWeight);
-                std::copy_n(&blended.x, 4, below);
-                continue;
-            }
+        BlendLayer(layerWeight);
+    }
+}
+
+// Whatever this layer leaves uncovered keeps the pose below it; then it overrides by weight.
+void Animator::BlendLayer(float layerWeight) {
+    for (std::size_t b = 0; b < _targets.size(); ++b) {
+        const float covered = _layerWeight[b];
+        if (covered <= 0) {
+            continue;
+        }
+        float* below = &_pose[b * 4];
+        float* mine = &_layerPose[b * 4];
+        if (_targets[b].property != AnimatedProperty::LocalRotation) {
             for (int c = 0; c < 4; ++c) {
                 const float value = mine[c] + below[c] * (1.0f - std::min(covered, 1.0f));
                 below[c] += (value - below[c]) * layerWeight;
             }
+            continue;
         }
+        if (covered >= 1 && layerWeight >= 1) {  // the common case: this layer owns the bone
+            const Quaternion q = ToQuaternion(mine);
+            std::copy_n(&q.x, 4, below);
+            continue;
+        }
+        if (covered < 1) {
+            AddAligned(mine, ToQuaternion(below), mine, 1.0f - covered);
+        }
+        const Quaternion blended = Quaternion::Lerp(ToQuaternion(below), ToQuaternion(mine), layerWeight);
+        std::copy_n(&blended.x, 4, below);
     }
 }
 
-void Animator::SampleMotions(const std::vector<Motion>& motions, float normalizedTime, bool loop, float weight) {
+void Animator::SampleMotions(const std::vector<Motion>& motions, float normalizedTime, bool loop,
+                             float weight) {
     float sample[4];
     for (const Motion& m : motions) {
         const float w = weight * m.weight;
@@ -707,7 +743,8 @@ void Animator::SampleMotions(const std::vector<Motion>& motions, float normalize
             continue;
         }
         const float length = m.clip->Length();
-        const float phase = loop ? normalizedTime - std::floor(normalizedTime) : std::min(normalizedTime, 1.0f);
+        const float phase =
+            loop ? normalizedTime - std::floor(normalizedTime) : std::min(normalizedTime, 1.0f);
         const float time = phase * length;
         const std::vector<int>& bindings = _bound->TrackBindings(m.clip);
         const auto& tracks = m.clip->Tracks();
@@ -742,8 +779,8 @@ void Animator::WritePose() {
             case AnimatedProperty::LocalPosition:
                 transform.SetLocalPosition({v[0], v[1], v[2]});
                 break;
-            case AnimatedProperty::LocalRotation:
-                transform.SetLocalRotation(ToQuaternion(v));
+            case AnimatedProperty::LocalRotation:  // SamplePose left it normalised
+                transform.SetLocalRotation(Quaternion(v[0], v[1], v[2], v[3]));
                 break;
             case AnimatedProperty::LocalScale:
                 transform.SetLocalScale({v[0], v[1], v[2]});

@@ -10,6 +10,7 @@
 #include "engine/anim/AnimatorHash.h"
 #include "engine/assets/Reflection.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -64,8 +65,13 @@ public:
     float GetFloat(int hash) const;
     float GetFloat(std::string_view name) const { return GetFloat(AnimatorHash(name)); }
     int GetInteger(int hash) const;
+    /// Whether the trigger is set and no transition has used it yet.
+    bool GetTrigger(int hash) const;
+    bool GetTrigger(std::string_view name) const { return GetTrigger(AnimatorHash(name)); }
     int GetInteger(std::string_view name) const { return GetInteger(AnimatorHash(name)); }
     bool HasParameter(int hash) const;
+    /// Raised after every accepted parameter write (Set*, ResetTrigger) with the parameter's hash.
+    Event<int> ParameterWritten;
 
     /// Jumps to the state at once, without a cross-fade, on `layer` or (-1) on the first layer that
     /// holds a state of that name. `normalizedTime` < 0 starts it from the beginning. Unknown
@@ -120,6 +126,7 @@ private:
     struct PendingEvent;
 
     void ResetRuntime();
+    void BindTarget(Target& target, GameObject& object);
     /// Binding follows the controller lazily, so even the const getters may set it up.
     void EnsureRuntime() const;
     int ParameterIndex(int hash, AnimatorParameterType type, const char* operation) const;
@@ -136,6 +143,8 @@ private:
     void CollectEvents(const AnimationClip& clip, float before, float after, bool loop, bool fresh);
     void AddRootMotion(const AnimationClip& clip, float before, float after, bool loop, float weight);
     void SamplePose();
+    void BlendLayer(float layerWeight);
+    static float FadeOf(const LayerRuntime& runtime);
     void SampleMotions(const std::vector<Motion>& motions, float normalizedTime, bool loop, float weight);
     void WritePose();
     void ApplyRootMotionStep();
@@ -154,11 +163,11 @@ private:
     std::vector<LayerRuntime> _layers;
     std::vector<Target> _targets;
     std::vector<float> _pose;  // 4 floats per binding
-    std::vector<float> _poseWeight;
     std::vector<float> _layerPose;
     std::vector<float> _layerWeight;
     std::vector<PendingEvent> _events;
     std::vector<Motion> _scratch;
+    std::vector<Motion> _advanceScratch;
     mutable std::unordered_set<int> _warned;
     Vector3 _rootPosition;  // root motion of this update in the object's frame
     Quaternion _rootRotation;

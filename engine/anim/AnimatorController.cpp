@@ -118,7 +118,8 @@ private:
             layer.states.push_back(ReadState(states.At(i), Element(Member(where, "states"), i)));
         }
         const JsonValue defaultState = l.Get("defaultState");
-        layer.defaultState = defaultState.IsMissing() ? 0 : State(layer, defaultState, Member(where, "defaultState"));
+        layer.defaultState =
+            defaultState.IsMissing() ? 0 : State(layer, defaultState, Member(where, "defaultState"));
         ReadTransitions(layer, l.Get("transitions"), Member(where, "transitions"), false);
         ReadTransitions(layer, l.Get("anyState"), Member(where, "anyState"), true);
         return layer;
@@ -136,7 +137,8 @@ private:
 
     AnimatorState ReadState(const JsonValue& s, const std::string& where) {
         _reader.ExpectObject(s, where);
-        _reader.CheckKeys(s, {"name", "clip", "blend1d", "blend2d", "speed", "speedParameter", "loop"}, where);
+        _reader.CheckKeys(s, {"name", "clip", "blend1d", "blend2d", "speed", "speedParameter", "loop"},
+                          where);
         AnimatorState state;
         state.name = _reader.String(s.Get("name"), Member(where, "name"));
         state.hash = AnimatorHash(state.name);
@@ -192,7 +194,8 @@ private:
         state.loop = !state.children.empty() && state.children.front().clip->Loop();
     }
 
-    void ReadTransitions(AnimatorLayer& layer, const JsonValue& list, const std::string& where, bool anyState) {
+    void ReadTransitions(AnimatorLayer& layer, const JsonValue& list, const std::string& where,
+                         bool anyState) {
         if (list.IsMissing()) {
             return;
         }
@@ -306,7 +309,8 @@ void AnimatorController::Validate(const std::string& where) const {
     }
     const auto parameterOk = [&](int index, bool floatOnly) {
         return index >= 0 && index < static_cast<int>(_parameters.size()) &&
-               (!floatOnly || _parameters[static_cast<std::size_t>(index)].type == AnimatorParameterType::Float);
+               (!floatOnly ||
+                _parameters[static_cast<std::size_t>(index)].type == AnimatorParameterType::Float);
     };
     for (std::size_t l = 0; l < _layers.size(); ++l) {
         const AnimatorLayer& layer = _layers[l];
@@ -345,7 +349,8 @@ void AnimatorController::Validate(const std::string& where) const {
                 }
                 for (std::size_t c = 0; c < state.children.size(); ++c) {
                     if (!state.children[c].clip ||
-                        (!needsY && c > 0 && state.children[c].threshold <= state.children[c - 1].threshold)) {
+                        (!needsY && c > 0 &&
+                         state.children[c].threshold <= state.children[c - 1].threshold)) {
                         reader.Fail(sAt, "blend motions need clips and strictly ascending thresholds");
                     }
                 }

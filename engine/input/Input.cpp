@@ -117,7 +117,8 @@ InputSystem::Finger* InputSystem::FindLive(std::int64_t device) {
 
 int InputSystem::FreeFingerId() const {
     int id = 0;
-    while (std::any_of(_fingers.begin(), _fingers.end(), [id](const Finger& f) { return f.touch.fingerId == id; })) {
+    while (std::any_of(_fingers.begin(), _fingers.end(),
+                       [id](const Finger& f) { return f.touch.fingerId == id; })) {
         ++id;
     }
     return id;

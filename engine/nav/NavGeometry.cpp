@@ -47,7 +47,8 @@ void NavGeometry::AddBox(Vector3 center, Quaternion rotation, Vector3 size) {
     const Vector3 half = size * 0.5f;
     std::array<int, 8> corner{};
     for (int i = 0; i < 8; ++i) {
-        const Vector3 local((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z);
+        const Vector3 local((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
+                            (i & 4) ? half.z : -half.z);
         corner[i] = AddVertex(center + rotation * local);
     }
     // Each face as two triangles of its four corners (bit patterns of the fixed axis).
@@ -59,7 +60,8 @@ void NavGeometry::AddBox(Vector3 center, Quaternion rotation, Vector3 size) {
     }
 }
 
-void NavGeometry::AddCapsule(Vector3 center, Quaternion rotation, Vector3 axis, float radius, float halfLength) {
+void NavGeometry::AddCapsule(Vector3 center, Quaternion rotation, Vector3 axis, float radius,
+                             float halfLength) {
     // A frame (u, v, axis) in local space, rotated into the world.
     const Vector3 helper = std::fabs(axis.y) < 0.9f ? Vector3::Up() : Vector3::Right();
     const Vector3 u = Vector3::Cross(axis, helper).Normalized();

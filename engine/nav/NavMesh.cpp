@@ -72,7 +72,8 @@ bool NavMesh::SamplePosition(Vector3 point, Vector3 halfExtents, Vector3& hit) c
     dtQueryFilter filter;
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(_query->findNearestPoly(&point.x, &halfExtents.x, &filter, &ref, nearest)) || ref == 0) {
+    if (dtStatusFailed(_query->findNearestPoly(&point.x, &halfExtents.x, &filter, &ref, nearest)) ||
+        ref == 0) {
         return false;
     }
     hit = {nearest[0], nearest[1], nearest[2]};
@@ -109,8 +110,9 @@ std::vector<Vector3> NavMesh::FindPath(Vector3 from, Vector3 to) const {
 int NavMesh::PolygonCount() const {
     const dtNavMesh& mesh = *_mesh;
     const dtMeshTile* tile = mesh.getTile(0);
-    return tile != nullptr && tile->header != nullptr ? tile->header->polyCount - tile->header->offMeshConCount
-                                                      : 0;
+    return tile != nullptr && tile->header != nullptr
+               ? tile->header->polyCount - tile->header->offMeshConCount
+               : 0;
 }
 
 std::vector<Vector3> NavMesh::SurfaceTriangles() const {
@@ -121,8 +123,9 @@ std::vector<Vector3> NavMesh::SurfaceTriangles() const {
         return out;
     }
     auto vertex = [tile](const dtPoly& poly, const dtPolyDetail& pd, unsigned char index) {
-        const float* v = index < poly.vertCount ? &tile->verts[poly.verts[index] * 3]
-                                                : &tile->detailVerts[(pd.vertBase + index - poly.vertCount) * 3];
+        const float* v = index < poly.vertCount
+                             ? &tile->verts[poly.verts[index] * 3]
+                             : &tile->detailVerts[(pd.vertBase + index - poly.vertCount) * 3];
         return Vector3(v[0], v[1], v[2]);
     };
     for (int i = 0; i < tile->header->polyCount; ++i) {

@@ -24,8 +24,8 @@ public:
     static constexpr float MaxAgentRadius = 2.0f;
 
     /// Loads Detour tile data (as made by BuildNavMeshData); null with `error` set when unusable.
-    static std::unique_ptr<NavMesh> Create(std::vector<std::uint8_t> data, const NavMeshBuildSettings& settings,
-                                           std::string& error);
+    static std::unique_ptr<NavMesh> Create(std::vector<std::uint8_t> data,
+                                           const NavMeshBuildSettings& settings, std::string& error);
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;

@@ -263,8 +263,9 @@ std::vector<Vector3> NavMeshAgent::PathCorners() const {
     const dtPathCorridor& corridor = agent->corridor;
     std::vector<float> points(MaxPathPolys * 3);
     int count = 0;
-    _mesh->Query().findStraightPath(agent->npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(),
-                                    points.data(), nullptr, nullptr, &count, MaxPathPolys);
+    _mesh->Query().findStraightPath(agent->npos, corridor.getTarget(), corridor.getPath(),
+                                    corridor.getPathCount(), points.data(), nullptr, nullptr, &count,
+                                    MaxPathPolys);
     for (int i = 1; i < count; ++i) {
         corners.push_back(ToVector(&points[i * 3]));
     }
@@ -316,13 +317,8 @@ void NavMeshAgent::FollowCrowd(float deltaTime) {
     }
     _lastPosition = position;
     const Quaternion rotation = TurnTowards(Velocity(), deltaTime);
-    auto* body = GetComponent<Rigidbody>();
-    if (body != nullptr && body->IsKinematic() && body->Enabled()) {
-        // The body carries its object during the next physics step and pushes what it meets.
-        body->MovePosition(position);
-        body->MoveRotation(rotation);
-        return;
-    }
+    // Through the transform, whatever body the object has: the physics world places the body there
+    // before its next step. A deferred MovePosition would outlive a Disable or Warp by one step.
     GetTransform().SetPositionAndRotation(position, rotation);
 }
 
@@ -341,7 +337,8 @@ Quaternion NavMeshAgent::TurnTowards(Vector3 velocity, float deltaTime) const {
     if (heading.SqrMagnitude() < 1e-4f) {
         return current;
     }
-    return Quaternion::RotateTowards(current, Quaternion::LookRotation(heading, up), _angularSpeed * deltaTime);
+    return Quaternion::RotateTowards(current, Quaternion::LookRotation(heading, up),
+                                     _angularSpeed * deltaTime);
 }
 
 }  // namespace engine

@@ -17,8 +17,8 @@ class NavigationSystem;
 /// Moves its object over a navigation mesh towards a destination, sharing the mesh's crowd with the
 /// other agents (local avoidance). While active and enabled it stands on the mesh of its scene (or,
 /// when its scene has none, the first loaded one) if one is within reach of its position, and every
-/// frame (navigation phase) it moves its object, or its body through MovePosition when the body is
-/// kinematic, and turns it towards its velocity.
+/// frame (navigation phase) it places its object, and so its body at the next physics step, and
+/// turns it towards its velocity.
 class NavMeshAgent : public Component {
 public:
     ~NavMeshAgent() override;

@@ -16,12 +16,18 @@ namespace engine {
 
 std::string NavMeshBuildSettings::Validate() const {
     std::ostringstream problem;
-    if (!(agentRadius > 0)) problem << "agent radius must be > 0; ";
-    if (!(agentHeight > 0)) problem << "agent height must be > 0; ";
-    if (!(maxClimb >= 0)) problem << "max climb must be >= 0; ";
-    if (!(maxSlope >= 0 && maxSlope <= 90)) problem << "max slope must be within 0..90 degrees; ";
-    if (!(cellSize > 0)) problem << "cell size must be > 0; ";
-    if (!(cellHeight > 0)) problem << "cell height must be > 0; ";
+    if (!(agentRadius > 0))
+        problem << "agent radius must be > 0; ";
+    if (!(agentHeight > 0))
+        problem << "agent height must be > 0; ";
+    if (!(maxClimb >= 0))
+        problem << "max climb must be >= 0; ";
+    if (!(maxSlope >= 0 && maxSlope <= 90))
+        problem << "max slope must be within 0..90 degrees; ";
+    if (!(cellSize > 0))
+        problem << "cell size must be > 0; ";
+    if (!(cellHeight > 0))
+        problem << "cell height must be > 0; ";
     std::string text = problem.str();
     if (!text.empty()) {
         text.resize(text.size() - 2);
@@ -82,7 +88,8 @@ rcConfig MakeConfig(const NavGeometry& geometry, const std::vector<OffMeshLink>&
 std::string Rasterize(rcContext& ctx, const NavGeometry& geometry, const rcConfig& cfg,
                       RecastPtr<rcCompactHeightfield>& out) {
     RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    if (!solid ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
         return "cannot allocate the voxel grid";
     }
     const float* verts = geometry.Vertices().data();
@@ -108,8 +115,8 @@ std::string Rasterize(rcContext& ctx, const NavGeometry& geometry, const rcConfi
 }
 
 /// Splits the open spans into regions and traces them into polygons with height detail.
-std::string Polygonize(rcContext& ctx, rcCompactHeightfield& chf, const rcConfig& cfg, RecastPtr<rcPolyMesh>& mesh,
-                       RecastPtr<rcPolyMeshDetail>& heights) {
+std::string Polygonize(rcContext& ctx, rcCompactHeightfield& chf, const rcConfig& cfg,
+                       RecastPtr<rcPolyMesh>& mesh, RecastPtr<rcPolyMeshDetail>& heights) {
     if (!rcBuildDistanceField(&ctx, chf) ||
         !rcBuildRegions(&ctx, chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
         return "cannot build the surface regions";
@@ -155,8 +162,9 @@ struct LinkArrays {
     }
 };
 
-std::string MakeTile(const rcPolyMesh& mesh, const rcPolyMeshDetail& heights, const std::vector<OffMeshLink>& links,
-                     const NavMeshBuildSettings& s, const rcConfig& cfg, std::vector<std::uint8_t>& out) {
+std::string MakeTile(const rcPolyMesh& mesh, const rcPolyMeshDetail& heights,
+                     const std::vector<OffMeshLink>& links, const NavMeshBuildSettings& s,
+                     const rcConfig& cfg, std::vector<std::uint8_t>& out) {
     LinkArrays arrays(links);
     dtNavMeshCreateParams p{};
     p.verts = mesh.verts;

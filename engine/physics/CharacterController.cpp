@@ -71,8 +71,8 @@ bool CharacterController::SweepTo(Vector3& centre, Vector3 motion, Sweep& hit) c
     const float reach = length + _skinWidth;
     float fraction = 1;
     const auto& shape = static_cast<const btConvexShape&>(*_shape);
-    if (!world.Sweep(shape, centre, centre + direction * reach, filter, fraction, hit.normal, hit.point, nullptr,
-                     nullptr)) {
+    if (!world.Sweep(shape, centre, centre + direction * reach, filter, fraction, hit.normal, hit.point,
+                     nullptr, nullptr)) {
         centre += motion;
         return false;
     }
@@ -109,7 +109,8 @@ CollisionFlags CharacterController::Move(Vector3 displacement) {
         GetTransform().SetPosition(GetTransform().Position() + displacement);
         return CollisionFlags::None;
     }
-    if (displacement.Magnitude() < _minMoveDistance) {
+    const float length = displacement.Magnitude();
+    if (!std::isfinite(length) || length < _minMoveDistance) {
         return _flags;
     }
     const Vector3 start = WorldCentre();

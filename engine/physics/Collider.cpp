@@ -1,6 +1,7 @@
 #include "engine/physics/Collider.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -70,8 +71,9 @@ void BoxCollider::SetSize(Vector3 size) {
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(Vector3 scale) const {
-    const Vector3 half = Vector3::Scale(_size, scale) * 0.5f;
-    const btVector3 extents(std::max(half.x, 1e-4f), std::max(half.y, 1e-4f), std::max(half.z, 1e-4f));
+    const Vector3 half = Vector3::Scale(_size, scale) * 0.5f;  // a negative size counts as its length
+    const btVector3 extents(std::max(std::fabs(half.x), 1e-4f), std::max(std::fabs(half.y), 1e-4f),
+                            std::max(std::fabs(half.z), 1e-4f));
     auto box = std::make_unique<btBoxShape>(extents);
     // Bullet keeps the margin inside the box; a thin box must not lose its faces to it.
     const float thinnest = static_cast<float>(std::min({extents.x(), extents.y(), extents.z()}));
@@ -121,7 +123,8 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(Vector3 scale) co
     }
 }
 
-float PhysicsMaterial::Combine(float first, PhysicsMaterialCombine a, float second, PhysicsMaterialCombine b) {
+float PhysicsMaterial::Combine(float first, PhysicsMaterialCombine a, float second,
+                               PhysicsMaterialCombine b) {
     switch (std::max(a, b)) {
         case PhysicsMaterialCombine::Minimum:
             return std::min(first, second);

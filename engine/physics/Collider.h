@@ -21,7 +21,8 @@ struct WorldImpl;
 /// Base of the shapes that take part in physics. A solid collider on an object with a body, or
 /// below one (without a body of its own in between), is part of that body's compound shape; a
 /// collider without a body is static. Triggers report overlaps and never push. The collider joins
-/// the world in OnEnable and leaves it in OnDisable; sizes are taken with the object's scale then.
+/// the world in OnEnable and leaves it in OnDisable; sizes (with the object's scale) and the
+/// object's layer are taken then, so a later scale or layer change needs a disable and enable.
 class Collider : public Component {
 public:
     Collider();

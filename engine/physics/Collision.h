@@ -9,6 +9,7 @@ namespace engine {
 class Collider;
 class GameObject;
 class Rigidbody;
+class Transform;
 
 /// One contact point of a collision, seen from the object that receives the report.
 struct ContactPoint {
@@ -33,7 +34,7 @@ struct Collision {
     Vector3 relativeVelocity;
 
     /// The other side's transform.
-    class Transform& GetTransform() const;
+    Transform& GetTransform() const;
 };
 
 }  // namespace engine

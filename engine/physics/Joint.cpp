@@ -26,7 +26,26 @@ void Joint::OnDisable() {
 
 void Joint::SetConnectedBody(Rigidbody* body) {
     _connectedBody = Ref<Rigidbody>(body);
+    _hasConnectedFrame = false;
     if (IsActiveAndEnabled()) {
+        Drop();
+        TryBuild();
+    }
+}
+
+void Joint::SetAnchor(Vector3 anchor) {
+    _anchor = anchor;
+    _hasConnectedFrame = false;
+    if (IsBuilt()) {
+        Drop();
+        TryBuild();
+    }
+}
+
+void Joint::SetAxis(Vector3 axis) {
+    _axis = axis;
+    _hasConnectedFrame = false;
+    if (IsBuilt()) {
         Drop();
         TryBuild();
     }
@@ -43,7 +62,8 @@ Quaternion FrameRotation(Vector3 axis, Vector3 secondary) {
     const Vector3 x = axis.Normalized() == Vector3::Zero() ? Vector3::Right() : axis.Normalized();
     Vector3 y = Vector3::ProjectOnPlane(secondary, x).Normalized();
     if (y == Vector3::Zero()) {
-        y = Vector3::ProjectOnPlane(std::fabs(x.y) < 0.9f ? Vector3::Up() : Vector3::Forward(), x).Normalized();
+        y = Vector3::ProjectOnPlane(std::fabs(x.y) < 0.9f ? Vector3::Up() : Vector3::Forward(), x)
+                .Normalized();
     }
     const Vector3 z = Vector3::Cross(x, y);
     // LookRotation puts forward on z and up on y.
@@ -60,11 +80,23 @@ bool Joint::TryBuild() {
         return false;
     }
     const Transform& transform = GetTransform();
-    const btTransform world = ToBt(transform.TransformPoint(_anchor),
-                                   transform.Rotation() * FrameRotation(_axis, SecondaryAxis()));
+    const btTransform world =
+        ToBt(transform.TransformPoint(_anchor), transform.Rotation() * FrameRotation(_axis, SecondaryAxis()));
     const btTransform ownFrame = own->_body->getWorldTransform().inverse() * world;
-    const btTransform otherFrame = other != nullptr ? other->_body->getWorldTransform().inverse() * world : world;
-    _constraint = CreateConstraint(*own->_body, other != nullptr ? other->_body.get() : nullptr, ownFrame, otherFrame);
+    // The connected side keeps the frame of the first build, so a rebuilt joint pulls back together.
+    const btTransform otherObject =
+        other != nullptr ? ToBt(other->Position(), other->Rotation()) : btTransform::getIdentity();
+    if (!_hasConnectedFrame) {
+        const btTransform local = otherObject.inverse() * world;
+        _connectedFramePosition = FromBt(local.getOrigin());
+        _connectedFrameRotation = FromBt(local.getRotation());
+        _hasConnectedFrame = true;
+    }
+    const btTransform connected = otherObject * ToBt(_connectedFramePosition, _connectedFrameRotation);
+    const btTransform otherFrame =
+        other != nullptr ? other->_body->getWorldTransform().inverse() * connected : connected;
+    _constraint =
+        CreateConstraint(*own->_body, other != nullptr ? other->_body.get() : nullptr, ownFrame, otherFrame);
     ApplySettings();
     detail::WorldOf(*this).world.addConstraint(_constraint.get(), !_enableCollision);
     _builtOwn = own;

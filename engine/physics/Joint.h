@@ -5,6 +5,7 @@
 #include "engine/assets/Reflection.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
 class btRigidBody;
@@ -20,8 +21,9 @@ struct WorldImpl;
 
 /// Base of the joints that tie the body on this object to `ConnectedBody` (or to the world when
 /// none). The joint frame sits at `Anchor` with its main axis along `Axis`, both in this object's
-/// local space; the connected side's frame is taken from the poses when the joint is built. The
-/// joint is built once both bodies are in the world and dropped when either leaves it.
+/// local space; the connected side's frame is taken from the poses when the joint is first built
+/// and kept (in the connected object's space) when it is rebuilt. The joint is built once both
+/// bodies are in the world and dropped when either leaves it.
 class Joint : public Component {
 public:
     Joint();
@@ -31,7 +33,10 @@ public:
     void SetConnectedBody(Rigidbody* body);
     /// Local space of this object, metres.
     Vector3 Anchor() const { return _anchor; }
+    /// Moves the joint frame; a built joint is rebuilt from the current poses.
+    void SetAnchor(Vector3 anchor);
     Vector3 Axis() const { return _axis; }
+    void SetAxis(Vector3 axis);
     /// Whether the two joined bodies collide with each other.
     bool EnableCollision() const { return _enableCollision; }
     /// Whether the joint is built and acting.
@@ -71,6 +76,10 @@ private:
     std::unique_ptr<btTypedConstraint> _constraint;
     Rigidbody* _builtOwn = nullptr;
     Rigidbody* _builtOther = nullptr;
+    /// The joint frame in the connected object's space (the world's when none), once known.
+    bool _hasConnectedFrame = false;
+    Vector3 _connectedFramePosition;
+    Quaternion _connectedFrameRotation;
 };
 
 }  // namespace engine

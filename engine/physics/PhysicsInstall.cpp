@@ -44,9 +44,8 @@ void RegisterPhysicsTypes(TypeRegistry& types) {
 void InstallPhysics(Engine& engine) {
     RegisterPhysicsTypes(engine.Types());
     engine.GetService<PhysicsWorld>();
-    engine.OnPhase(FramePhase::PhysicsSimulate, [&engine] {
-        engine.GetService<PhysicsWorld>().Step(engine.GetTime().fixedDeltaTime);
-    });
+    engine.OnPhase(FramePhase::PhysicsSimulate,
+                   [&engine] { engine.GetService<PhysicsWorld>().Step(engine.GetTime().fixedDeltaTime); });
     // The first phase after the physics steps: interpolated bodies are placed for this frame.
     engine.OnPhase(FramePhase::PointerEvents, [&engine] {
         const TimeState& time = engine.GetTime();

@@ -36,7 +36,8 @@ bool ShouldPair(const Actor& a, const Actor& b, const ProjectSettings& project) 
     if (a.body != nullptr && a.body == b.body) {
         return false;  // a body's own triggers never see its compound
     }
-    if ((a.kind == Actor::Kind::Body && a.children.empty()) || (b.kind == Actor::Kind::Body && b.children.empty())) {
+    if ((a.kind == Actor::Kind::Body && a.children.empty()) ||
+        (b.kind == Actor::Kind::Body && b.children.empty())) {
         return false;
     }
     if (!a.HasBody() && !b.HasBody()) {
@@ -126,11 +127,14 @@ WorldImpl::WorldImpl(Engine& owner)
 WorldImpl::~WorldImpl() {
     // Components leave the world in OnDisable, which runs before services go; whatever is left
     // (objects never disabled) is only unlinked here, its owner frees it.
-    for (Joint* joint : joints) {
-        joint->Drop();
+    for (int i = world.getNumConstraints() - 1; i >= 0; --i) {
+        world.removeConstraint(world.getConstraint(i));
     }
     for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i) {
         world.removeCollisionObject(world.getCollisionObjectArray()[i]);
+    }
+    if (gContactAddedCallback == &CombineMaterials) {
+        gContactAddedCallback = nullptr;
     }
 }
 
@@ -170,9 +174,10 @@ detail::QueryFilter MakeFilter(const PhysicsWorld& world, const ProjectSettings&
 
 }  // namespace
 
-bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, LayerMask mask,
-                           QueryTriggerInteraction triggers) {
-    return _impl->Raycast(origin, direction, maxDistance, MakeFilter(*this, _impl->project, mask, triggers), hit);
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,
+                           LayerMask mask, QueryTriggerInteraction triggers) {
+    return _impl->Raycast(origin, direction, maxDistance, MakeFilter(*this, _impl->project, mask, triggers),
+                          hit);
 }
 
 bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit* hit,
@@ -181,7 +186,8 @@ bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, R
                               MakeFilter(*this, _impl->project, mask, triggers), hit);
 }
 
-bool PhysicsWorld::CheckSphere(Vector3 centre, float radius, LayerMask mask, QueryTriggerInteraction triggers) {
+bool PhysicsWorld::CheckSphere(Vector3 centre, float radius, LayerMask mask,
+                               QueryTriggerInteraction triggers) {
     return !_impl->Overlap(centre, radius, MakeFilter(*this, _impl->project, mask, triggers), true).empty();
 }
 

@@ -50,8 +50,9 @@ public:
     bool CheckSphere(Vector3 centre, float radius, LayerMask mask = LayerMask::Everything(),
                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// Every collider that overlaps the sphere, each once.
-    std::vector<Collider*> OverlapSphere(Vector3 centre, float radius, LayerMask mask = LayerMask::Everything(),
-                                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    std::vector<Collider*> OverlapSphere(
+        Vector3 centre, float radius, LayerMask mask = LayerMask::Everything(),
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     /// Collision objects in the Bullet world (bodies, static colliders, triggers, controllers).
     int ObjectCount() const;

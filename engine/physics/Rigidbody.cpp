@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -34,6 +35,10 @@ void Rigidbody::OnDisable() {
 
 void Rigidbody::CreateBody() {
     detail::WorldImpl& world = detail::WorldOf(*this);
+    if (!(_mass > 0) || !std::isfinite(_mass)) {
+        Log::Warning(Describe() + ": mass must be above 0; using 1");
+        _mass = 1;
+    }
     _actor = std::make_unique<detail::Actor>();
     _actor->kind = detail::Actor::Kind::Body;
     _actor->body = this;
@@ -125,6 +130,7 @@ void Rigidbody::RebuildShape() {
     detail::WorldImpl& world = detail::WorldOf(*this);
     const bool inWorld = _body->getBroadphaseHandle() != nullptr;
     if (inWorld) {
+        world.WakeAround(*_body);
         world.world.removeRigidBody(_body.get());
     }
     const Vector3 position = Position();
@@ -148,8 +154,13 @@ void Rigidbody::RebuildShape() {
         compound->addChildShape(locals[i], _colliders[i]->_shape.get());
     }
     _actor->children = _colliders;
-    _body->setCollisionShape(_colliders.empty() ? static_cast<btCollisionShape*>(&world.emptyShape)
-                                                : compound.get());
+    btCollisionShape* shape = &world.emptyShape;
+    if (_colliders.size() == 1 && std::fabs(locals[0].getRotation().w()) > 1 - 1e-7f) {
+        shape = _colliders[0]->_shape.get();  // its centre is the centre of mass: no compound needed
+    } else if (!_colliders.empty()) {
+        shape = compound.get();
+    }
+    _body->setCollisionShape(shape);
     _compound = std::move(compound);
     ApplyMassProperties();
     PlaceBody(position, rotation);
@@ -165,7 +176,7 @@ void Rigidbody::ApplyMassProperties() {
     } else {
         btVector3 inertia(_mass * 0.1f, _mass * 0.1f, _mass * 0.1f);
         if (!_colliders.empty()) {
-            _compound->calculateLocalInertia(_mass, inertia);
+            _body->getCollisionShape()->calculateLocalInertia(_mass, inertia);
         }
         _body->setMassProps(_mass, inertia);
     }
@@ -174,8 +185,8 @@ void Rigidbody::ApplyMassProperties() {
 }
 
 void Rigidbody::ApplyFlags() {
-    int flags = _body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
-                                               btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags = _body->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (_isKinematic) {
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -219,6 +230,7 @@ void Rigidbody::Reinsert() {
         return;
     }
     detail::WorldImpl& world = detail::WorldOf(*this);
+    world.WakeAround(*_body);
     world.world.removeRigidBody(_body.get());
     ApplyMassProperties();
     world.world.addRigidBody(_body.get());
@@ -242,7 +254,7 @@ void Rigidbody::PlaceBody(Vector3 position, Quaternion rotation, bool teleport) 
 }
 
 void Rigidbody::SetMass(float mass) {
-    _mass = std::max(1e-7f, mass);
+    _mass = std::isfinite(mass) ? std::max(1e-7f, mass) : 1.0f;
     if (_body != nullptr) {
         ApplyMassProperties();
     }

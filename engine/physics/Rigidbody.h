@@ -52,7 +52,8 @@ constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
 /// A simulated body. Its colliders (on its object and on children without a body of their own)
 /// form one compound shape; the centre of mass is the volume-weighted centre of their centres. The
 /// body's pose is its object's pose: moving the transform teleports the body before the next
-/// step, and after each step the body's pose is written back to the transform.
+/// step, and after each step the body's pose is written back to the transform. The compound is
+/// built from the colliders' poses when they join; moving a child collider later does not reshape it.
 class Rigidbody : public Component {
 public:
     Rigidbody();

@@ -13,9 +13,13 @@ namespace engine {
 class FollowCamera : public Component {
 public:
     Transform* Follow() const { return _follow.Get(); }
-    void SetFollow(Transform* target) { _follow = target != nullptr ? Ref<Transform>(target, &target->GetGameObject()) : Ref<Transform>(); }
+    void SetFollow(Transform* target) {
+        _follow = target != nullptr ? Ref<Transform>(target, &target->GetGameObject()) : Ref<Transform>();
+    }
     Transform* LookAt() const { return _lookAt.Get(); }
-    void SetLookAt(Transform* target) { _lookAt = target != nullptr ? Ref<Transform>(target, &target->GetGameObject()) : Ref<Transform>(); }
+    void SetLookAt(Transform* target) {
+        _lookAt = target != nullptr ? Ref<Transform>(target, &target->GetGameObject()) : Ref<Transform>();
+    }
     /// Metres from the follow target, in world axes.
     Vector3 Offset() const { return _offset; }
     void SetOffset(Vector3 offset) { _offset = offset; }

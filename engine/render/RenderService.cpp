@@ -210,11 +210,8 @@ bool DisplayAvailable() {
     if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return false;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    // Stays initialised for the window that follows (see GameWindow).
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 void InstallRender(Engine& engine) {
@@ -232,19 +229,23 @@ void InstallRender(Engine& engine) {
     types.Register<Camera>("engine.Camera");
     types.Register<FollowCamera>("engine.FollowCamera");
     types.Register<ParticleSystem>("engine.ParticleSystem");
-    engine.Assets().RegisterLoader(".png", [](AssetDatabase&, const std::string& path, const std::string& bytes) {
-        std::string error;
-        std::shared_ptr<Texture> texture = Texture::Decode(bytes, error);
-        if (!texture) {
-            throw ContentError(path + ": " + error);
-        }
-        return std::static_pointer_cast<Asset>(texture);
-    });
+    engine.Assets().RegisterLoader(".png",
+                                   [](AssetDatabase&, const std::string& path, const std::string& bytes) {
+                                       std::string error;
+                                       std::shared_ptr<Texture> texture = Texture::Decode(bytes, error);
+                                       if (!texture) {
+                                           throw ContentError(path + ": " + error);
+                                       }
+                                       return std::static_pointer_cast<Asset>(texture);
+                                   });
     RenderService& render = engine.GetService<RenderService>();
     // Minimise/restore and focus reach the components as OnApplicationPause / OnApplicationFocus.
-    render.WindowPaused.Add([&engine](bool paused) { engine.GetService<ApplicationService>().SetPaused(paused); });
-    render.WindowFocused.Add([&engine](bool focused) { engine.GetService<ApplicationService>().SetFocused(focused); });
-    engine.GetService<InputSystem>().SetPump([&render] { Guarded("window events", [&] { render.PumpWindowEvents(); }); });
+    render.WindowPaused.Add(
+        [&engine](bool paused) { engine.GetService<ApplicationService>().SetPaused(paused); });
+    render.WindowFocused.Add(
+        [&engine](bool focused) { engine.GetService<ApplicationService>().SetFocused(focused); });
+    engine.GetService<InputSystem>().SetPump(
+        [&render] { Guarded("window events", [&] { render.PumpWindowEvents(); }); });
     engine.OnPhase(FramePhase::Animate, [&render, &engine] {
         Guarded("particles", [&] { render.SimulateParticles(engine.GetTime().deltaTime); });
     });

@@ -15,7 +15,10 @@ namespace engine {
 /// A clickable control. A click (press and release over it) while interactable calls the calls
 /// bound in content, in order, then the listeners added in code. The target graphic is tinted
 /// while pressed or not interactable.
-class Button : public Component, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
+class Button : public Component,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
+               public IPointerClickHandler {
 public:
     bool Interactable() const { return _interactable; }
     void SetInteractable(bool interactable);

@@ -31,14 +31,16 @@ float Canvas::ScaleFactor() const {
     const Canvas& root = RootCanvas();
     const auto& render = Engine::Current().GetService<RenderService>();
     const float logWidth = std::log2(static_cast<float>(render.ScreenWidth()) / root._referenceResolution.x);
-    const float logHeight = std::log2(static_cast<float>(render.ScreenHeight()) / root._referenceResolution.y);
+    const float logHeight =
+        std::log2(static_cast<float>(render.ScreenHeight()) / root._referenceResolution.y);
     return std::exp2(logWidth + (logHeight - logWidth) * root._matchWidthOrHeight);
 }
 
 Vector2 Canvas::Size() const {
     const auto& render = Engine::Current().GetService<RenderService>();
     const float scale = ScaleFactor();
-    return {static_cast<float>(render.ScreenWidth()) / scale, static_cast<float>(render.ScreenHeight()) / scale};
+    return {static_cast<float>(render.ScreenWidth()) / scale,
+            static_cast<float>(render.ScreenHeight()) / scale};
 }
 
 void Canvas::OnEnable() {

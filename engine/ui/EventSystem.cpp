@@ -111,7 +111,8 @@ std::vector<EventSystem::Drawn> EventSystem::Collect() const {
                 return;
             }
             for (const auto& component : object.Components()) {
-                if (auto* graphic = dynamic_cast<Graphic*>(component.get()); graphic != nullptr && graphic->Enabled()) {
+                if (auto* graphic = dynamic_cast<Graphic*>(component.get());
+                    graphic != nullptr && graphic->Enabled()) {
                     drawn.push_back({graphic, clip});
                 }
             }
@@ -219,12 +220,14 @@ void EventSystem::Release(int id, Vector2 position, bool canceled) {
     _pointers.erase(id);
     pointer.data.delta = position - pointer.data.position;
     pointer.data.position = position;
-    Deliver<IPointerUpHandler>(pointer.up, "OnPointerUp", [&](IPointerUpHandler& h) { h.OnPointerUp(pointer.data); });
+    Deliver<IPointerUpHandler>(pointer.up, "OnPointerUp",
+                               [&](IPointerUpHandler& h) { h.OnPointerUp(pointer.data); });
     if (canceled || pointer.click.IsMissing()) {
         return;
     }
     Graphic* hit = Raycast(position);
-    if (FindHandler<IPointerClickHandler>(hit != nullptr ? &hit->GetGameObject() : nullptr) == pointer.click.Get()) {
+    if (FindHandler<IPointerClickHandler>(hit != nullptr ? &hit->GetGameObject() : nullptr) ==
+        pointer.click.Get()) {
         Deliver<IPointerClickHandler>(pointer.click, "OnPointerClick",
                                       [&](IPointerClickHandler& h) { h.OnPointerClick(pointer.data); });
     }
@@ -241,7 +244,8 @@ const Font* EventSystem::DefaultFont() {
         _fontTried = true;
         std::string bytes;
         std::string error;
-        if (!_engine->Assets().Exists(ContentFont) || !_engine->Assets().ReadFile(ContentFont, bytes, error)) {
+        if (!_engine->Assets().Exists(ContentFont) ||
+            !_engine->Assets().ReadFile(ContentFont, bytes, error)) {
             std::ifstream file(SystemFont, std::ios::binary);
             std::ostringstream read;
             read << file.rdbuf();
@@ -249,8 +253,8 @@ const Font* EventSystem::DefaultFont() {
         }
         _font = Font::Load(bytes, error);
         if (!_font) {
-            Log::Error(std::string("no UI font: neither ") + ContentFont + " nor " + SystemFont + " reads (" + error +
-                       "); install fonts-dejavu-core");
+            Log::Error(std::string("no UI font: neither ") + ContentFont + " nor " + SystemFont + " reads (" +
+                       error + "); install fonts-dejavu-core");
         }
     }
     return _font.get();
@@ -258,11 +262,13 @@ const Font* EventSystem::DefaultFont() {
 
 void InstallUi(Engine& engine) {
     TypeRegistry& types = engine.Types();
-    types.RegisterEnum<RenderMode>("engine.RenderMode", {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
-                                                         {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera}});
-    types.RegisterEnum<ImageType>("engine.ImageType", {{"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}});
-    types.RegisterEnum<FillMethod>("engine.FillMethod",
-                                   {{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical}});
+    types.RegisterEnum<RenderMode>("engine.RenderMode",
+                                   {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+                                    {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera}});
+    types.RegisterEnum<ImageType>("engine.ImageType",
+                                  {{"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}});
+    types.RegisterEnum<FillMethod>(
+        "engine.FillMethod", {{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical}});
     types.RegisterEnum<TextAnchor>("engine.TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
                                                          {"UpperCenter", TextAnchor::UpperCenter},
                                                          {"UpperRight", TextAnchor::UpperRight},

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/ui/Graphic.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 

@@ -16,6 +16,11 @@ public:
     float HorizontalNormalizedPosition() const;
     void SetHorizontalNormalizedPosition(float position);
     RectTransform* Content() const { return _content.Get(); }
+    /// The scrolled content (anchored at its left edge) and the masked viewport (null: own rect).
+    void SetParts(RectTransform* content, RectTransform* viewport) {
+        _content = content;
+        _viewport = viewport;
+    }
 
     void OnPointerDown(PointerEventData& eventData) override;
     void OnDrag(PointerEventData& eventData) override;

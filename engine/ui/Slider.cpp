@@ -24,6 +24,19 @@ void Slider::SetValue(float value) {
     }
 }
 
+void Slider::SetParts(RectTransform* fill, RectTransform* handle) {
+    _fillRect = fill;
+    _handleRect = handle;
+    UpdateVisuals();
+}
+
+void Slider::SetRange(float minValue, float maxValue, bool wholeNumbers) {
+    _minValue = minValue;
+    _maxValue = maxValue;
+    _wholeNumbers = wholeNumbers;
+    SetValue(_value);
+}
+
 void Slider::Awake() {
     SetValue(_value);
 }
@@ -44,8 +57,8 @@ void Slider::SetFromPointer(const PointerEventData& eventData) {
     const RectTransform* rect = GetComponent<RectTransform>();
     Vector2 local;
     if (!_interactable || rect == nullptr ||
-        !RectTransform::ScreenPointToLocalPointInRectangle(*rect, eventData.position, eventData.pressEventCamera,
-                                                           local)) {
+        !RectTransform::ScreenPointToLocalPointInRectangle(*rect, eventData.position,
+                                                           eventData.pressEventCamera, local)) {
         return;
     }
     const UiRect r = rect->Rect();

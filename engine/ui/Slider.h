@@ -20,6 +20,10 @@ public:
     float MaxValue() const { return _maxValue; }
     /// (value - min) / (max - min); 0 when the range is empty.
     float NormalizedValue() const;
+    /// The rect stretched from the left to the value, and the handle placed at it (either may be null).
+    void SetParts(RectTransform* fill, RectTransform* handle);
+    /// [Limit: min < max]; the value is clamped into the new range.
+    void SetRange(float minValue, float maxValue, bool wholeNumbers = false);
     bool Interactable() const { return _interactable; }
     void SetInteractable(bool interactable) { _interactable = interactable; }
     Event<float> OnValueChanged;

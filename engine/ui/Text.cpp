@@ -34,21 +34,24 @@ void Text::Populate(DrawList2D& list, const std::optional<PixelRect>& clip) {
         return;
     }
     const Canvas* canvas = rect->GetCanvas();
-    const float pixelSize = static_cast<float>(_fontSize) * (canvas != nullptr ? canvas->ScaleFactor() : 1.0f);
+    const float pixelSize =
+        static_cast<float>(_fontSize) * (canvas != nullptr ? canvas->ScaleFactor() : 1.0f);
     const PixelRect r = rect->ScreenRect();
     const std::vector<std::string_view> lines = Lines(_text);
     const float lineHeight = font->LineHeight(pixelSize);
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     const int column = static_cast<int>(_alignment) % 3;
     const int row = static_cast<int>(_alignment) / 3;
-    const float top = row == 0 ? r.y + r.height : row == 1 ? r.y + (r.height + blockHeight) / 2 : r.y + blockHeight;
+    const float top = row == 0   ? r.y + r.height
+                      : row == 1 ? r.y + (r.height + blockHeight) / 2
+                                 : r.y + blockHeight;
     // Centre capitals in each line box: the baseline sits half the cap room below the middle.
     const float firstBaseline = top - (lineHeight + font->Ascent(pixelSize) * 0.75f) / 2;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const float width = font->LineWidth(lines[i], pixelSize);
         const float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - width) / 2 : r.x + r.width - width;
-        font->AppendLine(lines[i], {x, firstBaseline - lineHeight * static_cast<float>(i)}, pixelSize, DrawColor(),
-                         list, clip);
+        font->AppendLine(lines[i], {x, firstBaseline - lineHeight * static_cast<float>(i)}, pixelSize,
+                         DrawColor(), list, clip);
     }
 }
 

@@ -38,7 +38,8 @@ void StartGame::Start() {
         engine::GameObject* object = listed.object.Get();
         auto* startable = object != nullptr ? object->GetComponent<IStartable>() : nullptr;
         if (startable == nullptr) {
-            engine::Log::Error(Describe() + ": startable '" + (object != nullptr ? object->Path() : "(missing)") +
+            engine::Log::Error(Describe() + ": startable '" +
+                               (object != nullptr ? object->Path() : "(missing)") +
                                "' carries no component implementing IStartable; it will not start");
             continue;
         }
@@ -54,7 +55,8 @@ void StartGame::StartLevel() {
     Started.Raise();
     LevelLoader* loader = LevelLoader::Instance();
     if (loader == nullptr) {
-        throw engine::InvalidOperationError("StartLevel: no LevelLoader is running to report the level start");
+        throw engine::InvalidOperationError(
+            "StartLevel: no LevelLoader is running to report the level start");
     }
     AnalyticsWrapper::TrackLevelStarted(loader->CurrentLevelIndex());
 }

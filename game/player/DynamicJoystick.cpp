@@ -28,7 +28,8 @@ void DynamicJoystick::OnPointerUp(engine::PointerEventData& eventData) {
 void DynamicJoystick::HandleInput(float magnitude, engine::Vector2 normalised, engine::Vector2 radius,
                                   const engine::Camera* camera) {
     if (magnitude > moveThreshold && background) {
-        const engine::Vector2 difference = engine::Vector2::Scale(normalised * (magnitude - moveThreshold), radius);
+        const engine::Vector2 difference =
+            engine::Vector2::Scale(normalised * (magnitude - moveThreshold), radius);
         background->SetAnchoredPosition(background->AnchoredPosition() + difference);
     }
     Joystick::HandleInput(magnitude, normalised, radius, camera);

@@ -1,12 +1,11 @@
 #include "game/player/Joystick.h"
 
-#include "game/player/VariableJoystick.h"
-
 #include <cmath>
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "game/player/VariableJoystick.h"
 
 using engine::Vector2;
 
@@ -60,7 +59,8 @@ void Joystick::OnDrag(engine::PointerEventData& eventData) {
     const Vector2 radius = background->Rect().Size() / 2;
     const float scale = canvas->ScaleFactor();
     const Vector2 offset = eventData.position - centre;
-    input = {radius.x > 0 ? offset.x / (radius.x * scale) : 0, radius.y > 0 ? offset.y / (radius.y * scale) : 0};
+    input = {radius.x > 0 ? offset.x / (radius.x * scale) : 0,
+             radius.y > 0 ? offset.y / (radius.y * scale) : 0};
     FormatInput();
     HandleInput(input.Magnitude(), input.Normalized(), radius, cam);
     if (handle) {
@@ -140,10 +140,10 @@ void Joystick::Reflect(engine::TypeBuilder<Joystick>& type) {
 }
 
 void Joystick::RegisterEnums(engine::TypeRegistry& types) {
-    types.RegisterEnum<AxisOptions>(
-        "AxisOptions",
-        {{"Both", AxisOptions::Both}, {"Horizontal", AxisOptions::Horizontal}, {"Vertical", AxisOptions::Vertical}});
-    types.RegisterEnum<JoystickType>(
-        "JoystickType",
-        {{"Fixed", JoystickType::Fixed}, {"Floating", JoystickType::Floating}, {"Dynamic", JoystickType::Dynamic}});
+    types.RegisterEnum<AxisOptions>("AxisOptions", {{"Both", AxisOptions::Both},
+                                                    {"Horizontal", AxisOptions::Horizontal},
+                                                    {"Vertical", AxisOptions::Vertical}});
+    types.RegisterEnum<JoystickType>("JoystickType", {{"Fixed", JoystickType::Fixed},
+                                                      {"Floating", JoystickType::Floating},
+                                                      {"Dynamic", JoystickType::Dynamic}});
 }

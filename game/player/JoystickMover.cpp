@@ -8,9 +8,9 @@
 
 namespace Rework {
 
-using engine::Mathf::Clamp;
 using engine::Quaternion;
 using engine::Vector3;
+using engine::Mathf::Clamp;
 
 void JoystickMover::Reflect(engine::TypeBuilder<JoystickMover>& t) {
     t.Field("_movingBody", &JoystickMover::_movingBody)
@@ -41,8 +41,7 @@ void JoystickMover::Awake() {
     }
     if (_moveSpeed == 0 || _accelerationTime == 0 || _decelerationTime == 0 || _minAngleForMove == 0 ||
         _maxAngleForRotation == 0) {
-        engine::Log::Error(Describe() +
-                           ": speeds, times and angles must be non-zero; the mover stays still");
+        engine::Log::Error(Describe() + ": speeds, times and angles must be non-zero; the mover stays still");
         return;
     }
     _movingBodyTransform = &_movingBody->GetTransform();
@@ -97,11 +96,13 @@ void JoystickMover::FixedUpdate() {
 void JoystickMover::Move(float magnitude, float dt) {
     SetMaterial(_movingMaterial);
     const float stickAngle = std::atan2(_moveInput.x, _moveInput.y) * engine::Mathf::Rad2Deg;
-    const float heading = Vector3::Angle(Vector3::Forward(), _worldForward) + _movingBodyTransform->EulerAngles().y;
+    const float heading =
+        Vector3::Angle(Vector3::Forward(), _worldForward) + _movingBodyTransform->EulerAngles().y;
     const float error = engine::Mathf::DeltaAngle(heading, stickAngle);
 
     const float closeness = Clamp(std::fabs(error) / _minAngleForMove, 0.0f, 1.0f);
-    const float angleFactor = _angleToMoveRatio.Evaluate(Clamp(1 - closeness + _minimalConstantMovement, 0.0f, 1.0f));
+    const float angleFactor =
+        _angleToMoveRatio.Evaluate(Clamp(1 - closeness + _minimalConstantMovement, 0.0f, 1.0f));
     const float forwardPart = magnitude * angleFactor * _moveSpeed;
     const float across = std::fabs(Vector3::Dot(_movingBodyTransform->Right(), _worldForward));
     const float sidePart = _sideSpeed * magnitude * angleFactor * across;

@@ -44,7 +44,8 @@ void VariableJoystick::OnPointerUp(engine::PointerEventData& eventData) {
 void VariableJoystick::HandleInput(float magnitude, engine::Vector2 normalised, engine::Vector2 radius,
                                    const engine::Camera* camera) {
     if (joystickType == JoystickType::Dynamic && magnitude > moveThreshold && background) {
-        const engine::Vector2 difference = engine::Vector2::Scale(normalised * (magnitude - moveThreshold), radius);
+        const engine::Vector2 difference =
+            engine::Vector2::Scale(normalised * (magnitude - moveThreshold), radius);
         background->SetAnchoredPosition(background->AnchoredPosition() + difference);
     }
     Joystick::HandleInput(magnitude, normalised, radius, camera);

@@ -45,8 +45,9 @@ void PlayerSkinChanger::Start() {
     int skin = engine::Prefs::GetInt(PlayerSkinPref, 0);
     if (skin < 0 || skin >= SkinsCount()) {
         // A stored skin this model lacks would leave the character without any: wear the first.
-        engine::Log::Warning(Describe() + ": stored skin " + std::to_string(skin) + " is not on this model (" +
-                             std::to_string(SkinsCount()) + " skins); wearing skin 0");
+        engine::Log::Warning(Describe() + ": stored skin " + std::to_string(skin) +
+                             " is not on this model (" + std::to_string(SkinsCount()) +
+                             " skins); wearing skin 0");
         skin = 0;
     }
     if (SkinsCount() > 0) {

@@ -56,7 +56,8 @@ std::string Vector(const Json& values) {
 std::string Keys(const std::vector<std::pair<double, Json>>& keys) {
     std::string out = "[";
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        out += (i ? ", " : "") + std::string("[") + Number(keys[i].first) + ", " + Vector(keys[i].second) + "]";
+        out +=
+            (i ? ", " : "") + std::string("[") + Number(keys[i].first) + ", " + Vector(keys[i].second) + "]";
     }
     return out + "]";
 }
@@ -143,9 +144,9 @@ std::string WriteClip(const Table& table, const Json& clip) {
         for (const Json& key : clip["keys"]) {
             keys.emplace_back(key[0].get<double>(), table.Value(key, channel));
         }
-        out << (first ? "\n" : ",\n") << "    {\"path\": \"" << table.Path(parsed.bone) << "\", \"property\": \""
-            << parsed.property << "\", \"interpolation\": \"" << interpolation << "\",\n     \"keys\": "
-            << Keys(keys) << "}";
+        out << (first ? "\n" : ",\n") << "    {\"path\": \"" << table.Path(parsed.bone)
+            << "\", \"property\": \"" << parsed.property << "\", \"interpolation\": \"" << interpolation
+            << "\",\n     \"keys\": " << Keys(keys) << "}";
         first = false;
     }
     out << "\n  ]";

@@ -22,7 +22,8 @@ public:
     void ExpectArray(const JsonValue& value, const std::string& where) const;
     float Number(const JsonValue& value, const std::string& where) const;
     /// A member that may be absent (then `fallback`).
-    float Number(const JsonValue& object, std::string_view key, float fallback, const std::string& where) const;
+    float Number(const JsonValue& object, std::string_view key, float fallback,
+                 const std::string& where) const;
     bool Bool(const JsonValue& object, std::string_view key, bool fallback, const std::string& where) const;
     std::string String(const JsonValue& value, const std::string& where) const;
     std::string String(const JsonValue& object, std::string_view key, const std::string& fallback,

@@ -70,6 +70,7 @@ struct WorldImpl {
         std::size_t operator()(const Pair& p) const noexcept;
     };
     std::unordered_set<Pair, PairHash> touching;
+    std::unordered_set<Pair, PairHash> touchingBefore;  // scratch for ReportContacts
 
     // Membership; called by the components when they enter or leave the world.
     void AddBody(Rigidbody& body);
@@ -82,6 +83,9 @@ struct WorldImpl {
     void DropJointsOf(const Rigidbody& body);
     /// Forgets the contact pairs of an object that leaves the world.
     void ForgetPairs(const btCollisionObject* object);
+    /// Wakes the sleeping bodies near `object` (it moved, changed or is about to leave), so that
+    /// nothing stays resting on a support that is gone.
+    void WakeAround(const btCollisionObject& object);
     /// The nearest body at or above the collider's object that is in the world; null if none.
     static Rigidbody* FindBodyFor(const Collider& collider);
     void Rehome(Collider& collider);
@@ -100,8 +104,9 @@ struct WorldImpl {
     bool SweepSphere(Vector3 origin, float radius, Vector3 direction, float maxDistance,
                      const QueryFilter& filter, RaycastHit* hit);
     /// Sweeps `shape` from `from` to `to` (centres, identity rotation); fraction 0..1 of the hit.
-    bool Sweep(const btConvexShape& shape, Vector3 from, Vector3 to, const QueryFilter& filter, float& fraction,
-               Vector3& normal, Vector3& point, const btCollisionObject** hitObject, int* childIndex);
+    bool Sweep(const btConvexShape& shape, Vector3 from, Vector3 to, const QueryFilter& filter,
+               float& fraction, Vector3& normal, Vector3& point, const btCollisionObject** hitObject,
+               int* childIndex);
     std::vector<Collider*> Overlap(Vector3 centre, float radius, const QueryFilter& filter, bool firstOnly);
 
 private:

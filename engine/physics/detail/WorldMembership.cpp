@@ -17,6 +17,7 @@ void WorldImpl::AddBody(Rigidbody& body) {
 }
 
 void WorldImpl::RemoveBody(Rigidbody& body) {
+    WakeAround(*body._body);
     DropJointsOf(body);
     world.removeRigidBody(body._body.get());
     ForgetPairs(body._body.get());
@@ -48,7 +49,8 @@ int StandaloneFlags(Actor::Kind kind, bool followsBody) {
     switch (kind) {
         case Actor::Kind::Trigger:
             return btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                   (followsBody ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
+                   (followsBody ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                : btCollisionObject::CF_STATIC_OBJECT);
         case Actor::Kind::Controller:
             return btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         default:
@@ -88,6 +90,7 @@ void WorldImpl::AddCollider(Collider& collider) {
 
 void WorldImpl::RemoveCollider(Collider& collider) {
     if (collider._object != nullptr) {
+        WakeAround(*collider._object);
         world.removeCollisionObject(collider._object.get());
         ForgetPairs(collider._object.get());
         collider._object.reset();
@@ -109,7 +112,8 @@ void WorldImpl::SyncStandalone(Collider& collider) {
     const Vector3 position = transform.TransformPoint(collider.Center());
     Actor& actor = *collider._actor;
     // A controller's capsule stays upright whatever its object's rotation.
-    const Quaternion rotation = actor.kind == Actor::Kind::Controller ? Quaternion::Identity() : transform.Rotation();
+    const Quaternion rotation =
+        actor.kind == Actor::Kind::Controller ? Quaternion::Identity() : transform.Rotation();
     if (actor.syncedPosition == position && actor.syncedRotation.x == rotation.x &&
         actor.syncedRotation.y == rotation.y && actor.syncedRotation.z == rotation.z &&
         actor.syncedRotation.w == rotation.w && collider._object->getBroadphaseHandle() != nullptr) {
@@ -117,9 +121,41 @@ void WorldImpl::SyncStandalone(Collider& collider) {
     }
     actor.syncedPosition = position;
     actor.syncedRotation = rotation;
+    const bool inWorld = collider._object->getBroadphaseHandle() != nullptr;
+    const bool supports = inWorld && !actor.IsTrigger();  // nothing rests on a trigger
+    if (supports) {
+        WakeAround(*collider._object);  // what rested on it at the old place
+    }
     collider._object->setWorldTransform(ToBt(position, rotation));
-    if (collider._object->getBroadphaseHandle() != nullptr) {
+    if (inWorld) {
         world.updateSingleAabb(collider._object.get());
+    }
+    if (supports) {
+        WakeAround(*collider._object);
+    }
+}
+
+void WorldImpl::WakeAround(const btCollisionObject& object) {
+    if (object.getCollisionShape() == nullptr) {
+        return;
+    }
+    btVector3 min;
+    btVector3 max;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
+    const btVector3 margin(0.05f, 0.05f, 0.05f);
+    min -= margin;
+    max += margin;
+    for (Rigidbody* body : bodies) {
+        btRigidBody& other = *body->_body;
+        if (&other == &object || other.isActive()) {
+            continue;
+        }
+        btVector3 otherMin;
+        btVector3 otherMax;
+        other.getAabb(otherMin, otherMax);
+        if (TestAabbAgainstAabb2(min, max, otherMin, otherMax)) {
+            other.activate(true);
+        }
     }
 }
 

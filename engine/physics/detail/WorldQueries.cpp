@@ -1,5 +1,6 @@
 // Ray casts, sphere casts and overlap tests against the Bullet world.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -13,6 +14,10 @@ namespace {
 // Bullet dislikes infinite rays; nothing in a course is further away than this (metres).
 constexpr float LongestQuery = 10000.0f;
 
+bool Finite(Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 struct ClosestRay : btCollisionWorld::RayResultCallback {
     const QueryFilter* filter = nullptr;
     btVector3 normal;
@@ -24,8 +29,9 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
         m_closestHitFraction = result.m_hitFraction;
         m_collisionObject = result.m_collisionObject;
-        normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                    : m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? result.m_hitNormalLocal
+                     : m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
         childIndex = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
         return result.m_hitFraction;
     }
@@ -43,9 +49,9 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
         return filter->Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-        const btVector3 n = normalInWorldSpace
-                                ? result.m_hitNormalLocal
-                                : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        const btVector3 n = normalInWorldSpace ? result.m_hitNormalLocal
+                                               : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                     result.m_hitNormalLocal;
         // Surfaces the shape moves away from (or merely grazes) do not stop it.
         if (n.dot(direction) >= 0 || result.m_hitFraction >= m_closestHitFraction) {
             return m_closestHitFraction;
@@ -103,7 +109,7 @@ bool WorldImpl::Raycast(Vector3 origin, Vector3 direction, float maxDistance, co
                         RaycastHit* hit) {
     const Vector3 unit = direction.Normalized();
     const float length = std::min(maxDistance, LongestQuery);
-    if (unit == Vector3::Zero() || !(length > 0)) {
+    if (!Finite(origin) || unit == Vector3::Zero() || !(length > 0)) {
         return false;
     }
     const btVector3 from = ToBt(origin);
@@ -129,7 +135,8 @@ bool WorldImpl::Sweep(const btConvexShape& shape, Vector3 from, Vector3 to, cons
     ClosestSweep callback;
     callback.filter = &query;
     callback.direction = ToBt(to - from);
-    world.convexSweepTest(&shape, ToBt(from, Quaternion::Identity()), ToBt(to, Quaternion::Identity()), callback);
+    world.convexSweepTest(&shape, ToBt(from, Quaternion::Identity()), ToBt(to, Quaternion::Identity()),
+                          callback);
     if (callback.object == nullptr) {
         return false;
     }
@@ -149,7 +156,8 @@ bool WorldImpl::SweepSphere(Vector3 origin, float radius, Vector3 direction, flo
                             const QueryFilter& query, RaycastHit* hit) {
     const Vector3 unit = direction.Normalized();
     const float length = std::min(maxDistance, LongestQuery);
-    if (unit == Vector3::Zero() || !(length > 0) || !(radius > 0)) {
+    if (!Finite(origin) || unit == Vector3::Zero() || !(length > 0) || !(radius > 0) ||
+        !std::isfinite(radius)) {
         return false;
     }
     btSphereShape sphere(radius);
@@ -167,7 +175,7 @@ bool WorldImpl::SweepSphere(Vector3 origin, float radius, Vector3 direction, flo
 
 std::vector<Collider*> WorldImpl::Overlap(Vector3 centre, float radius, const QueryFilter& query,
                                           bool firstOnly) {
-    if (!(radius > 0)) {
+    if (!Finite(centre) || !(radius > 0) || !std::isfinite(radius)) {
         return {};
     }
     btSphereShape sphere(radius);

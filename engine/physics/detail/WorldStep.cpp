@@ -34,8 +34,7 @@ bool SameRotation(Quaternion a, Quaternion b) {
 }
 
 // Game code that moved a body's transform since the last write-back teleports the body.
-void PullTransform(Rigidbody& body, Vector3& previousPosition, Quaternion& previousRotation, Vector3 synced,
-                   Quaternion syncedRotation) {
+void PullTransform(Rigidbody& body, Vector3 synced, Quaternion syncedRotation) {
     const Transform& transform = body.GetTransform();
     const Vector3 position = transform.Position();
     const Quaternion rotation = transform.Rotation();
@@ -48,14 +47,25 @@ void PullTransform(Rigidbody& body, Vector3& previousPosition, Quaternion& previ
     const Quaternion newRotation = turned ? rotation : body.Rotation();
     body.SetPosition(newPosition);
     body.SetRotation(newRotation);
-    previousPosition = newPosition;
-    previousRotation = newRotation;
 }
 
+// One side of a new pair, held by weak references: handlers of earlier reports may switch off
+// or destroy what later reports name.
 struct Side {
-    const Actor* actor = nullptr;
-    Collider* collider = nullptr;
+    Ref<Collider> collider;
+    Ref<Rigidbody> body;
+    bool hasBody = false;
     bool isBody0 = true;
+    Vector3 velocity;  // before the step
+
+    /// Both the collider and (if it had one) its body are still in the world.
+    Collider* Live() const {
+        Collider* c = collider.Get();
+        if (c == nullptr || !c->InWorld() || (hasBody && body.IsMissing())) {
+            return nullptr;
+        }
+        return c;
+    }
 };
 
 struct Entry {
@@ -65,13 +75,27 @@ struct Entry {
     std::vector<btManifoldPoint> points;
 };
 
+Side MakeSide(const Actor& actor, int childIndex, bool isBody0, Vector3 bodyVelocity) {
+    Side side;
+    side.collider = Ref<Collider>(actor.ColliderAt(childIndex));
+    side.isBody0 = isBody0;
+    if (actor.body != nullptr) {
+        side.body = Ref<Rigidbody>(actor.body);
+        side.hasBody = true;
+        side.velocity = bodyVelocity;
+    } else if (auto* controller = dynamic_cast<CharacterController*>(actor.collider)) {
+        side.velocity = controller->Velocity();
+    }
+    return side;
+}
+
 std::vector<GameObject*> Receivers(const Side& side) {
     std::vector<GameObject*> out;
-    if (side.actor->body != nullptr) {
-        out.push_back(&side.actor->body->GetGameObject());
+    if (Rigidbody* body = side.body.Get()) {
+        out.push_back(&body->GetGameObject());
     }
-    if (side.collider != nullptr) {
-        GameObject* own = &side.collider->GetGameObject();
+    if (Collider* collider = side.collider.Get()) {
+        GameObject* own = &collider->GetGameObject();
         if (out.empty() || out.front() != own) {
             out.push_back(own);
         }
@@ -79,26 +103,12 @@ std::vector<GameObject*> Receivers(const Side& side) {
     return out;
 }
 
-Vector3 VelocityOf(const Side& side, const std::unordered_map<const Rigidbody*, Vector3>& before) {
-    if (side.actor->body != nullptr) {
-        auto it = before.find(side.actor->body);
-        return it != before.end() ? it->second : side.actor->body->Velocity();
-    }
-    if (auto* controller = dynamic_cast<CharacterController*>(side.collider)) {
-        return controller->Velocity();
-    }
-    return {};
-}
-
-Collision MakeCollision(const Entry& e, const Side& self, const Side& other,
-                        const std::unordered_map<const Rigidbody*, Vector3>& before) {
+Collision MakeCollision(const Entry& e, const Side& self, const Side& other) {
     Collision c;
-    c.collider = other.collider;
-    c.rigidbody = other.actor->body;
-    c.gameObject = other.actor->body != nullptr ? &other.actor->body->GetGameObject()
-                                                : (other.collider != nullptr ? &other.collider->GetGameObject()
-                                                                             : nullptr);
-    c.relativeVelocity = VelocityOf(other, before) - VelocityOf(self, before);
+    c.collider = other.collider.Get();
+    c.rigidbody = other.body.Get();
+    c.gameObject = c.rigidbody != nullptr ? &c.rigidbody->GetGameObject() : &c.collider->GetGameObject();
+    c.relativeVelocity = other.velocity - self.velocity;
     for (const btManifoldPoint& p : e.points) {
         ContactPoint point;
         point.point = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5);
@@ -106,8 +116,8 @@ Collision MakeCollision(const Entry& e, const Side& self, const Side& other,
         const Vector3 normal = FromBt(p.m_normalWorldOnB);
         point.normal = self.isBody0 ? normal : -normal;
         point.separation = static_cast<float>(p.getDistance());
-        point.thisCollider = self.collider;
-        point.otherCollider = other.collider;
+        point.thisCollider = self.collider.Get();
+        point.otherCollider = other.collider.Get();
         c.contacts.push_back(point);
     }
     return c;
@@ -130,28 +140,26 @@ void SendTo(GameObject& object, const char* hook, F&& call) {
 }
 
 void DeliverTrigger(const Side& receiver, const Side& other) {
-    if (other.collider == nullptr) {
-        return;
-    }
-    const Ref<Collider> otherRef(other.collider);
     for (GameObject* object : Receivers(receiver)) {
         const Ref<GameObject> target(object);
-        if (target && otherRef && object->ActiveInHierarchy()) {
-            SendTo(*object, "OnTriggerEnter", [&](Component& c) {
-                if (Collider* live = otherRef.Get()) {
-                    c.OnTriggerEnter(*live);
-                }
-            });
-        }
+        SendTo(*object, "OnTriggerEnter", [&](Component& c) {
+            Collider* live = other.Live();
+            if (target && receiver.Live() != nullptr && live != nullptr && object->ActiveInHierarchy()) {
+                c.OnTriggerEnter(*live);
+            }
+        });
     }
 }
 
-void DeliverCollision(const Side& receiver, const Collision& collision) {
+void DeliverCollision(const Entry& e, const Side& receiver, const Side& other) {
     for (GameObject* object : Receivers(receiver)) {
         const Ref<GameObject> target(object);
-        if (target && object->ActiveInHierarchy()) {
-            SendTo(*object, "OnCollisionEnter", [&](Component& c) { c.OnCollisionEnter(collision); });
-        }
+        SendTo(*object, "OnCollisionEnter", [&](Component& c) {
+            if (target && receiver.Live() != nullptr && other.Live() != nullptr &&
+                object->ActiveInHierarchy()) {
+                c.OnCollisionEnter(MakeCollision(e, receiver, other));
+            }
+        });
     }
 }
 
@@ -167,10 +175,11 @@ void WorldImpl::Step(float seconds) {
 
 void WorldImpl::SyncTransformsToBodies() {
     for (Rigidbody* body : bodies) {
-        PullTransform(*body, body->_previousPosition, body->_previousRotation, body->_syncedPosition,
-                      body->_syncedRotation);
-        body->_previousPosition = body->Position();
-        body->_previousRotation = body->Rotation();
+        PullTransform(*body, body->_syncedPosition, body->_syncedRotation);
+        if (body->_interpolation == RigidbodyInterpolation::Interpolate) {
+            body->_previousPosition = body->Position();
+            body->_previousRotation = body->Rotation();
+        }
         if (body->_hasMovePosition || body->_hasMoveRotation) {
             const Vector3 position = body->_hasMovePosition ? body->_movePosition : body->Position();
             const Quaternion rotation = body->_hasMoveRotation ? body->_moveRotation : body->Rotation();
@@ -188,11 +197,12 @@ void WorldImpl::SyncTransformsToBodies() {
 
 void WorldImpl::WriteBack() {
     for (Rigidbody* body : bodies) {
-        const Vector3 position = body->Position();
-        const Quaternion rotation = body->Rotation();
         if (body->_interpolation == RigidbodyInterpolation::Interpolate) {
             continue;  // placed once per frame by Interpolate
         }
+        const btTransform& pose = body->_body->getWorldTransform();
+        const Quaternion rotation = FromBt(pose.getRotation());
+        const Vector3 position = FromBt(pose.getOrigin()) - rotation * body->_centerOfMass;
         if (position == body->_syncedPosition && SameRotation(rotation, body->_syncedRotation)) {
             continue;
         }
@@ -203,52 +213,51 @@ void WorldImpl::WriteBack() {
 }
 
 void WorldImpl::ReportContacts() {
-    std::unordered_set<Pair, PairHash> now;
+    // Reused between steps: clearing keeps the buckets, so a steady world allocates nothing here.
+    std::swap(touching, touchingBefore);
+    touching.clear();
     std::vector<Entry> entries;
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        int first = -1;
+        for (int p = 0; p < manifold->getNumContacts() && first < 0; ++p) {
+            first = manifold->getContactPoint(p).getDistance() < TouchDistance ? p : -1;
+        }
         const Actor* a = ActorOf(manifold->getBody0());
         const Actor* b = ActorOf(manifold->getBody1());
-        if (a == nullptr || b == nullptr) {
-            continue;
-        }
-        Entry entry;
-        for (int p = 0; p < manifold->getNumContacts(); ++p) {
-            const btManifoldPoint& point = manifold->getContactPoint(p);
-            if (point.getDistance() < TouchDistance) {
-                entry.points.push_back(point);
-            }
-        }
-        if (entry.points.empty()) {
+        if (first < 0 || a == nullptr || b == nullptr) {
             continue;
         }
         const Pair key = manifold->getBody0() < manifold->getBody1()
                              ? Pair{manifold->getBody0(), manifold->getBody1()}
                              : Pair{manifold->getBody1(), manifold->getBody0()};
-        if (!now.insert(key).second || touching.contains(key)) {
+        if (!touching.insert(key).second || touchingBefore.contains(key)) {
             continue;
         }
-        entry.trigger = a->IsTrigger() || b->IsTrigger();
-        entry.a = {a, a->ColliderAt(entry.points.front().m_index0), true};
-        entry.b = {b, b->ColliderAt(entry.points.front().m_index1), false};
-        if (entry.trigger || a->IsDynamic() || b->IsDynamic()) {
-            entries.push_back(std::move(entry));
+        const bool trigger = a->IsTrigger() || b->IsTrigger();
+        if (!trigger && !a->IsDynamic() && !b->IsDynamic()) {
+            continue;
         }
-    }
-    touching = std::move(now);
-
-    std::unordered_map<const Rigidbody*, Vector3> before;
-    for (const Rigidbody* body : bodies) {
-        before.emplace(body, body->_stepVelocity);
+        Entry entry;
+        entry.trigger = trigger;
+        for (int p = first; p < manifold->getNumContacts(); ++p) {
+            if (manifold->getContactPoint(p).getDistance() < TouchDistance) {
+                entry.points.push_back(manifold->getContactPoint(p));
+            }
+        }
+        const btManifoldPoint& point = entry.points.front();
+        entry.a = MakeSide(*a, point.m_index0, true, a->body ? a->body->_stepVelocity : Vector3());
+        entry.b = MakeSide(*b, point.m_index1, false, b->body ? b->body->_stepVelocity : Vector3());
+        entries.push_back(std::move(entry));
     }
     for (const Entry& e : entries) {
         if (e.trigger) {
             DeliverTrigger(e.a, e.b);
             DeliverTrigger(e.b, e.a);
         } else {
-            DeliverCollision(e.a, MakeCollision(e, e.a, e.b, before));
-            DeliverCollision(e.b, MakeCollision(e, e.b, e.a, before));
+            DeliverCollision(e, e.a, e.b);
+            DeliverCollision(e, e.b, e.a);
         }
     }
 }

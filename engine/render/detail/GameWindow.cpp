@@ -14,18 +14,41 @@ SDL_Window* AsWindow(void* window) {
 
 bool MapKey(SDL_Keycode code, Key& key) {
     switch (code) {
-        case SDLK_SPACE: key = Key::Space; return true;
-        case SDLK_ESCAPE: key = Key::Escape; return true;
-        case SDLK_RETURN: key = Key::Return; return true;
-        case SDLK_LEFT: key = Key::Left; return true;
-        case SDLK_RIGHT: key = Key::Right; return true;
-        case SDLK_UP: key = Key::Up; return true;
-        case SDLK_DOWN: key = Key::Down; return true;
-        case SDLK_a: key = Key::A; return true;
-        case SDLK_d: key = Key::D; return true;
-        case SDLK_s: key = Key::S; return true;
-        case SDLK_w: key = Key::W; return true;
-        default: return false;
+        case SDLK_SPACE:
+            key = Key::Space;
+            return true;
+        case SDLK_ESCAPE:
+            key = Key::Escape;
+            return true;
+        case SDLK_RETURN:
+            key = Key::Return;
+            return true;
+        case SDLK_LEFT:
+            key = Key::Left;
+            return true;
+        case SDLK_RIGHT:
+            key = Key::Right;
+            return true;
+        case SDLK_UP:
+            key = Key::Up;
+            return true;
+        case SDLK_DOWN:
+            key = Key::Down;
+            return true;
+        case SDLK_a:
+            key = Key::A;
+            return true;
+        case SDLK_d:
+            key = Key::D;
+            return true;
+        case SDLK_s:
+            key = Key::S;
+            return true;
+        case SDLK_w:
+            key = Key::W;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -68,7 +91,8 @@ GameWindow::~GameWindow() {
     if (_window != nullptr) {
         SDL_DestroyWindow(AsWindow(_window));
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL video stays up until the process ends: shutting it down unloads the GL driver, whose
+    // own allocations would then show up as leaks without a name in sanitizer runs.
 }
 
 int GameWindow::Width() const {
@@ -120,7 +144,8 @@ void GameWindow::Pump(InputSystem& input, const Callbacks& callbacks) {
                     const int button = e.button.button == SDL_BUTTON_LEFT    ? 0
                                        : e.button.button == SDL_BUTTON_RIGHT ? 1
                                                                              : 2;
-                    input.QueueMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN, mouse(e.button.x, e.button.y));
+                    input.QueueMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
+                                           mouse(e.button.x, e.button.y));
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -129,13 +154,16 @@ void GameWindow::Pump(InputSystem& input, const Callbacks& callbacks) {
                 }
                 break;
             case SDL_FINGERDOWN:
-                input.QueueFingerDown(static_cast<std::int64_t>(e.tfinger.fingerId), finger(e.tfinger.x, e.tfinger.y));
+                input.QueueFingerDown(static_cast<std::int64_t>(e.tfinger.fingerId),
+                                      finger(e.tfinger.x, e.tfinger.y));
                 break;
             case SDL_FINGERMOTION:
-                input.QueueFingerMove(static_cast<std::int64_t>(e.tfinger.fingerId), finger(e.tfinger.x, e.tfinger.y));
+                input.QueueFingerMove(static_cast<std::int64_t>(e.tfinger.fingerId),
+                                      finger(e.tfinger.x, e.tfinger.y));
                 break;
             case SDL_FINGERUP:
-                input.QueueFingerUp(static_cast<std::int64_t>(e.tfinger.fingerId), finger(e.tfinger.x, e.tfinger.y));
+                input.QueueFingerUp(static_cast<std::int64_t>(e.tfinger.fingerId),
+                                    finger(e.tfinger.x, e.tfinger.y));
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -156,3 +184,9 @@ void GameWindow::Present() {
 }
 
 }  // namespace engine::detail
+
+// Sanitizer builds: the system's D-Bus library keeps a buffer for the life of the process, which
+// the leak checker would report at exit. Unused in other builds.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}

@@ -232,7 +232,8 @@ std::array<float, 9> NormalMatrix(const Transform& t) {
     const Vector3 s = t.LossyScale();
     const auto inverse = [](float v) { return std::abs(v) > 1e-8f ? 1 / v : 0.0f; };
     const Matrix4x4 m = Matrix4x4::TRS({}, t.Rotation(), {inverse(s.x), inverse(s.y), inverse(s.z)});
-    return {m.At(0, 0), m.At(1, 0), m.At(2, 0), m.At(0, 1), m.At(1, 1), m.At(2, 1), m.At(0, 2), m.At(1, 2), m.At(2, 2)};
+    return {m.At(0, 0), m.At(1, 0), m.At(2, 0), m.At(0, 1), m.At(1, 1),
+            m.At(2, 1), m.At(0, 2), m.At(1, 2), m.At(2, 2)};
 }
 
 Matrix4x4 ModelMatrix(const Transform& t) {
@@ -259,7 +260,8 @@ GlRenderer::GlRenderer() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)),
                      data.vertices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         const GLsizei stride = 8 * sizeof(float);
         glEnableVertexAttribArray(0);
@@ -291,8 +293,8 @@ GlRenderer::GlRenderer() {
 
     glGenTextures(1, &_shadowTexture);
     glBindTexture(GL_TEXTURE_2D, _shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, ShadowSize, ShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, ShadowSize, ShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     SetWrap(GL_CLAMP_TO_EDGE);
@@ -340,7 +342,8 @@ void GlRenderer::RenderFrame(const FrameInput& frame) {
             const Vector3 centre = cam.Position() + cam.Forward() * 15.0f;
             const Quaternion lightRotation = frame.light->GetTransform().Rotation();
             const Vector3 eye = centre - (lightRotation * Vector3::Forward()) * 60.0f;
-            lightViewProj = Matrix4x4::Orthographic(-35, 35, -35, 35, 0.5f, 140) * Matrix4x4::View(eye, lightRotation);
+            lightViewProj =
+                Matrix4x4::Orthographic(-35, 35, -35, 35, 0.5f, 140) * Matrix4x4::View(eye, lightRotation);
             if (frame.light->Shadows()) {
                 DrawShadowMap(frame, lightViewProj);
             }
@@ -384,7 +387,8 @@ void GlRenderer::DrawSky(const FrameInput& frame, const Matrix4x4& viewProj) {
     glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::DrawMeshes(const FrameInput& frame, const Matrix4x4& viewProj, const Matrix4x4& lightViewProj) {
+void GlRenderer::DrawMeshes(const FrameInput& frame, const Matrix4x4& viewProj,
+                            const Matrix4x4& lightViewProj) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_BLEND);
@@ -470,7 +474,8 @@ void GlRenderer::DrawOverlay(const FrameInput& frame) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(_colorProgram);
     SetMatrix(_colorProgram, "uMatrix",
-              Matrix4x4::Orthographic(0, static_cast<float>(frame.width), 0, static_cast<float>(frame.height), -1, 1));
+              Matrix4x4::Orthographic(0, static_cast<float>(frame.width), 0, static_cast<float>(frame.height),
+                                      -1, 1));
     glUniform1i(Uniform(_colorProgram, "uTexture"), 0);
     const auto& quads = frame.overlay->Quads();
     std::vector<float> batch;
@@ -481,19 +486,22 @@ void GlRenderer::DrawOverlay(const FrameInput& frame) {
         std::size_t j = i;
         for (; j < quads.size() && quads[j].texture == first.texture &&
                quads[j].clip.has_value() == first.clip.has_value() &&
-               (!first.clip || (quads[j].clip->x == first.clip->x && quads[j].clip->y == first.clip->y &&
-                                quads[j].clip->width == first.clip->width &&
-                                quads[j].clip->height == first.clip->height));
+               (!first.clip ||
+                (quads[j].clip->x == first.clip->x && quads[j].clip->y == first.clip->y &&
+                 quads[j].clip->width == first.clip->width && quads[j].clip->height == first.clip->height));
              ++j) {
             const PixelRect& r = quads[j].rect;
-            const Vector3 corners[4] = {
-                {r.x, r.y, 0}, {r.x + r.width, r.y, 0}, {r.x + r.width, r.y + r.height, 0}, {r.x, r.y + r.height, 0}};
+            const Vector3 corners[4] = {{r.x, r.y, 0},
+                                        {r.x + r.width, r.y, 0},
+                                        {r.x + r.width, r.y + r.height, 0},
+                                        {r.x, r.y + r.height, 0}};
             PushQuad(batch, corners, quads[j].uvMin, quads[j].uvMax, quads[j].color);
         }
         if (first.clip) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(static_cast<GLint>(first.clip->x), static_cast<GLint>(first.clip->y),
-                      static_cast<GLsizei>(std::ceil(first.clip->width)), static_cast<GLsizei>(std::ceil(first.clip->height)));
+                      static_cast<GLsizei>(std::ceil(first.clip->width)),
+                      static_cast<GLsizei>(std::ceil(first.clip->height)));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }

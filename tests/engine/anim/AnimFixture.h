@@ -85,8 +85,9 @@ protected:
 
     /// A clip that holds Bone's local x at `x` (or moves it from 0 to `x` when `ramp`).
     static std::string ConstClip(float x, float length = 1, bool loop = true, bool ramp = false) {
-        const std::string keys = ramp ? "[[0, [0, 0, 0]], [" + std::to_string(length) + ", [" + std::to_string(x) + ", 0, 0]]]"
-                                      : "[[0, [" + std::to_string(x) + ", 0, 0]]]";
+        const std::string keys =
+            ramp ? "[[0, [0, 0, 0]], [" + std::to_string(length) + ", [" + std::to_string(x) + ", 0, 0]]]"
+                 : "[[0, [" + std::to_string(x) + ", 0, 0]]]";
         return R"({"length": )" + std::to_string(length) + R"(, "loop": )" + (loop ? "true" : "false") +
                R"(, "tracks": [{"path": "Bone", "property": "localPosition", "keys": )" + keys + "}]}";
     }

@@ -26,7 +26,9 @@ protected:
         Write(path, R"({"layers": [{"states": [{"name": "S", "clip": ")" + clip + R"("}]}]})");
     }
 
-    AnimRecorder& Recorder(Animator& animator) { return animator.GetGameObject().AddComponent<AnimRecorder>(); }
+    AnimRecorder& Recorder(Animator& animator) {
+        return animator.GetGameObject().AddComponent<AnimRecorder>();
+    }
 };
 
 TEST_F(MotionTest, EventsFireExactlyOncePerCrossingWhateverTheStep) {
@@ -40,11 +42,11 @@ TEST_F(MotionTest, EventsFireExactlyOncePerCrossingWhateverTheStep) {
         std::vector<int> expected;
     };
     const std::vector<Case> cases = {
-        {1.0 / 60, 0.5, {0, 3}},                   // small steps
-        {1.0 / 60, 1.2, {0, 3, 9, 0}},             // through the loop wrap
-        {0.1, 1.0, {0, 3, 9, 0}},                  // steps landing on event times
-        {0.6, 1.2, {0, 3, 9, 0}},                  // one step skips two events
-        {2.5, 2.5, {0, 3, 9, 0, 3, 9, 0, 3}},      // one step wraps the loop twice
+        {1.0 / 60, 0.5, {0, 3}},               // small steps
+        {1.0 / 60, 1.2, {0, 3, 9, 0}},         // through the loop wrap
+        {0.1, 1.0, {0, 3, 9, 0}},              // steps landing on event times
+        {0.6, 1.2, {0, 3, 9, 0}},              // one step skips two events
+        {2.5, 2.5, {0, 3, 9, 0, 3, 9, 0, 3}},  // one step wraps the loop twice
     };
     for (const Case& c : cases) {
         Animator& animator = MakeAnimator("events.controller.json");
@@ -114,7 +116,8 @@ TEST_F(MotionTest, BlendTreesWeighTheirMotionsAtAndBetweenThresholds) {
     Write("x0.clip.json", ConstClip(0));
     Write("x1.clip.json", ConstClip(1));
     Write("x3.clip.json", ConstClip(3));
-    Write("blend.controller.json", R"({"parameters": [{"name": "Speed", "type": "float"}, {"name": "X", "type": "float"},
+    Write("blend.controller.json",
+          R"({"parameters": [{"name": "Speed", "type": "float"}, {"name": "X", "type": "float"},
                                                      {"name": "Y", "type": "float"}],
         "layers": [{"states": [
             {"name": "Line", "blend1d": {"parameter": "Speed", "children": [
@@ -124,7 +127,7 @@ TEST_F(MotionTest, BlendTreesWeighTheirMotionsAtAndBetweenThresholds) {
                 {"clip": "x0.clip.json", "position": [0, 0]}, {"clip": "x1.clip.json", "position": [0, 1]},
                 {"clip": "x3.clip.json", "position": [1, 0]}]}}]}]})");
     Animator& animator = MakeAnimator("blend.controller.json");
-    const std::vector<std::pair<float, float>> line = {{-1, 0}, {0, 0}, {0.25f, 0.25f}, {1, 1},
+    const std::vector<std::pair<float, float>> line = {{-1, 0},   {0, 0}, {0.25f, 0.25f}, {1, 1},
                                                        {1.5f, 2}, {2, 3}, {7, 3}};
     for (const auto& [speed, x] : line) {
         animator.SetFloat("Speed", speed);
@@ -183,7 +186,8 @@ TEST_F(MotionTest, BrokenFilesFailWithTheirFileAndPlace) {
         {"a.clip.json", R"({"length": 0})", "length: must be above 0"},
         {"b.clip.json", R"({"length": 1, "tracks": [{"path": "X", "property": "size", "keys": [[0, 1]]}]})",
          "tracks[0].property: unknown property 'size'"},
-        {"c.clip.json", R"({"length": 1, "tracks": [{"property": "localPosition", "keys": [[0.5, [0,0,0]], [0.2, [0,0,0]]]}]})",
+        {"c.clip.json",
+         R"({"length": 1, "tracks": [{"property": "localPosition", "keys": [[0.5, [0,0,0]], [0.2, [0,0,0]]]}]})",
          "strictly ascending"},
         {"d.clip.json", R"({"length": 1, "tracks": [{"property": "localScale", "keys": [[0, [1, 1]]]}]})",
          "expected 3 numbers"},
@@ -193,16 +197,19 @@ TEST_F(MotionTest, BrokenFilesFailWithTheirFileAndPlace) {
         {"a.controller.json", R"({"layers": []})", "at least one layer"},
         {"b.controller.json", R"({"layers": [{"states": [{"name": "S", "clip": "missing.clip.json"}]}]})",
          "clip 'missing.clip.json' did not load"},
-        {"c.controller.json", R"({"layers": [{"states": [{"name": "S"}], "transitions": [{"from": "S", "to": "T"}]}]})",
+        {"c.controller.json",
+         R"({"layers": [{"states": [{"name": "S"}], "transitions": [{"from": "S", "to": "T"}]}]})",
          "no state named 'T'"},
         {"d.controller.json", R"({"parameters": [{"name": "p", "type": "bool"}],
             "layers": [{"states": [{"name": "S"}], "anyState": [{"to": "S", "conditions": [{"parameter": "p", "mode": "greater"}]}]}]})",
          "does not fit its parameter"},
         {"e.controller.json", R"({"layers": [{"states": [{"name": "S"}, {"name": "S"}]}]})", "unique"},
-        {"f.controller.json", R"({"parameters": [{"name": "p", "type": "float"}], "layers": [{"states": [{"name": "S",
+        {"f.controller.json",
+         R"({"parameters": [{"name": "p", "type": "float"}], "layers": [{"states": [{"name": "S",
             "blend1d": {"parameter": "p", "children": [{"clip": "ok.clip.json", "threshold": 1}, {"clip": "ok.clip.json", "threshold": 1}]}}]}]})",
          "strictly ascending"},
-        {"g.controller.json", R"({"layers": [{"states": [{"name": "S"}], "transitions": [{"from": "S", "to": "S",
+        {"g.controller.json",
+         R"({"layers": [{"states": [{"name": "S"}], "transitions": [{"from": "S", "to": "S",
             "conditions": [{"parameter": "nope"}]}]}]})",
          "no parameter named 'nope'"},
     };

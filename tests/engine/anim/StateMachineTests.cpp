@@ -22,10 +22,12 @@ protected:
     /// States A, B, C (loops) and Once (plays once); `transitions` and `anyState` as given.
     void WriteController(const std::string& path, const std::string& transitions,
                          const std::string& anyState = "[]", const std::string& defaultState = "A") {
-        Write(path, "{" + Parameters() + R"(, "layers": [{"name": "Base", "defaultState": ")" + defaultState +
-                        R"(", "states": [{"name": "A", "clip": "a.clip.json"}, {"name": "B", "clip": "b.clip.json"},
+        Write(path,
+              "{" + Parameters() + R"(, "layers": [{"name": "Base", "defaultState": ")" + defaultState +
+                  R"(", "states": [{"name": "A", "clip": "a.clip.json"}, {"name": "B", "clip": "b.clip.json"},
                                          {"name": "C", "clip": "c.clip.json"}, {"name": "Once", "clip": "once.clip.json"}],
-                        "transitions": )" + transitions + R"(, "anyState": )" + anyState + "}]}");
+                        "transitions": )" +
+                  transitions + R"(, "anyState": )" + anyState + "}]}");
     }
 
     static bool In(const Animator& animator, const char* state, int layer = 0) {
@@ -73,8 +75,9 @@ TEST_F(StateMachineTest, ConditionsOfEachKindGateTheTransition) {
 }
 
 TEST_F(StateMachineTest, ExitTimeWaitsForTheNormalisedTimeAndRecursOnLoops) {
-    WriteController("exit.controller.json",
-                    R"([{"from": "A", "to": "B", "exitTime": 0.75, "conditions": [{"parameter": "b", "mode": "if"}]},
+    WriteController(
+        "exit.controller.json",
+        R"([{"from": "A", "to": "B", "exitTime": 0.75, "conditions": [{"parameter": "b", "mode": "if"}]},
                         {"from": "B", "to": "Once", "exitTime": 0.5},
                         {"from": "Once", "to": "C", "exitTime": 1.0}])");
     Animator& animator = MakeAnimator("exit.controller.json");
@@ -132,7 +135,8 @@ TEST_F(StateMachineTest, TheTransitionThatUsesATriggerConsumesIt) {
 }
 
 TEST_F(StateMachineTest, AnyStateTransitionsLeaveEveryStateButDoNotRestartTheirTarget) {
-    WriteController("any.controller.json", R"([{"from": "C", "to": "A", "conditions": [{"parameter": "b", "mode": "ifNot"}]}])",
+    WriteController("any.controller.json",
+                    R"([{"from": "C", "to": "A", "conditions": [{"parameter": "b", "mode": "ifNot"}]}])",
                     R"([{"to": "C", "conditions": [{"parameter": "b"}]},
                         {"to": "Once", "conditions": [{"parameter": "t"}], "canTransitionToSelf": true}])");
     Animator& animator = MakeAnimator("any.controller.json");
@@ -213,7 +217,8 @@ TEST_F(StateMachineTest, LayersFindStatesByNameAndOverrideByWeight) {
 }
 
 TEST_F(StateMachineTest, UpdateModesChooseTheClock) {
-    Write("plain.controller.json", "{" + Parameters() + R"(, "layers": [{"states": [{"name": "A", "clip": "a.clip.json"}]}]})");
+    Write("plain.controller.json",
+          "{" + Parameters() + R"(, "layers": [{"states": [{"name": "A", "clip": "a.clip.json"}]}]})");
     Animator& normal = MakeAnimator("plain.controller.json");
     Animator& unscaled = MakeAnimator("plain.controller.json");
     Animator& physics = MakeAnimator("plain.controller.json");

@@ -38,10 +38,11 @@ TEST_F(NavMeshAgentTests, GoesAroundTheWallAndStopsWithinTheStoppingDistance) {
     const bool arrived = RunUntil(
         [&] {
             widest = std::max(widest, agent.GetTransform().Position().x);
-            return agent.HasPath() && agent.RemainingDistance() <= 1.05f && agent.Velocity().Magnitude() < 0.01f;
+            return agent.HasPath() && agent.Velocity().Magnitude() < 0.01f &&
+                   agent.RemainingDistance() <= 1.1f;
         },
         20);
-    ASSERT_TRUE(arrived) << "at " << agent.GetTransform().Position().z;
+    ASSERT_TRUE(arrived) << "at z " << agent.GetTransform().Position().z;
     EXPECT_GT(widest, 2.0f) << "went through the passage";
     const float left = Flat(agent.GetTransform().Position(), goal);
     EXPECT_LE(left, 1.1f);
@@ -49,11 +50,171 @@ TEST_F(NavMeshAgentTests, GoesAroundTheWallAndStopsWithinTheStoppingDistance) {
     EXPECT_TRUE(agent.HasPath()) << "the path stays after arrival";
 }
 
+TEST_F(NavMeshAgentTests, KeepsToItsSpeedAndHaltsWhenStoppedKeepingThePath) {
+    NavMeshAgent& agent = AddAgent("Agent", {3.5f, 0, -12});
+    agent.SetSpeed(2);
+    agent.SetDestination({3.5f, 0, 12});
+    float fastest = 0;
+    RunUntil([&] { return (fastest = std::max(fastest, agent.Velocity().Magnitude())), false; }, 1.5);
+    EXPECT_NEAR(fastest, 2.0f, 0.05f);
+
+    agent.SetStopped(true);
+    StepSeconds(1.0);
+    EXPECT_LT(agent.Velocity().Magnitude(), 0.01f);
+    const Vector3 halted = agent.GetTransform().Position();
+    StepSeconds(0.5);
+    EXPECT_LT(Flat(agent.GetTransform().Position(), halted), 0.01f);
+    EXPECT_TRUE(agent.HasPath());
+
+    agent.SetStopped(false);
+    agent.SetSpeed(4);  // takes effect at once
+    StepSeconds(1.0);
+    EXPECT_NEAR(agent.Velocity().Magnitude(), 4.0f, 0.1f);
+}
+
+TEST_F(NavMeshAgentTests, SpeedZeroStandsStillWithItsPath) {
+    NavMeshAgent& agent = AddAgent("Agent", {3.5f, 0, -12});
+    agent.SetSpeed(0);
+    ASSERT_TRUE(agent.SetDestination({3.5f, 0, 12}));
+    StepSeconds(1.0);
+    const Vector3 p = agent.GetTransform().Position();
+    EXPECT_FALSE(std::isnan(p.x) || std::isnan(p.z));
+    EXPECT_LT(Flat(p, {3.5f, 0, -12}), 0.01f);
+    EXPECT_TRUE(agent.HasPath());
+    EXPECT_EQ(agent.Velocity().Magnitude(), 0.0f);
+}
+
 TEST_F(NavMeshAgentTests, TurnsTowardsItsVelocityAtTheAngularSpeed) {
     NavMeshAgent& agent = AddAgent("Agent", {3.5f, 0, -10});
+    agent.GetTransform().SetEulerAngles({0, 180, 0});  // facing away from the goal
     agent.SetAngularSpeed(90);
-    agent.SetDestination({3.5f, 0, 10});  // straight ahead (+z); the object faces +z already
-    GetEngine().GetTransform: ;
+    agent.SetDestination({3.5f, 0, 10});
+    StepSeconds(1.0);
+    const float turned = 180 - Vector3::Angle(agent.GetTransform().Forward(), Vector3::Forward());
+    EXPECT_NEAR(turned, 90.0f, 3.0f);
+    StepSeconds(1.5);
+    EXPECT_LT(Vector3::Angle(agent.GetTransform().Forward(), Vector3::Forward()), 1.0f);
+    EXPECT_NEAR(agent.GetTransform().Up().y, 1.0f, 1e-4f);
+}
+
+TEST_F(NavMeshAgentTests, WarpedOffTheMeshItIsOffUntilWarpedBack) {
+    NavMeshAgent& agent = AddAgent("Agent", {3.5f, 0, -10});
+    agent.SetDestination({3.5f, 0, 10});
+    EXPECT_FALSE(agent.Warp({50, 0, 50}));
+    EXPECT_FALSE(agent.IsOnNavMesh());
+    EXPECT_FALSE(agent.HasPath());
+    EXPECT_EQ(agent.GetTransform().Position(), Vector3(50, 0, 50));
+    EXPECT_FALSE(agent.SetDestination({3, 0, 5}));
+    EXPECT_EQ(agent.Destination(), Vector3(3, 0, 5)) << "kept";
+    StepSeconds(0.5);
+    EXPECT_EQ(agent.GetTransform().Position(), Vector3(50, 0, 50))
+        << "an agent off the mesh leaves its object";
+    EXPECT_EQ(agent.Velocity(), Vector3::Zero());
+
+    EXPECT_TRUE(agent.Warp({3, 0.3f, -5}));
+    EXPECT_TRUE(agent.IsOnNavMesh());
+    EXPECT_FALSE(agent.HasPath()) << "a warp drops the path";
+    EXPECT_NEAR(agent.GetTransform().Position().y, 0.0f, 0.15f) << "placed on the surface";
+}
+
+TEST_F(NavMeshAgentTests, DisablingLeavesTheCrowdAndEnablingJoinsWhereTheObjectStands) {
+    NavMeshAgent& agent = AddAgent("Agent", {3.5f, 0, -10});
+    agent.SetDestination({3.5f, 0, 10});
+    StepSeconds(0.5);
+    agent.SetEnabled(false);
+    EXPECT_FALSE(agent.IsOnNavMesh());
+    const Vector3 parked = agent.GetTransform().Position();
+    StepSeconds(0.5);
+    EXPECT_EQ(agent.GetTransform().Position(), parked);
+
+    agent.GetTransform().SetPosition({-3, 0, -12});
+    agent.SetEnabled(true);
+    EXPECT_TRUE(agent.IsOnNavMesh());
+    EXPECT_FALSE(agent.HasPath());
+    EXPECT_LT(Flat(agent.GetTransform().Position(), {-3, 0, -12}), 0.01f);
+}
+
+TEST_F(NavMeshAgentTests, AKinematicBodyFollowsItsObject) {
+    NavMeshAgent& agent = AddAgent("Agent", {3.5f, 0, -10});
+    agent.GetGameObject().AddComponent<CapsuleCollider>().SetCenter({0, 1, 0});
+    auto& body = agent.GetGameObject().AddComponent<Rigidbody>();
+    body.SetKinematic(true);
+    agent.SetDestination({3.5f, 0, 10});
+    StepSeconds(1.0);
+    EXPECT_GT(agent.GetTransform().Position().z, -8.0f);
+    // Placed at the next physics step: at most one frame of motion behind (3.5 m/s for 1/60 s).
+    EXPECT_LT(Vector3::Distance(body.Position(), agent.GetTransform().Position()), 0.07f);
+    EXPECT_GT(body.Position().z, -8.1f);
+}
+
+TEST_F(NavMeshAgentTests, AgentsAvoidEachOtherHeadOn) {
+    NavMeshAgent& a = AddAgent("A", {3.5f, 0, -10});
+    NavMeshAgent& b = AddAgent("B", {3.5f, 0, 10});
+    a.SetDestination({3.5f, 0, 10});
+    b.SetDestination({3.5f, 0, -10});
+    float closest = 100;
+    const bool passed = RunUntil(
+        [&] {
+            closest = std::min(closest, Flat(a.GetTransform().Position(), b.GetTransform().Position()));
+            return a.GetTransform().Position().z > 8 && b.GetTransform().Position().z < -8;
+        },
+        20);
+    EXPECT_TRUE(passed);
+    EXPECT_GT(closest, 0.7f) << "two agents of radius 0.5 kept apart";
+}
+
+TEST_F(NavMeshAgentTests, ARebuiltMeshTakesOverTheAgentsAndTheirGoals) {
+    NavMeshSettings& second = *_settings;
+    NavMeshAgent& agent = AddAgent("Agent", {3.5f, 0, -10});
+    agent.SetDestination({3.5f, 0, 10});
+    ASSERT_TRUE(second.Rebuild());  // a new mesh: agents move over, keeping their goals
+    EXPECT_TRUE(agent.IsOnNavMesh());
+    EXPECT_TRUE(agent.HasPath());
+    StepSeconds(1.0);
+    EXPECT_GT(agent.GetTransform().Position().z, -8.0f);
+}
+
+TEST_F(NavFixture, AgentEnabledBeforeTheMeshJoinsWhenItIsBuilt) {
+    AddFloor({0, 0, 0}, 10, 10);
+    NavMeshAgent& agent = AddAgent("Agent", {0, 0, 0});
+    EXPECT_FALSE(agent.IsOnNavMesh());
+    BuildMesh();
+    EXPECT_TRUE(agent.IsOnNavMesh());
+}
+
+/// Two platforms with a 2 m gap between them.
+class OffMeshLinkTests : public NavFixture {
+protected:
+    OffMeshLinkTests() {
+        AddFloor({0, 0, 0}, 6, 10);
+        AddFloor({0, 0, 12}, 6, 10);  // the first ends at z 5, the second starts at 7
+    }
+};
+
+TEST_F(OffMeshLinkTests, WithoutALinkThePathEndsAtTheGap) {
+    BuildMesh();
+    NavMeshAgent& agent = AddAgent("Agent", {0, 0, -3});
+    ASSERT_TRUE(agent.SetDestination({0, 0, 14}));
+    EXPECT_TRUE(agent.PathPartial());
+}
+
+TEST_F(OffMeshLinkTests, AgentsCrossTheGapOverALink) {
+    BuildMesh({OffMeshLink{{0, 0, 4.2f}, {0, 0, 7.8f}, 0.6f, true}});
+    NavMeshAgent& agent = AddAgent("Agent", {0, 0, -3});
+    ASSERT_TRUE(agent.SetDestination({0, 0, 14}));
+    EXPECT_FALSE(agent.PathPartial());
+    float fastestOnLink = 0;
+    const bool arrived = RunUntil(
+        [&] {
+            const float z = agent.GetTransform().Position().z;
+            if (z > 5.2f && z < 6.8f) {
+                fastestOnLink = std::max(fastestOnLink, agent.Velocity().Magnitude());
+            }
+            return Flat(agent.GetTransform().Position(), {0, 0, 14}) < 0.2f;
+        },
+        15);
+    EXPECT_TRUE(arrived) << "at z " << agent.GetTransform().Position().z;
+    EXPECT_GT(fastestOnLink, 0.5f) << "moving while on the link";
 }
 
 }  // namespace

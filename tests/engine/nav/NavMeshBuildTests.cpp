@@ -25,7 +25,8 @@ TEST_F(NavMeshBuildTests, FloorOfBoxesBecomesOneWalkableSurface) {
     EXPECT_TRUE(settings.Mesh()->SamplePosition({0, 0.5f, 12}, {1, 1, 1}, hit));
     EXPECT_NEAR(hit.y, 0.0f, 0.15f);
     // Eroded by the agent radius at the outer edge.
-    EXPECT_FALSE(settings.Mesh()->SamplePosition({4.9f, 0, 0}, {0.2f, 1, 0.2f}, hit));
+    ASSERT_TRUE(settings.Mesh()->SamplePosition({6, 0, 0}, {2, 1, 2}, hit));
+    EXPECT_NEAR(hit.x, 4.5f, 0.15f);
     EXPECT_FALSE(settings.Mesh()->FindPath({0, 0, -4}, {0, 0, 14}).empty());
 }
 
@@ -48,7 +49,7 @@ TEST_F(NavMeshBuildTests, OnlyStaticSolidCollidersOnWalkableLayersCount) {
 
 TEST_F(NavMeshBuildTests, RotatedAndScaledBoxesAreBuiltInTheirWorldPose) {
     GameObject& ramp = AddBox("Ramp", {0, 1, 0}, {2, 0.2f, 10});
-    ramp.GetTransform().SetLocalScale({2, 1, 1});  // 4 m wide
+    ramp.GetTransform().SetLocalScale({2, 1, 1});        // 4 m wide
     ramp.GetTransform().SetEulerAngles({-11.3f, 0, 0});  // rises about 2 m towards +z
     NavMeshSettings& settings = BuildMesh();
     ASSERT_NE(settings.Mesh(), nullptr) << settings.Error();
@@ -63,7 +64,7 @@ TEST_F(NavMeshBuildTests, RotatedAndScaledBoxesAreBuiltInTheirWorldPose) {
 
 TEST_F(NavMeshBuildTests, SlopesAndStepsFollowTheSettings) {
     AddFloor({0, 0, 0}, 8, 8);
-    AddBox("Step", {0, 0.15f, 6}, {8, 0.3f, 4});  // 0.3 m up: within the default climb of 0.4
+    AddBox("Step", {0, 0.15f, 6}, {8, 0.3f, 4});   // 0.3 m up: within the default climb of 0.4
     AddBox("Ledge", {0, 0.5f, 10}, {8, 1.0f, 4});  // 0.7 m above the step: too high
     NavMeshSettings& settings = BuildMesh();
     ASSERT_NE(settings.Mesh(), nullptr);
@@ -102,7 +103,8 @@ TEST(NavMeshBuildSettingsTests, ValidateNamesEveryBadValue) {
         {[](NavMeshBuildSettings& s) { s.agentHeight = -1; }, "agent height"},
         {[](NavMeshBuildSettings& s) { s.maxClimb = -0.1f; }, "max climb"},
         {[](NavMeshBuildSettings& s) { s.maxSlope = 91; }, "max slope"},
-        {[](NavMeshBuildSettings& s) { s.cellHeight = std::numeric_limits<float>::quiet_NaN(); }, "cell height"},
+        {[](NavMeshBuildSettings& s) { s.cellHeight = std::numeric_limits<float>::quiet_NaN(); },
+         "cell height"},
     };
     EXPECT_EQ(NavMeshBuildSettings{}.Validate(), "");
     for (const Case& c : cases) {

@@ -37,13 +37,13 @@ TEST_P(ForceModeTests, OnePushGivesTheVelocityOfItsMode) {
     EXPECT_NEAR(Body(box).Velocity().x, GetParam().expectedVelocity, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTests,
-                         ::testing::Values(ForceCase{ForceMode::Force, 1, 0.2f}, ForceCase{ForceMode::Force, 4, 0.05f},
-                                           ForceCase{ForceMode::Acceleration, 1, 0.2f},
-                                           ForceCase{ForceMode::Acceleration, 4, 0.2f},
-                                           ForceCase{ForceMode::Impulse, 1, 10}, ForceCase{ForceMode::Impulse, 4, 2.5f},
-                                           ForceCase{ForceMode::VelocityChange, 1, 10},
-                                           ForceCase{ForceMode::VelocityChange, 4, 10}));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ForceModeTests,
+    ::testing::Values(ForceCase{ForceMode::Force, 1, 0.2f}, ForceCase{ForceMode::Force, 4, 0.05f},
+                      ForceCase{ForceMode::Acceleration, 1, 0.2f},
+                      ForceCase{ForceMode::Acceleration, 4, 0.2f}, ForceCase{ForceMode::Impulse, 1, 10},
+                      ForceCase{ForceMode::Impulse, 4, 2.5f}, ForceCase{ForceMode::VelocityChange, 1, 10},
+                      ForceCase{ForceMode::VelocityChange, 4, 10}));
 
 TEST_F(BodyTests, ImpulseAndVelocityChangeShowAtOnce) {
     GameObject& box = CreateBox("Box", {0, 10, 0}, true, 2);
@@ -169,6 +169,21 @@ TEST_F(BodyTests, DisabledColliderLetsTheBodyFallThrough) {
     Body(box).SetVelocity({});
     StepSeconds(1);
     EXPECT_NEAR(box.GetTransform().Position().y, 0.5f, 0.05f);
+}
+
+TEST_F(BodyTests, SleepingBodyWakesWhenItsSupportGoesOrMoves) {
+    GameObject& floor = CreateFloor();
+    GameObject& shelf = CreateBox("Shelf", {5, 2, 0}, false);
+    GameObject& box = CreateBox("Box", {0, 1, 0});
+    GameObject& parcel = CreateBox("Parcel", {5, 3, 0});
+    StepSeconds(4);
+    ASSERT_TRUE(Body(box).IsSleeping());
+    ASSERT_TRUE(Body(parcel).IsSleeping());
+    floor.GetComponent<BoxCollider>()->SetEnabled(false);
+    shelf.GetTransform().SetPosition({5, 0.5f, 0});
+    StepSeconds(1);
+    EXPECT_LT(box.GetTransform().Position().y, -1);
+    EXPECT_LT(parcel.GetTransform().Position().y, 2.5f);
 }
 
 TEST_F(BodyTests, InterpolatedBodyIsPlacedBetweenSteps) {

@@ -13,7 +13,8 @@ protected:
     CharacterControllerTests() {
         CreateFloor();
         GameObject& object = CreateObject("Runner");
-        object.GetTransform().SetPosition({0, 1.08f, 0});  // capsule centre: 1 m radius+half, skin above floor
+        object.GetTransform().SetPosition(
+            {0, 1.08f, 0});  // capsule centre: 1 m radius+half, skin above floor
         controller = &object.AddComponent<CharacterController>();
         controller->SetStepOffset(0.3f);
     }
@@ -51,7 +52,7 @@ TEST_F(CharacterControllerTests, SlidesAlongAWallMetAtAnAngle) {
 }
 
 TEST_F(CharacterControllerTests, ClimbsAStepBelowTheOffsetButNotAbove) {
-    Block("Low", {0, 0.1f, 3}, {2, 0.2f, 2});   // 0.2 m high, at z 2..4
+    Block("Low", {0, 0.1f, 3}, {2, 0.2f, 2});    // 0.2 m high, at z 2..4
     Block("High", {5, 0.25f, 3}, {2, 0.5f, 2});  // 0.5 m high
     Walk({0, 0, 0.1f}, 40);
     EXPECT_NEAR(Feet().y, 0.2f + controller->SkinWidth(), 0.03f);

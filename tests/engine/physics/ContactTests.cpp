@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/ConeTwistJoint.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -89,6 +90,53 @@ TEST_F(ContactTests, LayersThatIgnoreEachOtherDoNotTouch) {
     box.AddComponent<Rigidbody>();
     StepSeconds(1);
     EXPECT_LT(box.GetTransform().Position().y, -1);
+}
+
+// Switches off everything it touches and destroys itself, from inside the report.
+class Breaker : public Component {
+public:
+    void OnCollisionEnter(const Collision& collision) override {
+        collision.gameObject->SetActive(false);
+        Destroy(GetGameObject());
+    }
+    void OnTriggerEnter(Collider& other) override { other.SetEnabled(false); }
+};
+
+TEST_F(ContactTests, HandlersMayDisableAndDestroyWhatTheyTouch) {
+    CreateFloor();
+    GameObject& zone = CreateTrigger("Zone", {0, 3, 0}, {4, 1, 4});
+    zone.AddComponent<ContactRecorder>();  // hears the entry before the breaker acts on it
+    zone.AddComponent<Breaker>();
+    GameObject& crate = CreateBox("Crate", {0, 4, 0});
+    GameObject& bomb = CreateBox("Bomb", {3, 1, 0});  // kinematic: never touches the floor
+    Body(bomb).SetKinematic(true);
+    bomb.AddComponent<Breaker>();
+    GameObject& target = CreateBox("Target", {3, 2.2f, 0});
+    StepSeconds(2);
+    EXPECT_FALSE(target.ActiveSelf());
+    EXPECT_EQ(zone.GetComponent<ContactRecorder>()->triggers, std::vector<std::string>{"Crate"});
+    EXPECT_FALSE(crate.GetComponent<BoxCollider>()->Enabled());
+    EXPECT_FALSE(GetScene().RootObjects().empty());
+    for (const auto& root : GetScene().RootObjects()) {
+        EXPECT_NE(root->Name(), "Bomb");
+    }
+}
+
+TEST_F(ContactTests, UnloadingASceneWithBodiesAndJointsLeavesAnEmptyWorld) {
+    Scene& other = GetEngine().Scenes().CreateScene("Other");
+    GameObject& a = other.CreateObject("A");
+    a.AddComponent<BoxCollider>();
+    a.AddComponent<Rigidbody>();
+    GameObject& b = other.CreateObject("B");
+    b.GetTransform().SetPosition({0, 1, 0});
+    b.AddComponent<BoxCollider>().SetTrigger(true);
+    b.AddComponent<Rigidbody>();
+    b.AddComponent<ConeTwistJoint>().SetConnectedBody(a.GetComponent<Rigidbody>());
+    StepFrames(3);
+    EXPECT_EQ(World().ObjectCount(), 3);  // two bodies and the trigger following the second
+    GetEngine().Scenes().UnloadSceneAsync("Other");
+    StepFrames(3);
+    EXPECT_EQ(World().ObjectCount(), 0);
 }
 
 TEST_F(ContactTests, ReenabledTriggerReportsTheBodyInsideAgain) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/physics/ConeTwistJoint.h"
 #include "engine/physics/HingeJoint.h"
 #include "tests/engine/physics/PhysicsFixture.h"
@@ -35,6 +37,26 @@ TEST_F(JointTests, HingeLimitsBoundTheAngle) {
     EXPECT_LE(std::fabs(hinge.Angle()), 31.0f);
 }
 
+TEST_F(JointTests, MotorsDriveTheJoints) {
+    GameObject& wheel = CreateBox("Wheel", {0, 5, 0});
+    Body(wheel).SetUseGravity(false);
+    auto& hinge = wheel.AddComponent<HingeJoint>();
+    hinge.SetAxis({0, 1, 0});
+    hinge.SetMotor(true, 90, 10);  // degrees per second
+    StepSeconds(0.5);
+    EXPECT_NEAR(std::fabs(hinge.Angle()), 45, 3);
+
+    GameObject& arm = CreateBox("Arm", {3, 5, 0});
+    Body(arm).SetUseGravity(false);
+    auto& cone = arm.AddComponent<ConeTwistJoint>();
+    cone.SetLimits(90, 90, 90);
+    cone.SetMaxMotorImpulse(5);
+    cone.SetMotorTarget(Quaternion::AngleAxis(40, Vector3::Up()));
+    cone.SetMotorEnabled(true);
+    StepSeconds(2);
+    EXPECT_NEAR(Quaternion::Angle(arm.GetTransform().Rotation(), Quaternion::Identity()), 40, 5);
+}
+
 TEST_F(JointTests, JointWaitsForItsBodiesAndDropsWithThem) {
     GameObject& anchor = CreateBox("Anchor", {0, 5, 0});
     Body(anchor).SetKinematic(true);
@@ -46,8 +68,11 @@ TEST_F(JointTests, JointWaitsForItsBodiesAndDropsWithThem) {
     anchor.SetActive(true);
     EXPECT_TRUE(joint.IsBuilt());
     link.SetActive(false);
+    link.GetTransform().SetPosition({2, 4, 0});  // moved while off: the joint pulls it back
     link.SetActive(true);
     EXPECT_TRUE(joint.IsBuilt());
+    StepSeconds(2);
+    EXPECT_LT((link.GetTransform().Position() - Vector3(0, 4, 0)).Magnitude(), 0.1f);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ protected:
     PhysicsWorld& World() { return GetEngine().GetService<PhysicsWorld>(); }
 
     /// A static box whose top face is at y = 0, 40 m wide.
-    GameObject& CreateFloor(PhysicsMaterialCombine combine = PhysicsMaterialCombine::Average, float friction = 0.6f) {
+    GameObject& CreateFloor(PhysicsMaterialCombine combine = PhysicsMaterialCombine::Average,
+                            float friction = 0.6f) {
         GameObject& floor = CreateObject("Floor");
         floor.GetTransform().SetPosition({0, -0.5f, 0});
         auto& box = floor.AddComponent<BoxCollider>();

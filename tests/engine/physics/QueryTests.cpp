@@ -59,14 +59,15 @@ TEST_P(QueryMaskTests, LayerMaskAndTriggerRuleFilterTheRay) {
     EXPECT_EQ(found ? hit.collider->Name() : std::string(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Masks, QueryMaskTests,
-                         ::testing::Values(MaskCase{"All", "GP", QueryTriggerInteraction::Collide, "Zone"},
-                                           MaskCase{"Global", "GP", QueryTriggerInteraction::UseGlobal, "Zone"},
-                                           MaskCase{"NoTriggers", "GP", QueryTriggerInteraction::Ignore, "Crate"},
-                                           MaskCase{"GroundOnly", "G", QueryTriggerInteraction::Ignore, "Floor"},
-                                           MaskCase{"PlayerOnly", "P", QueryTriggerInteraction::Ignore, "Crate"},
-                                           MaskCase{"Nothing", "", QueryTriggerInteraction::Ignore, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Masks, QueryMaskTests,
+    ::testing::Values(MaskCase{"All", "GP", QueryTriggerInteraction::Collide, "Zone"},
+                      MaskCase{"Global", "GP", QueryTriggerInteraction::UseGlobal, "Zone"},
+                      MaskCase{"NoTriggers", "GP", QueryTriggerInteraction::Ignore, "Crate"},
+                      MaskCase{"GroundOnly", "G", QueryTriggerInteraction::Ignore, "Floor"},
+                      MaskCase{"PlayerOnly", "P", QueryTriggerInteraction::Ignore, "Crate"},
+                      MaskCase{"Nothing", "", QueryTriggerInteraction::Ignore, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QueryTests, GlobalTriggerRuleCanBeSwitchedOff) {
     World().SetQueriesHitTriggers(false);
@@ -78,7 +79,8 @@ TEST_F(QueryTests, GlobalTriggerRuleCanBeSwitchedOff) {
 TEST_F(QueryTests, SphereCastStopsWhereTheSphereTouches) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::SphereCast({0.8f, 10, 0}, 0.5f, Vector3::Down(), &hit, 100,
-                                    LayerMask{LayerMask::Of(ground).value | LayerMask::Of(player).value}, QueryTriggerInteraction::Ignore));
+                                    LayerMask{LayerMask::Of(ground).value | LayerMask::Of(player).value},
+                                    QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider->Name(), "Crate");  // the ray would miss the crate, the sphere does not
     // It meets the crate's edge 0.3 m off its centre: sqrt(0.5² - 0.3²) = 0.4 above the top face.
     EXPECT_NEAR(hit.distance, 7.5f - 0.4f, 0.03f);
@@ -90,8 +92,9 @@ TEST_F(QueryTests, SphereChecksFindOverlaps) {
     EXPECT_FALSE(Physics::CheckSphere({0, 0.1f, 0}, 0.2f, LayerMask::Of(player)));
     const std::vector<Collider*> found = Physics::OverlapSphere({0, 0.7f, 0}, 0.9f);
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_TRUE(Physics::OverlapSphere({0, 5, 0}, 0.5f, LayerMask::Everything(), QueryTriggerInteraction::Ignore)
-                    .empty());
+    EXPECT_TRUE(
+        Physics::OverlapSphere({0, 5, 0}, 0.5f, LayerMask::Everything(), QueryTriggerInteraction::Ignore)
+            .empty());
 }
 
 }  // namespace

@@ -28,10 +28,11 @@ TEST_F(CharacterPhysicsTests, DisabledBodyFreezesAndTouchesNothing) {
     const engine::Vector3 frozen = physics->Position();
     EXPECT_TRUE(physics->Rigidbody()->IsKinematic());
     EXPECT_FALSE(physics->Rigidbody()->DetectCollisions());
-    GameObject& crate = CreateBox("Crate", frozen + engine::Vector3(0, 3, 0));
+    engine::GameObject& crate = CreateBox("Crate", frozen + engine::Vector3(0, 3, 0));
     StepSeconds(1);
     EXPECT_EQ(physics->Position(), frozen);
     EXPECT_LT(crate.GetTransform().Position().y, frozen.y);  // fell through the frozen body
+    crate.SetActive(false);
     physics->Enable();
     StepSeconds(2);
     EXPECT_NEAR(physics->Position().y, 1, 0.05f);  // simulated again: fell onto the floor

@@ -62,13 +62,15 @@ TEST_F(JoystickMoverTests, WorkedExampleApproachesFullSpeedWithTheTimeConstant) 
 
 TEST_F(JoystickMoverTests, TurnRateIsCappedAtItsMaximum) {
     mover->Enable();
-    mover->Input({1, 0});  // 90 degrees right: full rate
+    mover->Input({0, -1});  // 180 degrees off: full rate until the error drops below 90
+    StepFrames(4);
+    EXPECT_NEAR(Yaw(), 80, 1e-2f);  // 1000 degrees per second, 0.02 s per step
     StepFrames(1);
-    EXPECT_NEAR(Yaw(), 20, 1e-2f);  // 1000 degrees per second for 0.02 s
-    StepFrames(3);
-    EXPECT_NEAR(Yaw(), 80, 1e-2f);
-    StepFrames(20);
-    EXPECT_NEAR(Yaw(), 90, 0.5f);  // proportional once the error is small
+    EXPECT_NEAR(Yaw(), 100, 1e-2f);
+    StepFrames(1);
+    EXPECT_NEAR(Yaw(), 100 + 80.0f / 90 * 20, 1e-2f);  // proportional below 90 degrees
+    StepFrames(40);
+    EXPECT_NEAR(Yaw(), 180, 0.5f);
 }
 
 TEST_F(JoystickMoverTests, StickStraightDownCrawlsWhileTurningAtFullRate) {

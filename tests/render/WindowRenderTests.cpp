@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/EngineModules.h"
+#include "engine/assets/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderService.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "game/GameTypes.h"
+#include "game/frame/LevelLoader.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace engine {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    int Luma() const { return (r * 3 + g * 6 + b) / 10; }
+};
+
+/// A window of 540x960 pixels on the display (Xvfb in CI); frames are read back as PNG files.
+class WindowRenderTest : public testing::EngineFixture {
+protected:
+    explicit WindowRenderTest(EngineConfig config = {}) : EngineFixture(std::move(config)) {}
+    void SetUp() override {
+        if (!DisplayAvailable()) {
+            GTEST_SKIP() << "no display";
+        }
+        InstallModules(GetEngine());
+        std::string error;
+        ASSERT_TRUE(Render().OpenWindow({"render test", 540, 960}, error)) << error;
+    }
+    RenderService& Render() { return GetEngine().GetService<RenderService>(); }
+
+    /// Renders one frame and returns it decoded from the saved PNG.
+    std::shared_ptr<Texture> Shot() {
+        const std::string path = (_dir.Path() / "shot.png").string();
+        Render().RequestScreenshot(path);
+        StepFrames(1);
+        if (const char* keep = std::getenv("KNOCKABOUT_KEEP_SHOTS")) {  // for looking at failures
+            std::filesystem::copy_file(path,
+                                       std::string(keep) + "/" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                           std::to_string(++_shots) + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        std::string error;
+        auto image = Texture::Decode(bytes.str(), error);
+        EXPECT_NE(image, nullptr) << error;
+        return image;
+    }
+    /// The pixel at screen point (x, y), origin bottom left.
+    static Rgb At(const Texture& image, float x, float y) {
+        const int px = static_cast<int>(x);
+        const int row = image.Height() - 1 - static_cast<int>(y);
+        const std::size_t i = (static_cast<std::size_t>(row) * image.Width() + px) * 4;
+        return {image.Pixels()[i], image.Pixels()[i + 1], image.Pixels()[i + 2]};
+    }
+    RectTransform& UiRect(GameObject& parent, const std::string& name, Vector2 position, Vector2 size) {
+        GameObject& object = CreateObject(name, &parent);
+        auto& rect = object.AddComponent<RectTransform>();
+        rect.SetAnchoredPosition(position);
+        rect.SetSizeDelta(size);
+        return rect;
+    }
+
+private:
+    testing::TempDir _dir;
+    int _shots = 0;
+};
+
+TEST_F(WindowRenderTest, ALitBoxAParticleBurstAndAButtonRender) {
+    GameObject& camera = CreateObject("Camera");
+    camera.AddComponent<Camera>();
+    camera.GetTransform().SetPosition({0, 3, -6});
+    camera.GetTransform().LookAt({0, 0.5f, 0});
+    GameObject& sun = CreateObject("Sun");
+    sun.GetTransform().SetEulerAngles({50, 30, 0});
+    sun.AddComponent<Light>();
+    GameObject& box = CreateObject("Box");
+    box.GetTransform().SetPosition({0, 0.5f, 0});
+    box.GetTransform().SetEulerAngles({0, 35, 0});
+    box.GetTransform().SetLocalScale({1.5f, 1.5f, 1.5f});
+    box.AddComponent<MeshRenderer>().SetTint({0.9f, 0.25f, 0.2f});
+    GameObject& sparks = CreateObject("Sparks");
+    sparks.GetTransform().SetPosition({-1.2f, 2.2f, 0});
+    auto& particles = sparks.AddComponent<ParticleSystem>();
+    particles.SetRateOverTime(0);
+    particles.SetStartColor({1, 0.95f, 0.2f});
+    GameObject& canvas = CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    RectTransform& button = UiRect(canvas, "Button", {0, -600}, {500, 200});
+    button.GetGameObject().AddComponent<Image>().SetColor({0.2f, 0.8f, 0.3f});
+    button.GetGameObject().AddComponent<Button>();
+    StepFrames(2);
+
+    const auto before = Shot();
+    particles.Emit(40);
+    StepFrames(5);
+    const auto after = Shot();
+    ASSERT_TRUE(before && after);
+
+    const PixelRect r = button.ScreenRect();
+    const Rgb inside = At(*after, r.x + r.width / 2, r.y + r.height / 2);
+    EXPECT_NEAR(inside.r, 51, 3);
+    EXPECT_NEAR(inside.g, 204, 3);
+    EXPECT_NEAR(inside.b, 77, 3);
+    EXPECT_GT(std::abs(At(*after, r.x - 10, r.y + r.height / 2).g - 204), 20);  // just outside differs
+
+    // Lit shading: the box's top and its two visible sides face the sun differently.
+    const Camera& cam = *Camera::Main();
+    const Transform& t = box.GetTransform();
+    const Vector3 top = cam.WorldToScreenPoint(t.TransformPoint({0, 0.45f, 0}));
+    const Vector3 left = cam.WorldToScreenPoint(t.TransformPoint({0, 0, -0.45f}));
+    const Vector3 right = cam.WorldToScreenPoint(t.TransformPoint({0.45f, 0, 0}));
+    const Rgb topColor = At(*after, top.x, top.y);
+    const Rgb leftColor = At(*after, left.x, left.y);
+    const Rgb rightColor = At(*after, right.x, right.y);
+    for (const Rgb c : {topColor, leftColor, rightColor}) {
+        EXPECT_GT(c.r, c.g + 30) << "the box is red";
+    }
+    EXPECT_GT(std::abs(topColor.Luma() - leftColor.Luma()) + std::abs(leftColor.Luma() - rightColor.Luma()),
+              25);
+
+    // The burst changed pixels around the emitter.
+    const Vector3 emitter = cam.WorldToScreenPoint({-1.2f, 2.2f, 0});
+    int changed = 0;
+    for (int dy = -40; dy <= 40; dy += 4) {
+        for (int dx = -40; dx <= 40; dx += 4) {
+            const Rgb a = At(*before, emitter.x + dx, emitter.y + dy);
+            const Rgb b = At(*after, emitter.x + dx, emitter.y + dy);
+            changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 5);
+}
+
+EngineConfig SourceContent() {
+    EngineConfig config;
+    config.contentDir = (std::filesystem::path(__FILE__).parent_path() / "../../content").string();
+    return config;
+}
+
+/// The game's own preload scene, with a level loader whose events the test raises.
+class LoadingScreenRenderTest : public WindowRenderTest {
+protected:
+    LoadingScreenRenderTest() : WindowRenderTest(SourceContent()) {}
+};
+
+TEST_F(LoadingScreenRenderTest, TheLoadingBarFillFollowsTheReportedProgress) {
+    RegisterGameTypes(GetEngine().Types());
+    auto& loader = CreateObject("Loader").AddComponent<LevelLoader>();
+    loader.SetEnabled(false);
+    const auto load = GetEngine().Scenes().LoadSceneAsync("scenes/preload.scene.json");
+    for (int i = 0; i < 100 && !load->IsDone(); ++i) {
+        StepFrames(1);
+    }
+    ASSERT_TRUE(load->IsDone() && !load->Failed()) << load->Error();
+    Scene* preload = GetEngine().Scenes().GetSceneByPath("scenes/preload.scene.json");
+    ASSERT_NE(preload, nullptr);
+    const RectTransform* bar = preload->Find("LoadingCanvas/ProgressBar")->GetComponent<RectTransform>();
+    const PixelRect r = bar->ScreenRect();
+    const auto filledAt = [&](const Texture& image, float share) {
+        const Rgb c = At(image, r.x + r.width * share, r.y + r.height / 2);
+        return c.r > 200 && c.g > 150 && c.b < 120;  // the yellow fill
+    };
+    const Rgb hidden = At(*Shot(), r.x + r.width * 0.1f, r.y + r.height / 2);
+    loader.LevelLoading.Raise();
+    for (const float progress : {0.25f, 0.6f, 1.0f}) {
+        loader.LoadingProgressUpdated.Raise(progress);
+        const auto image = Shot();
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(filledAt(*image, progress - 0.06f)) << progress;
+        if (progress < 1) {
+            EXPECT_FALSE(filledAt(*image, progress + 0.06f)) << progress;
+        }
+    }
+    loader.LevelLoaded.Raise();
+    const Rgb after = At(*Shot(), r.x + r.width * 0.1f, r.y + r.height / 2);
+    EXPECT_EQ(after.r, hidden.r);  // the loading canvas is hidden again
+    EXPECT_EQ(after.g, hidden.g);
+}
+
+}  // namespace
+}  // namespace engine
