@@ -44,6 +44,7 @@ public:
     const std::vector<std::uint8_t>& Data() const { return _data; }
     const NavMeshBuildSettings& Settings() const { return _settings; }
 
+    /// The Detour objects, for the agents and tools; valid while this mesh lives.
     dtNavMesh& Detour() const { return *_mesh; }
     dtNavMeshQuery& Query() const { return *_query; }
     dtCrowd& Crowd() const { return *_crowd; }

@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/math/Quaternion.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/detail/NavigationSystem.h"
@@ -27,9 +28,42 @@ Vector3 ToVector(const float* v) {
     return {v[0], v[1], v[2]};
 }
 
+bool IsFinite(Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 bool IsPlanning(unsigned char state) {
     return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
            state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+/// Plans the path of crowd agent `index` to `target` (on `targetRef`; moved to the path's end when
+/// it falls short) at once. The crowd's own planning is spread over later updates; this fills its
+/// corridor now, as the crowd does when its search completes.
+bool PlanPath(NavMesh& mesh, int index, dtPolyRef targetRef, float* target) {
+    dtCrowd& crowd = mesh.Crowd();
+    dtNavMeshQuery& query = mesh.Query();
+    dtCrowdAgent* agent = crowd.getEditableAgent(index);
+    const dtPolyRef startRef = agent->corridor.getFirstPoly();
+    dtPolyRef path[MaxPathPolys];
+    int count = 0;
+    query.findPath(startRef, targetRef, agent->npos, target, crowd.getFilter(0), path, &count, MaxPathPolys);
+    if (count == 0) {
+        return false;
+    }
+    agent->partial = path[count - 1] != targetRef;
+    if (agent->partial) {
+        query.closestPointOnPoly(path[count - 1], target, target, nullptr);
+    }
+    agent->corridor.reset(startRef, agent->npos);
+    agent->corridor.setCorridor(target, path, count);
+    agent->boundary.reset();
+    agent->targetState = DT_CROWDAGENT_TARGET_VALID;
+    agent->targetRef = path[count - 1];
+    dtVcopy(agent->targetPos, target);
+    agent->targetPathqRef = DT_PATHQ_INVALID;
+    agent->targetReplan = false;
+    agent->targetReplanTime = 0;
+    return true;
 }
 }  // namespace
 
@@ -55,21 +89,33 @@ void NavMeshAgent::OnDisable() {
 }
 
 void NavMeshAgent::SetSpeed(float speed) {
+    if (!std::isfinite(speed)) {
+        return;  // keeps the last usable value rather than poisoning the crowd
+    }
     _speed = std::max(0.0f, speed);
     ApplyParameters();
 }
 
 void NavMeshAgent::SetAcceleration(float acceleration) {
+    if (!std::isfinite(acceleration)) {
+        return;
+    }
     _acceleration = acceleration;
     ApplyParameters();
 }
 
 void NavMeshAgent::SetRadius(float radius) {
+    if (!std::isfinite(radius)) {
+        return;
+    }
     _radius = radius;
     ApplyParameters();
 }
 
 void NavMeshAgent::SetHeight(float height) {
+    if (!std::isfinite(height)) {
+        return;
+    }
     _height = height;
     ApplyParameters();
 }
@@ -99,7 +145,9 @@ bool NavMeshAgent::Attach(NavMesh& mesh, Vector3 position) {
     params.userData = this;
     const int index = mesh.Crowd().addAgent(&onSurface.x, &params);
     if (index < 0) {
-        return false;  // the crowd is full
+        Log::Warning(Describe() + ": the navigation crowd is full (" + std::to_string(NavMesh::MaxAgents) +
+                     " agents); this agent stays off the mesh");
+        return false;
     }
     _mesh = &mesh;
     _crowdIndex = index;
@@ -149,6 +197,9 @@ void NavMeshAgent::ApplyParameters() {
 }
 
 bool NavMeshAgent::SetDestination(Vector3 destination) {
+    if (!IsFinite(destination)) {
+        return false;
+    }
     _destination = destination;
     if (_crowdIndex < 0) {
         return false;
@@ -163,31 +214,13 @@ bool NavMeshAgent::SetDestination(Vector3 destination) {
         return false;
     }
     _arrived = false;
-    dtCrowdAgent* agent = crowd.getEditableAgent(_crowdIndex);
-    const dtPolyRef startRef = agent->corridor.getFirstPoly();
-    if (agent->state != DT_CROWDAGENT_STATE_WALKING || startRef == 0) {
+    const dtCrowdAgent* agent = crowd.getAgent(_crowdIndex);
+    if (agent->state != DT_CROWDAGENT_STATE_WALKING || agent->corridor.getFirstPoly() == 0) {
         return crowd.requestMoveTarget(_crowdIndex, targetRef, target);  // planned at the next update
     }
-    // Plan the whole path now, so that HasPath holds as soon as this returns.
-    dtPolyRef path[MaxPathPolys];
-    int count = 0;
-    query.findPath(startRef, targetRef, agent->npos, target, filter, path, &count, MaxPathPolys);
-    if (count == 0) {
+    if (!PlanPath(*_mesh, _crowdIndex, targetRef, target)) {
         return false;
     }
-    agent->partial = path[count - 1] != targetRef;
-    if (agent->partial) {
-        query.closestPointOnPoly(path[count - 1], target, target, nullptr);
-    }
-    agent->corridor.reset(startRef, agent->npos);
-    agent->corridor.setCorridor(target, path, count);
-    agent->boundary.reset();
-    agent->targetState = DT_CROWDAGENT_TARGET_VALID;
-    agent->targetRef = path[count - 1];
-    dtVcopy(agent->targetPos, target);
-    agent->targetPathqRef = DT_PATHQ_INVALID;
-    agent->targetReplan = false;
-    agent->targetReplanTime = 0;
     _pathEnd = ToVector(target);
     ApplyParameters();
     return true;
@@ -201,6 +234,9 @@ void NavMeshAgent::ResetPath() {
 }
 
 bool NavMeshAgent::Warp(Vector3 position) {
+    if (!IsFinite(position)) {
+        return false;
+    }
     NavMesh* mesh = _mesh;
     Detach();
     GetTransform().SetPosition(position);

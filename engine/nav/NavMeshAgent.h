@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "engine/assets/Reflection.h"
@@ -23,7 +24,8 @@ class NavMeshAgent : public Component {
 public:
     ~NavMeshAgent() override;
 
-    /// Top speed, metres per second. [Limit: >= 0]; negative values read as 0.
+    /// Top speed, metres per second. [Limit: >= 0]; negative values read as 0. Setters ignore
+    /// values that are not finite, as do SetDestination and Warp (which then return false).
     float Speed() const { return _speed; }
     void SetSpeed(float speed);
     /// Metres per second squared. [Limit: > 0]
@@ -31,7 +33,9 @@ public:
     void SetAcceleration(float acceleration);
     /// Turn rate towards the velocity, degrees per second. [Limit: >= 0]
     float AngularSpeed() const { return _angularSpeed; }
-    void SetAngularSpeed(float degreesPerSecond) { _angularSpeed = degreesPerSecond; }
+    void SetAngularSpeed(float degreesPerSecond) {
+        _angularSpeed = std::isfinite(degreesPerSecond) ? degreesPerSecond : _angularSpeed;
+    }
     /// The agent stops when the path left is this short, metres. [Limit: >= 0]
     float StoppingDistance() const { return _stoppingDistance; }
     void SetStoppingDistance(float distance) { _stoppingDistance = distance; }

@@ -37,6 +37,9 @@ std::string NavMeshBuildSettings::Validate() const {
 
 namespace {
 
+/// 4096 x 4096 cells: about 820 m square at the default cell size.
+constexpr double MaxGridCells = 4096.0 * 4096.0;
+
 struct RecastDeleter {
     void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
     void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
@@ -80,8 +83,20 @@ rcConfig MakeConfig(const NavGeometry& geometry, const std::vector<OffMeshLink>&
     cfg.bmin[0] -= margin, cfg.bmin[2] -= margin;
     cfg.bmax[0] += margin, cfg.bmax[2] += margin;
     cfg.bmax[1] += s.agentHeight;
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     return cfg;
+}
+
+/// Refuses grids that would not fit in memory (or in an int) before Recast allocates them.
+std::string CheckGridSize(const rcConfig& cfg) {
+    const double cellsX = (static_cast<double>(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs;
+    const double cellsZ = (static_cast<double>(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs;
+    if (!std::isfinite(cellsX * cellsZ) || cellsX * cellsZ > MaxGridCells) {
+        std::ostringstream text;
+        text << "the walkable geometry spans " << cellsX << " x " << cellsZ << " cells (at most "
+             << MaxGridCells << "); raise the cell size or split the course";
+        return text.str();
+    }
+    return {};
 }
 
 /// Voxelises the triangles and keeps the open spans an agent fits on.
@@ -217,7 +232,11 @@ NavMeshBuildResult BuildNavMeshData(const NavGeometry& geometry, const std::vect
         return result;
     }
     QuietContext ctx;
-    const rcConfig cfg = MakeConfig(geometry, links, settings);
+    rcConfig cfg = MakeConfig(geometry, links, settings);
+    if (result.error = CheckGridSize(cfg); !result.error.empty()) {
+        return result;
+    }
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     RecastPtr<rcCompactHeightfield> chf;
     RecastPtr<rcPolyMesh> mesh;
     RecastPtr<rcPolyMeshDetail> heights;

@@ -41,8 +41,8 @@ public:
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,
                  LayerMask mask = LayerMask::Everything(),
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    /// Closest hit of a sphere of `radius` swept along the ray. Colliders the sphere overlaps at
-    /// the start are not reported.
+    /// Closest hit of a sphere of `radius` swept along the ray. Surfaces the sphere moves away
+    /// from are skipped; one it already overlaps and moves into is hit at distance 0.
     bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit* hit, float maxDistance,
                     LayerMask mask = LayerMask::Everything(),
                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

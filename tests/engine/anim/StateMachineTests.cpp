@@ -114,7 +114,10 @@ TEST_F(StateMachineTest, TheTransitionThatUsesATriggerConsumesIt) {
                         {"from": "C", "to": "A", "conditions": [{"parameter": "b"}]}])");
     Animator& animator = MakeAnimator("trigger.controller.json");
     animator.SetTrigger("t");
-    StepFrames(5);
+    StepFrames(1);
+    EXPECT_TRUE(In(animator, "B"));
+    EXPECT_FALSE(animator.GetTrigger("t"));
+    StepFrames(3);
     EXPECT_TRUE(In(animator, "B")) << "one trigger moves one step, not back again";
 
     // A trigger no transition uses stays set until one does, or until it is reset.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -82,6 +83,24 @@ TEST_F(NavMeshAgentTests, SpeedZeroStandsStillWithItsPath) {
     EXPECT_LT(Flat(p, {3.5f, 0, -12}), 0.01f);
     EXPECT_TRUE(agent.HasPath());
     EXPECT_EQ(agent.Velocity().Magnitude(), 0.0f);
+}
+
+TEST_F(NavMeshAgentTests, ValuesThatAreNotFiniteAreRefused) {
+    NavMeshAgent& agent = AddAgent("Agent", {3.5f, 0, -10});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    agent.SetSpeed(nan);
+    agent.SetAcceleration(std::numeric_limits<float>::infinity());
+    agent.SetAngularSpeed(nan);
+    EXPECT_EQ(agent.Speed(), 3.5f);
+    EXPECT_EQ(agent.Acceleration(), 8.0f);
+    EXPECT_EQ(agent.AngularSpeed(), 120.0f);
+    EXPECT_FALSE(agent.SetDestination({nan, 0, 0}));
+    EXPECT_FALSE(agent.Warp({0, nan, 0}));
+    EXPECT_TRUE(agent.IsOnNavMesh());
+    ASSERT_TRUE(agent.SetDestination({3.5f, 0, 10}));
+    StepSeconds(0.5);
+    EXPECT_TRUE(std::isfinite(agent.GetTransform().Position().z));
+    EXPECT_GT(agent.GetTransform().Position().z, -10.0f);
 }
 
 TEST_F(NavMeshAgentTests, TurnsTowardsItsVelocityAtTheAngularSpeed) {

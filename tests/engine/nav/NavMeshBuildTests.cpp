@@ -93,6 +93,15 @@ TEST_F(NavMeshBuildTests, FailedBuildsSayWhyAndKeepTheOldMesh) {
     EXPECT_EQ(settings.Mesh(), good);
 }
 
+TEST(NavMeshBuilderTests, RefusesAGridTooLargeForMemory) {
+    NavGeometry far;
+    far.AddBox({0, -0.5f, 0}, Quaternion::Identity(), {10, 1, 10});
+    far.AddBox({5000, -0.5f, 5000}, Quaternion::Identity(), {10, 1, 10});
+    const NavMeshBuildResult result = BuildNavMeshData(far, {}, {});
+    EXPECT_FALSE(result.Ok());
+    EXPECT_NE(result.error.find("raise the cell size"), std::string::npos) << result.error;
+}
+
 TEST(NavMeshBuildSettingsTests, ValidateNamesEveryBadValue) {
     struct Case {
         void (*spoil)(NavMeshBuildSettings&);

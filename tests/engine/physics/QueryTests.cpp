@@ -86,6 +86,14 @@ TEST_F(QueryTests, SphereCastStopsWhereTheSphereTouches) {
     EXPECT_NEAR(hit.distance, 7.5f - 0.4f, 0.03f);
 }
 
+TEST_F(QueryTests, SphereCastFromInsideACollider) {
+    const LayerMask crateOnly = LayerMask::Of(player);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::SphereCast({0, 2.6f, 0}, 0.3f, Vector3::Up(), &hit, 5, crateOnly));  // leaving it
+    ASSERT_TRUE(Physics::SphereCast({0, 2.6f, 0}, 0.3f, Vector3::Down(), &hit, 5, crateOnly));
+    EXPECT_NEAR(hit.distance, 0, 1e-3f);
+}
+
 TEST_F(QueryTests, SphereChecksFindOverlaps) {
     EXPECT_TRUE(Physics::CheckSphere({0, 0.1f, 0}, 0.2f, LayerMask::Of(ground)));
     EXPECT_FALSE(Physics::CheckSphere({0, 0.3f, 0}, 0.2f, LayerMask::Of(ground)));

@@ -92,6 +92,8 @@ TEST_F(MallowTest, AUrlWithoutTrailingSlashIsGluedToEvent) {
 
 TEST_F(MallowTest, PauseSendsTheSessionAndResumeStartsANewOne) {
     Boot(_server.Root());
+    GetEngine().Step();
+    ASSERT_TRUE(Received(1));  // requests in flight together may arrive in any order
     GetEngine().StepSeconds(4);
     engine::Application::SetPaused(true);
     GetEngine().Step();
@@ -130,6 +132,8 @@ TEST_F(MallowTest, FocusChangesActAsPauseAndResumeEachOnItsOwn) {
 
 TEST_F(MallowTest, LevelNoticesStampTheCurrentSessionOnly) {
     Boot(_server.Root());
+    GetEngine().Step();
+    ASSERT_TRUE(Received(1));  // requests in flight together may arrive in any order
     MallowAnalytics::SetLevel(3);
     MallowAnalytics::CustomEvent("Level", "9");  // names compare case-sensitively
     EXPECT_EQ(Client().Level(), "3");

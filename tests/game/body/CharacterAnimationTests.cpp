@@ -1,6 +1,9 @@
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/assets/SceneManager.h"
 #include "game/body/AnimatorParameters.h"
 #include "game/body/CharacterAnimator.h"
 #include "tests/game/body/GameContentFixture.h"
@@ -127,6 +130,45 @@ TEST_F(CharacterAnimationTest, TheGetUpClipRaisesGetUpOnceWhenTheCharacterStands
     facade.Events()->GetUp.Clear();
     facade.Events()->GetUped();
     EXPECT_EQ(raised, 1);
+}
+
+}  // namespace
+}  // namespace Rework::testing
+
+namespace Rework::testing {
+namespace {
+
+class GalleryTest : public GameContentFixture {};
+
+TEST_F(GalleryTest, EverySkinStandsInARowCyclingThroughTheRacerStates) {
+    auto load = GetEngine().Scenes().LoadSceneAsync("scenes/demo/gallery.scene.json");
+    for (int i = 0; i < 10 && !load->IsDone(); ++i) {
+        StepFrames(1);
+    }
+    ASSERT_TRUE(load->IsDone());
+    auto animators = GetEngine().Scenes().FindAll<engine::Animator>();
+    ASSERT_EQ(animators.size(), 10u);
+    const std::vector<const char*> states = {
+        "Idle", "Run", "Jump", "Land", "Fall", "GetUp", "Stun", "VictoryAnimation", "DefeatStart", "Defeat"};
+    std::vector<std::set<std::string>> seen(animators.size());
+    for (int frame = 0; frame < 60 * 40; ++frame) {
+        StepFrames(1);
+        for (std::size_t i = 0; i < animators.size(); ++i) {
+            for (const char* state : states) {
+                if (animators[i]->GetCurrentAnimatorStateInfo(0).IsName(state)) {
+                    seen[i].insert(state);
+                }
+            }
+        }
+    }
+    for (std::size_t i = 0; i < animators.size(); ++i) {
+        EXPECT_EQ(seen[i].size(), states.size()) << animators[i]->GetGameObject().Path();
+        const engine::GameObject* head = animators[i]->GetGameObject().FindChild(
+            "Hips/Spine/Chest/Neck/Head/Skin" + std::to_string(i) + "Head");
+        ASSERT_NE(head, nullptr);
+        EXPECT_TRUE(head->ActiveSelf()) << "racer " << i << " wears skin " << i;
+    }
+    EXPECT_FALSE(Logged().ContainsAny("rror"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/EngineModules.h"
 #include "engine/assets/SceneManager.h"
+#include "engine/core/Random.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshSettings.h"
 #include "game/GameTypes.h"
@@ -20,7 +21,8 @@ engine::EngineConfig SourceContent() {
     return config;
 }
 
-class CrowdDemoTests : public engine::testing::EngineFixture {
+/// Parameter: the seed of the shared generator, which picks each opponent's finish point.
+class CrowdDemoTests : public engine::testing::EngineFixture, public ::testing::WithParamInterface<int> {
 protected:
     CrowdDemoTests() : EngineFixture(SourceContent()) {
         engine::InstallModules(GetEngine());
@@ -32,7 +34,8 @@ bool InFinishArea(engine::Vector3 p) {
     return p.x > 27.5f && p.x < 36.5f && p.z > 87.5f && p.z < 94.5f && p.y < 0.3f;
 }
 
-TEST_F(CrowdDemoTests, EightOpponentsRunTheCourseToTheFinishArea) {
+TEST_P(CrowdDemoTests, EightOpponentsRunTheCourseToTheFinishArea) {
+    engine::Random::InitState(static_cast<std::uint64_t>(GetParam()));
     auto load = GetEngine().Scenes().LoadSceneAsync("scenes/demo/crowd.scene.json");
     StepFrames(3);
     ASSERT_TRUE(load->IsDone());
@@ -66,6 +69,8 @@ TEST_F(CrowdDemoTests, EightOpponentsRunTheCourseToTheFinishArea) {
     EXPECT_GT(fastest, 8.0f) << "gear plus boost beyond the fastest gear";
     EXPECT_FALSE(Logged().ContainsAny("rror"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CrowdDemoTests, ::testing::Values(1, 2, 3, 4));
 
 }  // namespace
 }  // namespace Rework::testing
