@@ -123,7 +123,8 @@ bool OpenGameWindow(engine::Engine& engine) {
 }
 
 // A bounded run (--frames, --seconds) steps fixed frames so that it repeats; an open-ended
-// windowed run follows the wall clock, at most 240 frames a second.
+// windowed run follows the wall clock, at most 120 frames a second (vsync,
+// where the display has it, paces it further).
 class FramePacer {
 public:
     explicit FramePacer(bool wallClock) : _wallClock(wallClock), _last(Clock::now()) {}
@@ -133,7 +134,7 @@ public:
             return;
         }
         auto now = Clock::now();
-        const auto minimum = std::chrono::microseconds(1000000 / 240);
+        const auto minimum = std::chrono::microseconds(1000000 / 120);
         if (now - _last < minimum) {
             std::this_thread::sleep_for(minimum - (now - _last));
             now = Clock::now();

@@ -823,11 +823,7 @@ void Animator::ApplyRootMotionStep() {
     if (handled) {
         for (Component* component : GetComponents<Component>()) {
             if (component->IsActiveAndEnabled()) {
-                try {
-                    component->OnAnimatorMove();
-                } catch (const std::exception& e) {
-                    Log::Error(component->Describe() + ": OnAnimatorMove failed: " + e.what());
-                }
+                InvokeHook(*component, "OnAnimatorMove", [&] { component->OnAnimatorMove(); });
             }
         }
     } else if (_applyRootMotion) {
@@ -846,12 +842,9 @@ void Animator::FireEvents() {
     for (const PendingEvent& pending : events) {
         // Components in their order on the object; a throwing receiver does not stop the others.
         for (Component* component : GetComponents<Component>()) {
-            try {
+            InvokeHook(*component, pending.event->method.c_str(), [&] {
                 types.InvokeMethod(*component, pending.event->method, pending.event->argument);
-            } catch (const std::exception& e) {
-                Log::Error(component->Describe() + ": animation event '" + pending.event->method +
-                           "' failed: " + e.what());
-            }
+            });
         }
     }
 }

@@ -11,17 +11,13 @@ namespace engine {
 namespace {
 void Notify(Component& component, bool focus, bool value) {
     const char* hook = focus ? "OnApplicationFocus" : "OnApplicationPause";
-    try {
+    InvokeHook(component, hook, [&] {
         if (focus) {
             component.OnApplicationFocus(value);
         } else {
             component.OnApplicationPause(value);
         }
-    } catch (const std::exception& e) {
-        Log::Error("exception in " + component.Describe() + "." + hook + ": " + e.what());
-    } catch (...) {
-        Log::Error("exception in " + component.Describe() + "." + hook + ": unknown exception");
-    }
+    });
 }
 }  // namespace
 

@@ -129,13 +129,7 @@ void SendTo(GameObject& object, const char* hook, F&& call) {
         if (!component->IsActiveAndEnabled()) {
             continue;
         }
-        try {
-            call(*component);
-        } catch (const std::exception& error) {
-            Log::Error(component->Describe() + ": " + hook + ": " + error.what());
-        } catch (...) {
-            Log::Error(component->Describe() + ": " + hook + ": unknown exception");
-        }
+        InvokeHook(*component, hook, [&] { call(*component); });
     }
 }
 

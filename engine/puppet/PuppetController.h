@@ -1,0 +1,136 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/assets/Reflection.h"
+#include "engine/core/Component.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/puppet/Muscle.h"
+
+namespace engine {
+
+/// Active: the ragdoll bodies are simulated and driven towards the animated pose; Kinematic: they
+/// are kinematic copies of the animated pose; Disabled: they are kinematic and left alone.
+enum class PuppetMode { Active, Kinematic, Disabled };
+
+/// Alive: pins and muscles follow the animation; Dead: they go slack and the ragdoll falls;
+/// Frozen: the bodies stop where they are (kinematic).
+enum class PuppetState { Alive, Dead, Frozen };
+
+/// A physics puppet: a ragdoll of bodies and joints that mirrors an animated rig, one muscle per
+/// major bone. Every physics step an active, alive puppet pins each body towards its bone's
+/// animated position (a velocity change) and turns it towards the bone's animated rotation (its
+/// muscle); after animation the bones are posed from the bodies, so the rendered rig shows the
+/// ragdoll. Switching between alive and dead blends pins and muscles over the blend times.
+/// Muscles should be listed parents first (the rig's hierarchy order).
+class PuppetController : public Component {
+public:
+    PuppetMode Mode() const { return _mode; }
+    void SetMode(PuppetMode mode);
+    PuppetState State() const { return _state; }
+    void SetState(PuppetState state);
+
+    /// Pin strength towards the animated positions while alive. [Limit: 0..1]
+    float PinWeight() const { return _pinWeight; }
+    void SetPinWeight(float weight);
+    /// Muscle strength towards the animated rotations while alive. [Limit: 0..1]
+    float MuscleWeight() const { return _muscleWeight; }
+    void SetMuscleWeight(float weight);
+    /// Exponent applied to the pin weight: higher values weaken pins at low weights. [Limit: >= 1]
+    float PinPow() const { return _pinPow; }
+    void SetPinPow(float pinPow);
+    /// Pins weaken by 1 / (1 + falloff * distance²) the further a body is from its target, per m².
+    /// [Limit: >= 0]
+    float PinDistanceFalloff() const { return _pinDistanceFalloff; }
+    void SetPinDistanceFalloff(float falloff);
+    /// Seconds for pins and muscles to go slack after Dead, and to come back after Alive.
+    float DeadBlendTime() const { return _deadBlendTime; }
+    float AliveBlendTime() const { return _aliveBlendTime; }
+    void SetBlendTimes(float deadSeconds, float aliveSeconds);
+    /// How far the strength has come back: 1 fully alive, 0 fully slack.
+    float StateBlend() const { return _stateBlend; }
+
+    /// The animated rig's root; bone targets are kept relative to it so that they move with it
+    /// between animation updates. Null: targets are kept in world space.
+    Transform* TargetRoot() const { return _targetRoot.Get(); }
+    void SetTargetRoot(Transform* root);
+    const std::vector<Muscle>& Muscles() const { return _muscles; }
+    /// Appends a muscle; `joint` may be null (the root body).
+    void AddMuscle(Rigidbody& body, Transform& target, Joint* joint = nullptr);
+
+    /// The animated pose of muscle `index`'s bone in world space, as the last step used it.
+    Vector3 TargetPosition(std::size_t index) const;
+    Quaternion TargetRotation(std::size_t index) const;
+
+    /// Drives the bodies for one physics step of `seconds`; the puppet system calls it.
+    void PhysicsStep(float seconds);
+    /// Reads the animated pose and, while active, poses the bones from the bodies; called after
+    /// animation each frame.
+    void AfterAnimation();
+    /// Puts back the animated bone poses that AfterAnimation replaced, unless something else moved
+    /// the bones since; called before animation each frame.
+    void RestoreAnimatedPose();
+
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static void Reflect(TypeBuilder<PuppetController>& t) {
+        t.Field("_targetRoot", &PuppetController::_targetRoot)
+            .Field("_muscles", &PuppetController::_muscles)
+            .Field("_mode", &PuppetController::_mode)
+            .Field("_state", &PuppetController::_state)
+            .Field("_pinWeight", &PuppetController::_pinWeight)
+            .Field("_muscleWeight", &PuppetController::_muscleWeight)
+            .Field("_pinPow", &PuppetController::_pinPow)
+            .Field("_pinDistanceFalloff", &PuppetController::_pinDistanceFalloff)
+            .Field("_deadBlendTime", &PuppetController::_deadBlendTime)
+            .Field("_aliveBlendTime", &PuppetController::_aliveBlendTime);
+    }
+
+private:
+    /// Per-muscle pose records, parallel to `_muscles`.
+    struct Pose {
+        Vector3 localPosition;  ///< animated target relative to the target root
+        Quaternion localRotation;
+        Vector3 animatedLocalPosition;  ///< the bone's own local pose as animation left it
+        Quaternion animatedLocalRotation;
+        Vector3 writtenLocalPosition;  ///< the bone's local pose as AfterAnimation left it
+        Quaternion writtenLocalRotation;
+        Vector3 lastTarget;  ///< world target of the previous step, for the target velocity
+        Quaternion lastTargetRotation;
+        bool written = false;
+        bool hasLastTarget = false;
+    };
+
+    void DropInvalidMuscles();
+    void SampleTargets();
+    void ApplyBodyFlags();
+    void AdvanceBlend(float seconds);
+    void StepKinematic();
+    void StepActive(float seconds);
+    void Pin(Rigidbody& body, Pose& pose, float weight, float seconds);
+    void Drive(Rigidbody& body, Pose& pose, float weight, float seconds);
+    void FollowBodies();
+    Vector3 WorldTarget(const Pose& pose) const;
+    Quaternion WorldTargetRotation(const Pose& pose) const;
+
+    Ref<Transform> _targetRoot;
+    std::vector<Muscle> _muscles;
+    PuppetMode _mode = PuppetMode::Active;
+    PuppetState _state = PuppetState::Alive;
+    float _pinWeight = 1;
+    float _muscleWeight = 1;
+    float _pinPow = 4;
+    float _pinDistanceFalloff = 5;
+    float _deadBlendTime = 0.1f;
+    float _aliveBlendTime = 0.5f;
+
+    std::vector<Pose> _poses;
+    float _stateBlend = 1;
+    bool _sampled = false;
+    bool _validated = false;
+};
+
+}  // namespace engine
