@@ -7,6 +7,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
+#include "engine/puppet/PuppetModule.h"
 #include "engine/render/RenderService.h"
 #include "engine/ui/EventSystem.h"
 
@@ -18,6 +19,7 @@ void InstallModules(Engine& engine) {
     InstallPhysics(engine);
     InstallNavigation(engine);
     InstallAnimation(engine);
+    InstallPuppet(engine);
     InstallNet(engine);
     InstallPlatform(engine);
     InstallInput(engine);

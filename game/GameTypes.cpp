@@ -11,6 +11,16 @@
 #include "game/body/CharacterEffects.h"
 #include "game/body/CharacterPhysics.h"
 #include "game/frame/LevelLoader.h"
+#include "game/hazards/AddForceObject.h"
+#include "game/hazards/Cannon.h"
+#include "game/hazards/CannonActivator.h"
+#include "game/hazards/Conveyor.h"
+#include "game/hazards/FruitBomb.h"
+#include "game/hazards/FruitPrefabs.h"
+#include "game/hazards/HintAnimationActivator.h"
+#include "game/hazards/HintAnimationDeactivator.h"
+#include "game/hazards/ObjectDestroyer.h"
+#include "game/hazards/ObstacleDamager.h"
 #include "game/frame/LevelShow.h"
 #include "game/frame/LoadingScreen.h"
 #include "game/frame/StartGame.h"
@@ -34,6 +44,17 @@
 #include "game/player/VariableJoystick.h"
 #include "game/shop/CharacterSpritesSwitcher.h"
 #include "game/shop/SkinChanger.h"
+#include "game/shop/Coins.h"
+#include "game/shop/EndScreenFillCoins.h"
+#include "game/shop/FinishScreenShow.h"
+#include "game/race/RunnerPlace.h"
+#include "game/race/DeterminantPlace.h"
+#include "game/race/FallTrigger.h"
+#include "game/race/FinishBox.h"
+#include "game/race/FinishEffects.h"
+#include "game/race/FinishTrigger.h"
+#include "game/race/WinLoseSetup.h"
+#include "game/race/WinnableCharacter.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<LevelsContainer>("LevelsContainer");
@@ -73,4 +94,25 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<PlayerSkinChanger>("PlayerSkinChanger");
     types.Register<EnemySkinChanger>("EnemySkinChanger");
     types.Register<CharacterSpritesSwitcher>("CharacterSpritesSwitcher");
+    types.Register<Coins>("Coins");
+    types.Register<EndScreenFillCoins>("EndScreenFillCoins");
+    types.Register<FinishScreenShow>("FinishScreenShow");
+    types.Register<RunnerPlace>("RunnerPlace");
+    types.Register<DeterminantPlace>("DeterminantPlace");
+    types.Register<Rework::WinnableCharacter>("Rework.WinnableCharacter");
+    types.Register<FinishTrigger>("FinishTrigger");
+    types.Register<Rework::FallTrigger>("Rework.FallTrigger");
+    types.Register<Rework::FinishBox>("Rework.FinishBox");
+    types.Register<FinishEffects>("FinishEffects");
+    types.Register<Rework::WinLoseSetup>("Rework.WinLoseSetup");
+    types.Register<Cannon>("Cannon");
+    types.Register<CannonActivator>("CannonActivator");
+    types.Register<FruitBomb>("FruitBomb");
+    types.Register<FruitPrefabs>("FruitPrefabs");
+    types.Register<ObstacleDamager>("ObstacleDamager");
+    types.Register<AddForceObject>("AddForceObject");
+    types.Register<Conveyor>("Conveyor");
+    types.Register<ObjectDestroyer>("ObjectDestroyer");
+    types.Register<Rework::Environment::HintAnimationActivator>("Rework.Environment.HintAnimationActivator");
+    types.Register<Rework::Environment::HintAnimationDeactivator>("Rework.Environment.HintAnimationDeactivator");
 }

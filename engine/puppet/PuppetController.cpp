@@ -1,0 +1,280 @@
+#include "engine/puppet/PuppetController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/Physics.h"
+#include "engine/puppet/detail/PuppetSystem.h"
+
+namespace engine {
+
+namespace {
+
+// A target that jumps faster than this was teleported (a get-up, a respawn): no velocity to follow.
+constexpr float MaxTargetSpeed = 30;
+
+bool SameRotation(Quaternion a, Quaternion b) {
+    return std::fabs(Quaternion::Dot(a, b)) > 1 - 1e-6f;
+}
+
+// Angular velocity (rad/s, world axes) that turns `from` into `to` in `seconds`, the short way.
+Vector3 TurnRate(Quaternion from, Quaternion to, float seconds) {
+    float angle = 0;
+    Vector3 axis;
+    (to * from.Inverse()).ToAngleAxis(angle, axis);
+    if (angle > 180) {
+        angle -= 360;
+    }
+    if (std::fabs(angle) < 1e-4f || axis == Vector3::Zero()) {
+        return Vector3::Zero();
+    }
+    return axis.Normalized() * (angle * Mathf::Deg2Rad / seconds);
+}
+
+}  // namespace
+
+void PuppetController::SetMode(PuppetMode mode) {
+    _mode = mode;
+    ApplyBodyFlags();
+}
+
+void PuppetController::SetState(PuppetState state) {
+    _state = state;
+    ApplyBodyFlags();
+}
+
+void PuppetController::SetPinWeight(float weight) {
+    _pinWeight = Mathf::Clamp01(weight);
+}
+
+void PuppetController::SetMuscleWeight(float weight) {
+    _muscleWeight = Mathf::Clamp01(weight);
+}
+
+void PuppetController::SetPinPow(float pinPow) {
+    _pinPow = std::max(1.0f, pinPow);
+}
+
+void PuppetController::SetPinDistanceFalloff(float falloff) {
+    _pinDistanceFalloff = std::max(0.0f, falloff);
+}
+
+void PuppetController::SetBlendTimes(float deadSeconds, float aliveSeconds) {
+    _deadBlendTime = std::max(0.0f, deadSeconds);
+    _aliveBlendTime = std::max(0.0f, aliveSeconds);
+}
+
+void PuppetController::SetTargetRoot(Transform* root) {
+    _targetRoot = root != nullptr ? Ref<Transform>(root, &root->GetGameObject()) : Ref<Transform>();
+    _sampled = false;
+}
+
+void PuppetController::AddMuscle(Rigidbody& body, Transform& target, Joint* joint) {
+    Muscle muscle;
+    muscle.body = Ref<Rigidbody>(&body);
+    muscle.target = Ref<Transform>(&target, &target.GetGameObject());
+    muscle.joint = joint != nullptr ? Ref<Joint>(joint) : Ref<Joint>();
+    _muscles.push_back(muscle);
+    _poses.resize(_muscles.size());
+    _sampled = false;
+    ApplyBodyFlags();
+}
+
+Vector3 PuppetController::TargetPosition(std::size_t index) const {
+    return index < _poses.size() ? WorldTarget(_poses[index]) : Vector3::Zero();
+}
+
+Quaternion PuppetController::TargetRotation(std::size_t index) const {
+    return index < _poses.size() ? WorldTargetRotation(_poses[index]) : Quaternion::Identity();
+}
+
+void PuppetController::Start() {
+    DropInvalidMuscles();
+    ApplyBodyFlags();
+    SampleTargets();
+}
+
+void PuppetController::OnEnable() {
+    detail::PuppetSystemOf(*this).Add(*this);
+}
+
+void PuppetController::OnDisable() {
+    detail::PuppetSystemOf(*this).Remove(*this);
+}
+
+void PuppetController::DropInvalidMuscles() {
+    for (std::size_t i = _muscles.size(); i-- > 0;) {
+        if (_muscles[i].body.IsMissing() || _muscles[i].target.IsMissing()) {
+            Log::Warning("PuppetController '" + GetGameObject().Name() + "': muscle " + std::to_string(i) +
+                         " has no " + (_muscles[i].body.IsMissing() ? "body" : "target") + "; ignored");
+            _muscles.erase(_muscles.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    _poses.assign(_muscles.size(), Pose{});
+    _sampled = false;
+}
+
+Vector3 PuppetController::WorldTarget(const Pose& pose) const {
+    const Transform* root = _targetRoot.Get();
+    return root != nullptr ? root->TransformPoint(pose.localPosition) : pose.localPosition;
+}
+
+Quaternion PuppetController::WorldTargetRotation(const Pose& pose) const {
+    const Transform* root = _targetRoot.Get();
+    return root != nullptr ? root->Rotation() * pose.localRotation : pose.localRotation;
+}
+
+void PuppetController::SampleTargets() {
+    _poses.resize(_muscles.size());
+    const Transform* root = _targetRoot.Get();
+    for (std::size_t i = 0; i < _muscles.size(); ++i) {
+        const Transform* bone = _muscles[i].target.Get();
+        if (bone == nullptr) {
+            continue;
+        }
+        Pose& pose = _poses[i];
+        pose.animatedLocalPosition = bone->LocalPosition();
+        pose.animatedLocalRotation = bone->LocalRotation();
+        pose.localPosition =
+            root != nullptr ? root->InverseTransformPoint(bone->Position()) : bone->Position();
+        pose.localRotation =
+            root != nullptr ? root->Rotation().Inverse() * bone->Rotation() : bone->Rotation();
+    }
+    _sampled = true;
+}
+
+void PuppetController::ApplyBodyFlags() {
+    const bool kinematic = _mode != PuppetMode::Active || _state == PuppetState::Frozen;
+    for (const Muscle& muscle : _muscles) {
+        Rigidbody* body = muscle.body.Get();
+        if (body != nullptr && body->IsKinematic() != kinematic) {
+            body->SetKinematic(kinematic);
+        }
+    }
+}
+
+void PuppetController::AdvanceBlend(float seconds) {
+    const bool alive = _state == PuppetState::Alive;
+    const float time = alive ? _aliveBlendTime : _deadBlendTime;
+    const float step = time > 0 ? seconds / time : 1.0f;
+    _stateBlend = Mathf::Clamp01(_stateBlend + (alive ? step : -step));
+}
+
+void PuppetController::PhysicsStep(float seconds) {
+    if (seconds <= 0) {
+        return;
+    }
+    if (!_sampled) {
+        SampleTargets();
+    }
+    AdvanceBlend(seconds);
+    if (_mode == PuppetMode::Kinematic) {
+        StepKinematic();
+    } else if (_mode == PuppetMode::Active && _state != PuppetState::Frozen) {
+        StepActive(seconds);
+    }
+    for (Pose& pose : _poses) {
+        pose.lastTarget = WorldTarget(pose);
+        pose.lastTargetRotation = WorldTargetRotation(pose);
+        pose.hasLastTarget = true;
+    }
+}
+
+void PuppetController::StepKinematic() {
+    for (std::size_t i = 0; i < _muscles.size(); ++i) {
+        if (Rigidbody* body = _muscles[i].body.Get()) {
+            body->MovePosition(WorldTarget(_poses[i]));
+            body->MoveRotation(WorldTargetRotation(_poses[i]));
+        }
+    }
+}
+
+void PuppetController::StepActive(float seconds) {
+    for (std::size_t i = 0; i < _muscles.size(); ++i) {
+        const Muscle& muscle = _muscles[i];
+        Rigidbody* body = muscle.body.Get();
+        if (body == nullptr) {
+            continue;
+        }
+        const float pin = Mathf::Clamp01(_pinWeight * muscle.pinWeight * _stateBlend);
+        const float drive = Mathf::Clamp01(_muscleWeight * muscle.muscleWeight * _stateBlend);
+        if ((pin > 0 || drive > 0) && body->IsSleeping()) {
+            body->WakeUp();
+        }
+        Pin(*body, _poses[i], pin, seconds);
+        Drive(*body, _poses[i], drive, seconds);
+    }
+}
+
+void PuppetController::Pin(Rigidbody& body, Pose& pose, float weight, float seconds) {
+    if (weight <= 0) {
+        return;
+    }
+    const Vector3 target = WorldTarget(pose);
+    Vector3 targetVelocity = pose.hasLastTarget ? (target - pose.lastTarget) / seconds : Vector3::Zero();
+    if (targetVelocity.SqrMagnitude() > MaxTargetSpeed * MaxTargetSpeed) {
+        targetVelocity = Vector3::Zero();
+    }
+    const Vector3 error = target - body.Position();
+    const float strength = std::pow(weight, _pinPow) / (1 + _pinDistanceFalloff * error.SqrMagnitude());
+    // The velocity that lands the body on the moving target after this step; gravity, which the
+    // step adds, is taken back out.
+    Vector3 change = (targetVelocity + error / seconds - body.Velocity()) * strength;
+    if (body.UseGravity()) {
+        change -= Physics::Gravity() * (seconds * strength);
+    }
+    body.AddForce(change, ForceMode::VelocityChange);
+}
+
+void PuppetController::Drive(Rigidbody& body, Pose& pose, float weight, float seconds) {
+    if (weight <= 0) {
+        return;
+    }
+    const Quaternion target = WorldTargetRotation(pose);
+    const Vector3 targetSpin =
+        pose.hasLastTarget ? TurnRate(pose.lastTargetRotation, target, seconds) : Vector3::Zero();
+    const Vector3 wanted = targetSpin + TurnRate(body.Rotation(), target, seconds);
+    body.AddTorque((wanted - body.AngularVelocity()) * weight, ForceMode::VelocityChange);
+}
+
+void PuppetController::AfterAnimation() {
+    SampleTargets();
+    if (_mode == PuppetMode::Active) {
+        FollowBodies();
+    }
+}
+
+void PuppetController::FollowBodies() {
+    for (std::size_t i = 0; i < _muscles.size(); ++i) {
+        Rigidbody* body = _muscles[i].body.Get();
+        Transform* bone = _muscles[i].target.Get();
+        if (body == nullptr || bone == nullptr) {
+            continue;
+        }
+        bone->SetPositionAndRotation(body->Position(), body->Rotation());
+        _poses[i].writtenLocalPosition = bone->LocalPosition();
+        _poses[i].writtenLocalRotation = bone->LocalRotation();
+        _poses[i].written = true;
+    }
+}
+
+void PuppetController::RestoreAnimatedPose() {
+    for (std::size_t i = 0; i < _muscles.size() && i < _poses.size(); ++i) {
+        Pose& pose = _poses[i];
+        Transform* bone = _muscles[i].target.Get();
+        if (!pose.written || bone == nullptr) {
+            continue;
+        }
+        pose.written = false;
+        if (bone->LocalPosition() == pose.writtenLocalPosition &&
+            SameRotation(bone->LocalRotation(), pose.writtenLocalRotation)) {
+            bone->SetLocalPosition(pose.animatedLocalPosition);
+            bone->SetLocalRotation(pose.animatedLocalRotation);
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#include "game/body/CharacterRagdoll.h"
+
+#include "engine/core/GameObject.h"
+
+namespace Rework {
+
+void CharacterRagdoll::Awake() {
+    if (_ragdollRoot) {
+        Gather();
+    }
+}
+
+void CharacterRagdoll::Configure(engine::Rigidbody& root) {
+    _ragdollRoot = engine::Ref<engine::Rigidbody>(&root);
+    Gather();
+}
+
+void CharacterRagdoll::Gather() {
+    // Depth first, the root's own bodies first; inactive objects are skipped.
+    _rigidbodies = _ragdollRoot->GetGameObject().GetComponentsInChildren<engine::Rigidbody>();
+}
+
+void CharacterRagdoll::Punch(engine::Vector3 source, float force) {
+    engine::Vector3 away = _ragdollRoot->Position() - source;
+    away.y = 0;
+    // Normalized() gives zero below the engine's threshold: straight above or below throws nothing.
+    const engine::Vector3 kick = away.Normalized() * force;
+    for (engine::Rigidbody* body : _rigidbodies) {
+        engine::Vector3 velocity = body->Velocity();
+        velocity.y = 0;
+        body->SetVelocity(velocity);
+        body->AddForceAtPosition(kick, source, engine::ForceMode::VelocityChange);
+    }
+}
+
+void CharacterRagdoll::EnableDetectCollisions() {
+    for (engine::Rigidbody* body : _rigidbodies) {
+        body->SetDetectCollisions(true);
+    }
+}
+
+void CharacterRagdoll::DisableDetectCollisions() {
+    for (engine::Rigidbody* body : _rigidbodies) {
+        body->SetDetectCollisions(false);
+    }
+}
+
+}  // namespace Rework

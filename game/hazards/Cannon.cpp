@@ -1,0 +1,54 @@
+#include "game/hazards/Cannon.h"
+
+#include "engine/assets/Instantiate.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/hazards/FruitBomb.h"
+#include "game/hazards/FruitPrefabs.h"
+
+void Cannon::StartFire() {
+    if (_fire) {
+        StopRoutine(_fire);
+    }
+    _isFire = true;
+    _fire = StartRoutine(FireJob());
+}
+
+void Cannon::StopFire() {
+    _isFire = false;
+    if (_fire) {
+        StopRoutine(_fire);
+    }
+}
+
+engine::Routine Cannon::FireJob() {
+    // No minimum pause: each one is drawn anew from [0, _maxFireTime].
+    while (_isFire) {
+        co_await engine::Seconds(engine::Random::Range(0.0f, _maxFireTime));
+        Fire();
+    }
+}
+
+void Cannon::Fire() {
+    const auto& bombs = FruitPrefabs::FruitBombs();
+    if (bombs.empty()) {
+        throw engine::InvalidOperationError(
+            "no fruit bomb templates to fire: the level needs a started FruitPrefabs with bombs");
+    }
+    if (!_projectileSpawnPoint) {
+        throw engine::InvalidOperationError("the cannon has no _projectileSpawnPoint");
+    }
+    const FruitBomb& bombTemplate =
+        *bombs[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(bombs.size())))];
+    const engine::Transform& muzzle = *_projectileSpawnPoint;
+    engine::GameObject& bomb =
+        engine::Instantiate(bombTemplate.GetGameObject(), muzzle.Position(), muzzle.Rotation());
+    const float speed = engine::Random::Range(_forceShot.X(), _forceShot.Y());
+    // An impulse of mass × speed: every bomb leaves at `speed`, whatever it weighs.
+    auto* body = bomb.GetComponent<engine::Rigidbody>();
+    body->AddForce(bomb.GetTransform().Forward() * speed * body->Mass(), engine::ForceMode::Impulse);
+    if (_explosion) {
+        _explosion->Play();
+    }
+}

@@ -1,0 +1,14 @@
+#include "game/race/FallTrigger.h"
+
+#include "engine/physics/Collider.h"
+#include "game/race/WinnableCharacter.h"
+
+namespace Rework {
+
+void FallTrigger::OnTriggerEnter(engine::Collider& other) {
+    if (auto* character = other.GetComponent<WinnableCharacter>()) {
+        CharacterFall(*character);
+    }
+}
+
+}  // namespace Rework

@@ -1,0 +1,105 @@
+#include "game/race/RunnerPlace.h"
+
+#include <cstdlib>
+
+#include "engine/core/Errors.h"
+
+void RunnerPlace::Awake() {
+    _textAnimator = _placeText ? engine::Ref<engine::Animator>(_placeText->GetComponent<engine::Animator>())
+                               : engine::Ref<engine::Animator>();
+}
+
+void RunnerPlace::SetTargets(Rework::CharacterPhysics* player, const std::vector<Rework::CharacterPhysics*>& enemies) {
+    if (player == nullptr) {
+        throw engine::ArgumentNullError("player");
+    }
+    _player = engine::Ref<Rework::CharacterPhysics>(player);
+    _enemies.assign(enemies.begin(), enemies.end());
+}
+
+void RunnerPlace::EnableInGame() {
+    if (!_player) {
+        throw engine::InvalidOperationError(Describe() + ": SetTargets must give the player's body before EnableInGame");
+    }
+    if (_checkPlace) {
+        StopRoutine(_checkPlace);
+    }
+    _checkPlace = StartRoutine(UpdatingPlace());
+}
+
+void RunnerPlace::DisableInGame() {
+    StopRoutine(_checkPlace);
+}
+
+engine::Routine RunnerPlace::UpdatingPlace() {
+    // The racers of the first pass stay the racers for the routine's whole life.
+    const engine::Ref<Rework::CharacterPhysics> player = _player;
+    const std::vector<engine::Ref<Rework::CharacterPhysics>> enemies = _enemies;
+    std::vector<engine::Vector3> enemyPositions;
+    while (true) {
+        if (player && _finish) {
+            enemyPositions.clear();
+            for (const auto& enemy : enemies) {
+                if (enemy) {
+                    enemyPositions.push_back(enemy->Position());
+                }
+            }
+            ChangeUIText(Place(player->Position(), enemyPositions, _finish->Position(), _globalForward));
+        }
+        co_await engine::NextFrame();
+    }
+}
+
+int RunnerPlace::Place(const engine::Vector3& player, const std::vector<engine::Vector3>& enemies,
+                       const engine::Vector3& finish, const engine::Vector3& forward) {
+    // A stable ascending sort of enemies-then-player puts the player behind every enemy whose
+    // distance left is smaller or equal, so counting those gives the same place without sorting.
+    const float playerLeft = engine::Vector3::Dot(forward, finish - player);
+    int place = 1;
+    for (const engine::Vector3& enemy : enemies) {
+        if (engine::Vector3::Dot(forward, finish - enemy) <= playerLeft) {
+            ++place;
+        }
+    }
+    return place;
+}
+
+void RunnerPlace::ChangeUIText(int place) {
+    std::string text = Ordinal(place);
+    AnimateText(place);
+    if (_placeText) {
+        _placeText->SetText(std::move(text));
+    }
+}
+
+void RunnerPlace::AnimateText(int place) {
+    if (_textAnimator) {
+        if (place < _previousPlace) {
+            _textAnimator->SetTrigger("Raise");
+        } else if (place > _previousPlace) {
+            _textAnimator->SetTrigger("Lower");
+        }
+    }
+    _previousPlace = place;
+}
+
+std::string RunnerPlace::Ordinal(int place) {
+    const long long magnitude = std::llabs(static_cast<long long>(place));
+    const char* suffix = "th";
+    if (magnitude % 100 < 11 || magnitude % 100 > 13) {
+        switch (magnitude % 10) {
+            case 1:
+                suffix = "st";
+                break;
+            case 2:
+                suffix = "nd";
+                break;
+            case 3:
+                suffix = "rd";
+                break;
+            default:
+                break;
+        }
+    }
+    return std::to_string(place) + suffix;
+}

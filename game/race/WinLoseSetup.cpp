@@ -1,0 +1,147 @@
+#include "game/race/WinLoseSetup.h"
+
+#include <string>
+
+#include "engine/assets/SceneManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Errors.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "game/analytics/AnalyticsWrapper.h"
+#include "game/body/CharacterPhysics.h"
+#include "game/frame/LevelLoader.h"
+#include "game/opponents/GearBoostFromDistanceToPlayer.h"
+
+namespace Rework {
+namespace {
+
+/// The component T beside `character`, or a clear error naming both.
+template <class T>
+T& PartOf(const WinnableCharacter& character, const char* partName) {
+    T* part = character.GetComponent<T>();
+    if (part == nullptr) {
+        throw engine::InvalidOperationError(character.Describe() + " carries no " + partName);
+    }
+    return *part;
+}
+
+template <class T>
+T& Required(const engine::Ref<T>& reference, const WinLoseSetup& owner, const char* field) {
+    if (reference.IsMissing()) {
+        throw engine::InvalidOperationError(owner.Describe() + ": " + field + " is not set");
+    }
+    return *reference;
+}
+
+/// The zero-based level index to report, or -1 without a level loader (a level opened on its
+/// own): the result is then not reported rather than reported for the wrong level.
+int CurrentLevelIndex() {
+    const LevelLoader* loader = LevelLoader::Instance();
+    if (loader == nullptr) {
+        engine::Log::Warning("WinLoseSetup: no level loader runs; the level result is not reported");
+        return -1;
+    }
+    return loader->CurrentLevelIndex();
+}
+
+}  // namespace
+
+void WinLoseSetup::Awake() {
+    RequireReferences();
+    FindEnemies();
+    HandOutBodies();
+    _finishedOnce = false;
+    _finishTrigger->CharacterFinished.Add(this, &WinLoseSetup::OnCharacterFinished);
+    _fallTrigger->CharacterFall.Add(this, &WinLoseSetup::OnCharacterFall);
+}
+
+void WinLoseSetup::OnDestroy() {
+    if (FinishTrigger* trigger = _finishTrigger.Get()) {
+        trigger->CharacterFinished.Remove(this, &WinLoseSetup::OnCharacterFinished);
+    }
+    if (FallTrigger* trigger = _fallTrigger.Get()) {
+        trigger->CharacterFall.Remove(this, &WinLoseSetup::OnCharacterFall);
+    }
+}
+
+void WinLoseSetup::RequireReferences() const {
+    Required(_finishTrigger, *this, "_finishTrigger");
+    Required(_fallTrigger, *this, "_fallTrigger");
+    Required(_runnerPlace, *this, "_runnerPlace");
+    Required(_finishScreen, *this, "_finishScreen");
+    Required(_finishEffects, *this, "_finishEffects");
+    Required(_player, *this, "_player");
+}
+
+void WinLoseSetup::FindEnemies() {
+    _enemies.clear();
+    for (WinnableCharacter* character :
+         GetGameObject().GetScene()->GetEngine().Scenes().FindAll<WinnableCharacter>()) {
+        if (character != _player.Get()) {
+            _enemies.emplace_back(character);
+        }
+    }
+}
+
+void WinLoseSetup::HandOutBodies() {
+    CharacterPhysics& playerBody = PartOf<CharacterPhysics>(*_player, "CharacterPhysics");
+    std::vector<CharacterPhysics*> enemyBodies;
+    for (const auto& enemy : _enemies) {
+        enemyBodies.push_back(&PartOf<CharacterPhysics>(*enemy, "CharacterPhysics"));
+    }
+    _runnerPlace->SetTargets(&playerBody, enemyBodies);
+    for (const auto& enemy : _enemies) {
+        PartOf<GearBoostFromDistanceToPlayer>(*enemy, "GearBoostFromDistanceToPlayer").SetPlayer(playerBody);
+    }
+}
+
+void WinLoseSetup::OnCharacterFinished(WinnableCharacter& winedCharacter) {
+    if (_finishedOnce) {
+        return;  // only the first finisher decides the race
+    }
+    winedCharacter.Win();
+    _finishedOnce = true;
+    for (const auto& enemy : _enemies) {
+        if (enemy && enemy.Get() != &winedCharacter) {
+            enemy->LoseWithAnimation();
+        }
+    }
+    FinishEffects& effects = Required(_finishEffects, *this, "_finishEffects");
+    WinnableCharacter& player = Required(_player, *this, "_player");
+    if (&winedCharacter == &player) {
+        effects.ShowEffects(player.GetTransform().Position());
+        OnPlayerWin();
+        return;
+    }
+    effects.ShowEffects(winedCharacter.GetTransform().Position());
+    player.LoseWithAnimation();
+    OnPlayerLose();
+}
+
+void WinLoseSetup::OnCharacterFall(WinnableCharacter& character) {
+    character.LoseWithRagdoll();
+    if (&character == _player.Get()) {
+        OnPlayerLose();
+    }
+}
+
+void WinLoseSetup::OnPlayerWin() {
+    if (const int levelIndex = CurrentLevelIndex(); levelIndex >= 0) {
+        AnalyticsWrapper::TrackLevelCompleted(levelIndex);
+    }
+    RunnerPlace& place = Required(_runnerPlace, *this, "_runnerPlace");
+    place.DisableInGame();
+    place.ChangeUIText(1);
+    Required(_finishScreen, *this, "_finishScreen").ShowWinScreen();
+}
+
+void WinLoseSetup::OnPlayerLose() {
+    if (const int levelIndex = CurrentLevelIndex(); levelIndex >= 0) {
+        AnalyticsWrapper::TrackLevelFailed(levelIndex);
+    }
+    Required(_runnerPlace, *this, "_runnerPlace").DisableInGame();
+    Required(_finishScreen, *this, "_finishScreen").ShowLoseScreen();
+}
+
+}  // namespace Rework

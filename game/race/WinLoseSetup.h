@@ -1,0 +1,62 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/assets/Reflection.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "game/race/FallTrigger.h"
+#include "game/race/FinishEffects.h"
+#include "game/race/FinishTrigger.h"
+#include "game/race/IFinishScreen.h"
+#include "game/race/RunnerPlace.h"
+#include "game/race/WinnableCharacter.h"
+
+namespace Rework {
+
+/// The level's race-outcome root. When created it finds the opponents, hands the racers' bodies to
+/// the placing display and the player's body to every opponent's catch-up boost, and listens to
+/// the finish and fall triggers. The first finisher decides the race; a fall makes the fallen
+/// racer go limp and, for the player, loses the race. The player's result is reported, the placing
+/// stops and the end screen shows.
+class WinLoseSetup : public engine::Component {
+public:
+    /// The set-up; throws engine::InvalidOperationError naming the first missing reference or part,
+    /// and then listens to no trigger.
+    void Awake() override;
+    void OnDestroy() override;
+
+    /// The opponents found when created, in the engine's order.
+    const std::vector<engine::Ref<WinnableCharacter>>& Enemies() const { return _enemies; }
+    /// The race has been decided by a finisher.
+    bool FinishedOnce() const { return _finishedOnce; }
+
+    static void Reflect(engine::TypeBuilder<WinLoseSetup>& t) {
+        t.Field("_finishTrigger", &WinLoseSetup::_finishTrigger)
+            .Field("_fallTrigger", &WinLoseSetup::_fallTrigger)
+            .Field("_runnerPlace", &WinLoseSetup::_runnerPlace)
+            .Field("_finishScreen", &WinLoseSetup::_finishScreen)
+            .Field("_finishEffects", &WinLoseSetup::_finishEffects)
+            .Field("_player", &WinLoseSetup::_player);
+    }
+
+private:
+    void RequireReferences() const;
+    void FindEnemies();
+    void HandOutBodies();
+    void OnCharacterFinished(WinnableCharacter& winedCharacter);
+    void OnCharacterFall(WinnableCharacter& character);
+    void OnPlayerWin();
+    void OnPlayerLose();
+
+    engine::Ref<FinishTrigger> _finishTrigger;
+    engine::Ref<FallTrigger> _fallTrigger;
+    engine::Ref<RunnerPlace> _runnerPlace;
+    engine::Ref<IFinishScreen> _finishScreen;
+    engine::Ref<FinishEffects> _finishEffects;
+    engine::Ref<WinnableCharacter> _player;
+    std::vector<engine::Ref<WinnableCharacter>> _enemies;
+    bool _finishedOnce = false;
+};
+
+}  // namespace Rework

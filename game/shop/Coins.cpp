@@ -1,0 +1,33 @@
+#include "game/shop/Coins.h"
+
+#include <string>
+
+#include "engine/core/Errors.h"
+#include "engine/prefs/Prefs.h"
+#include "game/analytics/AnalyticsWrapper.h"
+
+void Coins::Awake() {
+    _coinText = engine::Ref<engine::Text>(GetComponentInChildren<engine::Text>());
+    UpdateText();
+}
+
+bool Coins::TryBuy(int cost) {
+    if (cost < 0) {
+        throw engine::ArgumentOutOfRangeError("cost");  // a negative price would mint coins
+    }
+    if (_countCoins < cost) {
+        return false;
+    }
+    _countCoins -= cost;
+    AnalyticsWrapper::TrackSpending(cost);
+    engine::Prefs::SetInt(PlayerCoinsPref, _countCoins);
+    UpdateText();
+    return true;
+}
+
+void Coins::UpdateText() {
+    _countCoins = engine::Prefs::GetInt(PlayerCoinsPref, 0);
+    if (_coinText) {
+        _coinText->SetText(std::to_string(_countCoins));
+    }
+}

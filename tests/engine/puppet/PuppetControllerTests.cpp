@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
+#include "tests/engine/puppet/PuppetRig.h"
+
+namespace engine::testing {
+namespace {
+
+/// Stands in for the character's mover and animator: carries the main body (the model's parent)
+/// forward each physics step and swings the arms slowly each frame.
+class RunCycle : public Component {
+public:
+    Rigidbody* mainBody = nullptr;
+    Transform* leftArm = nullptr;
+    Transform* rightArm = nullptr;
+    float speed = 0;
+    float time = 0;
+
+    void FixedUpdate() override {
+        mainBody->MovePosition(mainBody->Position() + Vector3(0, 0, speed * Time::DeltaTime()));
+    }
+    void Update() override {
+        time += Time::DeltaTime();
+        const float swing = 30 * std::sin(time * Mathf::PI);
+        leftArm->SetLocalRotation(Quaternion::AngleAxis(swing, Vector3::Right()));
+        rightArm->SetLocalRotation(Quaternion::AngleAxis(-swing, Vector3::Right()));
+    }
+};
+
+class PuppetControllerTests : public PuppetFixture {
+protected:
+    PuppetControllerTests() {
+        CreateFloor();
+        rig = CreateRig();
+    }
+
+    RunCycle& Run(float speed) {
+        // The model rides on a kinematic main body, as a character's model does.
+        GameObject& main = CreateObject("MainBody");
+        main.AddComponent<SphereCollider>();
+        auto& body = main.AddComponent<Rigidbody>();
+        body.SetKinematic(true);
+        body.SetDetectCollisions(false);
+        rig.model->GetTransform().SetParent(&main.GetTransform());
+        auto& run = main.AddComponent<RunCycle>();
+        run.mainBody = &body;
+        run.leftArm = &rig.Bone("LeftUpperArm");
+        run.rightArm = &rig.Bone("RightUpperArm");
+        run.speed = speed;
+        return run;
+    }
+
+    float WorstTurnError() const {
+        float worst = 0;
+        for (std::size_t i = 0; i < rig.puppet->Muscles().size(); ++i) {
+            worst = std::max(worst, Quaternion::Angle(rig.puppet->Muscles()[i].body->Rotation(),
+                                                      rig.puppet->TargetRotation(i)));
+        }
+        return worst;
+    }
+
+    static float FastestBody(const PuppetRig& r) {
+        float fastest = 0;
+        for (Rigidbody* body : r.bodies) {
+            fastest = std::max(fastest, body->Velocity().Magnitude());
+        }
+        return fastest;
+    }
+
+    PuppetRig rig;
+};
+
+TEST_F(PuppetControllerTests, AliveBodiesRunWithTheAnimation) {
+    Run(3);
+    StepSeconds(0.3);
+    float worstPin = 0;
+    float worstTurn = 0;
+    for (int frame = 0; frame < 100; ++frame) {
+        StepFrames(1);
+        worstPin = std::max(worstPin, WorstPinError(rig));
+        worstTurn = std::max(worstTurn, WorstTurnError());
+    }
+    EXPECT_LT(worstPin, 0.03f);
+    EXPECT_LT(worstTurn, 5.0f);
+    EXPECT_GT(rig.bodies.front()->Position().z, 5.5f);  // the ragdoll went along
+    EXPECT_EQ(rig.puppet->StateBlend(), 1.0f);
+}
+
+TEST_F(PuppetControllerTests, DeadRagdollFallsAndComesToRestOnTheGround) {
+    StepSeconds(0.2);
+    rig.puppet->SetState(PuppetState::Dead);
+    StepSeconds(rig.puppet->DeadBlendTime() + 0.02);
+    EXPECT_EQ(rig.puppet->StateBlend(), 0.0f);
+    float lowest = 1e9f;
+    for (int frame = 0; frame < 200; ++frame) {
+        StepFrames(1);
+        lowest = std::min(lowest, LowestPoint(rig));
+    }
+    EXPECT_GT(lowest, -0.1f);             // impacts dent a few centimetres at most: nothing went through
+    EXPECT_GT(LowestPoint(rig), -0.01f);  // and at rest it lies on the floor
+    EXPECT_LT(rig.bodies.front()->Position().y, 0.5f);
+    EXPECT_LT(FastestBody(rig), 0.05f);
+}
+
+TEST_F(PuppetControllerTests, RiggedBonesShowTheRagdollWhileActiveAndTheAnimationBeforeIt) {
+    const Vector3 animatedHips = rig.Bone("Hips").LocalPosition();
+    rig.puppet->SetState(PuppetState::Dead);
+    StepSeconds(2);
+    // After the frame the rendered rig is the limp ragdoll.
+    for (std::size_t i = 0; i < rig.bodies.size(); ++i) {
+        const Transform& bone = *rig.puppet->Muscles()[i].target;
+        EXPECT_LT(Vector3::Distance(bone.Position(), rig.bodies[i]->Position()), 1e-4f);
+    }
+    // Before the next animation the bones are back at their animated pose.
+    struct Probe : Component {
+        Transform* hips = nullptr;
+        Vector3 seen;
+        void Update() override { seen = hips->LocalPosition(); }
+    };
+    auto& probe = CreateObject("Probe").AddComponent<Probe>();
+    probe.hips = &rig.Bone("Hips");
+    StepFrames(1);
+    EXPECT_LT(Vector3::Distance(probe.seen, animatedHips), 1e-5f);
+}
+
+TEST_F(PuppetControllerTests, AliveAgainPullsTheRagdollBackIntoThePose) {
+    rig.puppet->SetState(PuppetState::Dead);
+    StepSeconds(1.5);
+    ASSERT_GT(WorstPinError(rig), 0.3f);
+    rig.puppet->SetState(PuppetState::Alive);
+    StepSeconds(rig.puppet->AliveBlendTime() / 2);
+    EXPECT_NEAR(rig.puppet->StateBlend(), 0.5f, 0.05f);
+    StepSeconds(2);
+    EXPECT_EQ(rig.puppet->StateBlend(), 1.0f);
+    EXPECT_LT(WorstPinError(rig), 0.03f);
+}
+
+TEST_F(PuppetControllerTests, KinematicBodiesCopyTheAnimatedPose) {
+    RunCycle& run = Run(2);
+    rig.puppet->SetMode(PuppetMode::Kinematic);
+    StepSeconds(0.5);
+    for (Rigidbody* body : rig.bodies) {
+        EXPECT_TRUE(body->IsKinematic());
+    }
+    run.speed = 0;
+    run.SetEnabled(false);
+    StepFrames(1);  // the last animated pose reaches the bodies
+    EXPECT_LT(WorstPinError(rig), 1e-3f);
+    EXPECT_LT(WorstTurnError(), 0.1f);
+    // The rig is not overwritten in this mode: the bones keep the animated pose.
+    EXPECT_NEAR(
+        Quaternion::Angle(rig.Bone("LeftUpperArm").LocalRotation(),
+                          Quaternion::AngleAxis(30 * std::sin(run.time * Mathf::PI), Vector3::Right())),
+        0, 0.1f);
+
+    rig.puppet->SetMode(PuppetMode::Active);
+    EXPECT_FALSE(rig.bodies.front()->IsKinematic());
+}
+
+TEST_F(PuppetControllerTests, FrozenAndDisabledLeaveTheBodiesKinematicWhereTheyAre) {
+    for (PuppetMode mode : {PuppetMode::Active, PuppetMode::Disabled}) {
+        rig.puppet->SetMode(mode);
+        rig.puppet->SetState(mode == PuppetMode::Active ? PuppetState::Frozen : PuppetState::Alive);
+        const Vector3 before = rig.bodies[3]->Position();
+        rig.model->GetTransform().SetPosition({1, 0, 0});
+        StepSeconds(0.5);
+        EXPECT_TRUE(rig.bodies[3]->IsKinematic());
+        EXPECT_LT(Vector3::Distance(rig.bodies[3]->Position(), before), 1e-4f);
+        rig.model->GetTransform().SetPosition({});
+    }
+}
+
+TEST_F(PuppetControllerTests, MusclesWithoutBodyOrTargetAreDroppedWithAWarning) {
+    GameObject& other = CreateObject("Other");
+    other.SetActive(false);
+    auto& puppet = other.AddComponent<PuppetController>();
+    puppet.AddMuscle(*rig.bodies[0], rig.Bone("Hips"));
+    GameObject& doomed = CreateObject("Doomed");
+    puppet.AddMuscle(*rig.bodies[1], doomed.GetTransform());
+    Destroy(doomed);
+    StepFrames(1);
+    other.SetActive(true);  // starts now, with one target gone
+    StepFrames(1);
+    EXPECT_EQ(puppet.Muscles().size(), 1u);
+    EXPECT_TRUE(
+        Logged().Contains("PuppetController 'Other': muscle 1 has no target; ignored", LogLevel::Warning));
+}
+
+TEST_F(PuppetControllerTests, SettingsAreClampedToTheirLimits) {
+    rig.puppet->SetPinWeight(2);
+    rig.puppet->SetMuscleWeight(-1);
+    rig.puppet->SetPinPow(0.2f);
+    rig.puppet->SetPinDistanceFalloff(-3);
+    rig.puppet->SetBlendTimes(-1, -1);
+    EXPECT_EQ(rig.puppet->PinWeight(), 1.0f);
+    EXPECT_EQ(rig.puppet->MuscleWeight(), 0.0f);
+    EXPECT_EQ(rig.puppet->PinPow(), 1.0f);
+    EXPECT_EQ(rig.puppet->PinDistanceFalloff(), 0.0f);
+    rig.puppet->SetState(PuppetState::Dead);
+    StepFrames(1);
+    EXPECT_EQ(rig.puppet->StateBlend(), 0.0f);  // no blend time: slack at once
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -1,0 +1,232 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/EngineModules.h"
+#include "engine/assets/SceneManager.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Ref.h"
+#include "engine/platform/AnalyticsSdk.h"
+#include "game/GameTypes.h"
+#include "game/body/CharacterAnimator.h"
+#include "game/body/CharacterPhysics.h"
+#include "game/race/IFinishScreen.h"
+#include "game/race/WinnableCharacter.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace Rework::testing {
+
+/// Stands in for the character's physics puppet, which the race outcome only switches.
+class RecordingPuppet : public engine::Component, public ICharacterPuppet {
+public:
+    std::vector<std::string> calls;
+    void Dead() override { calls.push_back("Dead"); }
+    void Alive() override { calls.push_back("Alive"); }
+    void EnableKinematic() override { calls.push_back("EnableKinematic"); }
+    static void Reflect(engine::TypeBuilder<RecordingPuppet>&) {}
+};
+
+/// Stands in for the level's end screens.
+class RecordingScreen : public engine::Component, public IFinishScreen {
+public:
+    std::vector<std::string> shown;
+    void ShowWinScreen() override { shown.push_back("win"); }
+    void ShowLoseScreen() override { shown.push_back("lose"); }
+    static void Reflect(engine::TypeBuilder<RecordingScreen>&) {}
+};
+
+/// What a character's composition root does for the outcome: Init of its WinnableCharacter.
+class TestRacerSetup : public engine::Component {
+public:
+    void Awake() override {
+        GetComponent<WinnableCharacter>()->Init(*_mover, *GetComponent<CharacterPhysics>(), *_animator,
+                                                *GetComponent<RecordingPuppet>());
+    }
+    static void Reflect(engine::TypeBuilder<TestRacerSetup>& t) {
+        t.Field("_mover", &TestRacerSetup::_mover).Field("_animator", &TestRacerSetup::_animator);
+    }
+
+private:
+    engine::Ref<IToggleable> _mover;
+    engine::Ref<CharacterAnimator> _animator;
+};
+
+/// A scratch content folder that sees the game's project settings, models and animations.
+struct RaceContent {
+    engine::testing::TempDir dir;
+    RaceContent() {
+        const std::filesystem::path content(KNOCKABOUT_CONTENT_DIR);
+        for (const char* entry : {"project.json", "anim", "prefabs", "fonts", "sprites", "Resources"}) {
+            if (std::filesystem::exists(content / entry)) {
+                std::filesystem::create_symlink(content / entry, dir.Path() / entry);
+            }
+        }
+    }
+    engine::EngineConfig Config() const {
+        engine::EngineConfig config;
+        config.contentDir = dir.Path().string();
+        return config;
+    }
+};
+
+/// A headless engine with every module and game type, over a small course along +z: a floor
+/// 10 m wide from z = -30 to 30, the finish trigger at z = 20, the fall volume 10 m below, the
+/// finish effects with a camera, the placing label and end screens, the player at z = -10 and
+/// opponents beside it. Racers are moved by hand unless a test starts their movers.
+class RaceFixture : protected RaceContent, public engine::testing::EngineFixture {
+protected:
+    RaceFixture() : EngineFixture(Config()) {
+        engine::InstallModules(GetEngine());
+        engine::TypeRegistry& types = GetEngine().Types();
+        RegisterGameTypes(types);
+        types.Register<RecordingPuppet>("Test.RecordingPuppet");
+        types.Register<RecordingScreen>("Test.RecordingScreen");
+        types.Register<TestRacerSetup>("Test.RacerSetup");
+        engine::AnalyticsSdk::Get().Initialize();
+    }
+
+    static std::string Racer(const std::string& id, float x, bool opponent) {
+        const std::string self = R"({"ref": ")" + id + R"("})";
+        const std::string body =
+            opponent ? R"(
+    {"type": "engine.NavMeshAgent", "enabled": false, "fields": {"_speed": 6}},
+    {"type": "engine.Rigidbody", "fields": {"_isKinematic": true, "_useGravity": false}},)"
+                     : R"(
+    {"type": "engine.Rigidbody", "fields": {"_constraints": ["FreezeRotation"]}},)";
+        const std::string mover =
+            opponent ? R"(
+    {"type": "Rework.NavMeshAgentGearBox", "fields": {"_navMeshAgent": )" + self + R"(}},
+    {"type": "Rework.NavMeshAgentMover", "enabled": false, "fields": {"_navMeshAgent": )" + self + R"(}},
+    {"type": "Rework.GearBoostFromDistanceToPlayer", "fields": {"_agentGearBox": )" + self +
+                           R"(, "_movingPivot": )" + self + "}},"
+                     : R"(
+    {"type": "Rework.JoystickMover", "fields": {"_movingBody": )" + self + R"(, "_moveCollider": )" +
+                           self + "}},";
+        const std::string moverType = opponent ? "Rework.NavMeshAgentMover" : "Rework.JoystickMover";
+        return R"(,
+  {"id": ")" + id + R"(", "position": [)" + std::to_string(x) + R"(, 0.05, -10], "components": [)" +
+               body + R"(
+    {"type": "engine.CapsuleCollider", "fields": {"_center": [0, 1, 0]}},
+    {"type": "Rework.CharacterPhysics", "fields": {"_rigidbody": )" +
+               self + "}}," + mover + R"(
+    {"type": "Test.RecordingPuppet"},
+    {"type": "Rework.WinnableCharacter"},
+    {"type": "Test.RacerSetup", "fields": {"_mover": {"ref": ")" +
+               id + R"(", "component": ")" + moverType + R"("}, "_animator": {"ref": ")" + id + R"(Model"}}}],
+   "children": [{"prefab": "prefabs/racer.prefab.json", "id": ")" +
+               id + R"(Model"}]})";
+    }
+
+    /// Loads the course with `opponents` opponents ("enemy0" at x = 2, "enemy1" at x = -2, ...).
+    void LoadCourse(int opponents, const std::string& extraObjects = "") {
+        std::string racers = Racer("player", 0, false);
+        for (int i = 0; i < opponents; ++i) {
+            racers += Racer("enemy" + std::to_string(i), (i % 2 == 0 ? 2.0f : -2.0f) * (1 + i / 2), true);
+        }
+        std::ofstream(dir.File("race.scene.json")) << R"({"objects": [
+  {"id": "floor", "position": [0, -0.5, 0], "scale": [10, 1, 60], "components": [{"type": "engine.BoxCollider"}]},
+  {"id": "navigation", "components": [{"type": "engine.NavMeshSettings"}]},
+  {"id": "finish", "position": [0, 1, 20], "components": [
+    {"type": "engine.BoxCollider", "fields": {"_isTrigger": true, "_size": [10, 2, 1]}},
+    {"type": "FinishTrigger"}]},
+  {"id": "fall", "position": [0, -10, 0], "components": [
+    {"type": "engine.BoxCollider", "fields": {"_isTrigger": true, "_size": [100, 2, 100]}},
+    {"type": "Rework.FallTrigger"}]},
+  {"id": "finishBox", "position": [0, 0, 25], "components": [
+    {"type": "Rework.FinishBox", "fields": {"_size": [8, 1, 4]}}]},
+  {"id": "camera", "position": [0, 5, -18], "components": [{"type": "engine.FollowCamera"}]},
+  {"id": "cameraTarget", "position": [0, 1, 22]},
+  {"id": "effects", "position": [0, 0, 20], "components": [
+    {"type": "FinishEffects", "fields": {
+      "_effects": [{"ref": "confetti"}], "_finishCameraTarget": {"ref": "cameraTarget"},
+      "_virtualCamera": {"ref": "camera"}}}],
+   "children": [{"id": "confetti", "name": "Confetti", "active": false, "position": [3, 2, 0],
+                 "components": [{"type": "engine.ParticleSystem"}]}]},
+  {"id": "placeLabel", "components": [{"type": "engine.Text", "fields": {"_text": "-"}}]},
+  {"id": "place", "components": [
+    {"type": "RunnerPlace", "fields": {"_placeText": {"ref": "placeLabel"}, "_finish": {"ref": "finish"}}}]},
+  {"id": "screens", "components": [{"type": "Test.RecordingScreen"}]},
+  {"id": "outcome", "components": [
+    {"type": "Rework.WinLoseSetup", "fields": {
+      "_finishTrigger": {"ref": "finish"}, "_fallTrigger": {"ref": "fall"}, "_runnerPlace": {"ref": "place"},
+      "_finishScreen": {"ref": "screens"}, "_finishEffects": {"ref": "effects"}, "_player": {"ref": "player"}}}]})" +
+                                                    racers + extraObjects + "]}";
+        auto load = GetEngine().Scenes().LoadSceneAsync("race.scene.json");
+        for (int i = 0; i < 10 && !load->IsDone(); ++i) {
+            StepFrames(1);
+        }
+        // Thrown, not asserted: the tests must not go on without their course.
+        if (!load->IsDone() || load->Failed() || Logged().ContainsAny("rror")) {
+            throw std::runtime_error("the course did not load cleanly: " + load->Error());
+        }
+        _scene = GetEngine().Scenes().GetSceneByPath("race.scene.json");
+    }
+
+    engine::GameObject& Object(const std::string& id) {
+        engine::GameObject* found = _scene->Find(id);
+        if (found == nullptr) {
+            throw std::runtime_error("no object " + id);
+        }
+        return *found;
+    }
+    template <class T>
+    T& On(const std::string& id) {
+        T* component = Object(id).GetComponent<T>();
+        if (component == nullptr) {
+            throw std::runtime_error(id + " carries no such component");
+        }
+        return *component;
+    }
+    WinnableCharacter& Character(const std::string& id) { return On<WinnableCharacter>(id); }
+    std::vector<std::string>& PuppetCalls(const std::string& id) { return On<RecordingPuppet>(id).calls; }
+    std::vector<std::string>& Shown() { return On<RecordingScreen>("screens").shown; }
+    bool Plays(const std::string& id, const char* state) {
+        return On<engine::Animator>(id + "Model").GetCurrentAnimatorStateInfo(0).IsName(state);
+    }
+
+    /// Carries a racer's main body to `target` over `frames` frames (kinematic or not).
+    void Carry(const std::string& id, engine::Vector3 target, int frames = 10) {
+        engine::Rigidbody& body = On<engine::Rigidbody>(id);
+        const engine::Vector3 from = body.Position();
+        for (int i = 1; i <= frames; ++i) {
+            const engine::Vector3 step = engine::Vector3::Lerp(from, target, static_cast<float>(i) / frames);
+            if (body.IsKinematic()) {
+                body.MovePosition(step);
+            } else {
+                body.SetPosition(step);
+                body.SetVelocity(engine::Vector3::Zero());
+            }
+            StepFrames(1);
+        }
+    }
+    /// Into the finish trigger, in the racer's own lane.
+    void CarryThroughFinish(const std::string& id) {
+        const engine::Vector3 at = On<engine::Rigidbody>(id).Position();
+        Carry(id, {at.x, at.y, 20});
+    }
+    /// Off the side of the course; gravity does the rest.
+    void PushOffCourse(const std::string& id) {
+        const engine::Vector3 at = On<engine::Rigidbody>(id).Position();
+        Carry(id, {8, at.y, at.z}, 5);
+    }
+
+    std::vector<engine::ProgressionStatus> Reported() const {
+        std::vector<engine::ProgressionStatus> statuses;
+        for (const auto& event : engine::AnalyticsSdk::Get().ProgressionEvents()) {
+            statuses.push_back(event.status);
+        }
+        return statuses;
+    }
+
+private:
+    engine::Scene* _scene = nullptr;
+};
+
+}  // namespace Rework::testing
