@@ -10,17 +10,23 @@
 #include "game/body/CharacterAnimator.h"
 #include "game/body/CharacterEffects.h"
 #include "game/body/CharacterPhysics.h"
+#include "game/body/CharacterPuppet.h"
+#include "game/body/CharacterRagdoll.h"
+#include "game/body/PuppetCorrector.h"
 #include "game/frame/LevelLoader.h"
 #include "game/hazards/AddForceObject.h"
 #include "game/hazards/Cannon.h"
 #include "game/hazards/CannonActivator.h"
 #include "game/hazards/Conveyor.h"
+#include "game/hazards/DemoKnockdownRunner.h"
 #include "game/hazards/FruitBomb.h"
 #include "game/hazards/FruitPrefabs.h"
 #include "game/hazards/HintAnimationActivator.h"
 #include "game/hazards/HintAnimationDeactivator.h"
 #include "game/hazards/ObjectDestroyer.h"
 #include "game/hazards/ObstacleDamager.h"
+#include "game/hazards/PunchableCharacter.h"
+#include "game/hazards/PushableCharacter.h"
 #include "game/frame/LevelShow.h"
 #include "game/frame/LoadingScreen.h"
 #include "game/frame/StartGame.h"
@@ -80,6 +86,12 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<Rework::CharacterAnimator>("Rework.CharacterAnimator");
     types.Register<Rework::CharacterEffects>("Rework.CharacterEffects");
     types.Register<Rework::CharacterPhysics>("Rework.CharacterPhysics");
+    types.Register<Rework::CharacterPuppet>("Rework.CharacterPuppet");
+    types.Register<Rework::CharacterRagdoll>("Rework.CharacterRagdoll");
+    types.Register<Rework::PuppetCorrector>("Rework.PuppetCorrector");
+    types.Register<Rework::PunchableCharacter>("Rework.PunchableCharacter");
+    types.Register<Rework::PushableCharacter>("Rework.PushableCharacter");
+    types.Register<Rework::DemoKnockdownRunner>("Rework.DemoKnockdownRunner");
     types.Register<Rework::JoystickMover>("Rework.JoystickMover");
     types.Register<Rework::GroundChecker>("Rework.GroundChecker");
     types.Register<Rework::BodyJumper>("Rework.BodyJumper");

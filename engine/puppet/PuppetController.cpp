@@ -43,6 +43,9 @@ void PuppetController::SetMode(PuppetMode mode) {
 
 void PuppetController::SetState(PuppetState state) {
     _state = state;
+    if (state != PuppetState::Alive) {
+        _pinBlend = 0;
+    }
     ApplyBodyFlags();
 }
 
@@ -65,6 +68,10 @@ void PuppetController::SetPinDistanceFalloff(float falloff) {
 void PuppetController::SetBlendTimes(float deadSeconds, float aliveSeconds) {
     _deadBlendTime = std::max(0.0f, deadSeconds);
     _aliveBlendTime = std::max(0.0f, aliveSeconds);
+}
+
+void PuppetController::SetMaxAngularVelocity(float radiansPerSecond) {
+    _maxAngularVelocity = std::max(1e-3f, radiansPerSecond);
 }
 
 void PuppetController::SetTargetRoot(Transform* root) {
@@ -161,6 +168,9 @@ void PuppetController::AdvanceBlend(float seconds) {
     const float time = alive ? _aliveBlendTime : _deadBlendTime;
     const float step = time > 0 ? seconds / time : 1.0f;
     _stateBlend = Mathf::Clamp01(_stateBlend + (alive ? step : -step));
+    if (alive) {
+        _pinBlend = Mathf::Clamp01(_pinBlend + step);
+    }
 }
 
 void PuppetController::PhysicsStep(float seconds) {
@@ -175,6 +185,7 @@ void PuppetController::PhysicsStep(float seconds) {
         StepKinematic();
     } else if (_mode == PuppetMode::Active && _state != PuppetState::Frozen) {
         StepActive(seconds);
+        LimitSpin();
     }
     for (Pose& pose : _poses) {
         pose.lastTarget = WorldTarget(pose);
@@ -199,13 +210,26 @@ void PuppetController::StepActive(float seconds) {
         if (body == nullptr) {
             continue;
         }
-        const float pin = Mathf::Clamp01(_pinWeight * muscle.pinWeight * _stateBlend);
+        const float pin = Mathf::Clamp01(_pinWeight * muscle.pinWeight * _pinBlend);
         const float drive = Mathf::Clamp01(_muscleWeight * muscle.muscleWeight * _stateBlend);
         if ((pin > 0 || drive > 0) && body->IsSleeping()) {
             body->WakeUp();
         }
         Pin(*body, _poses[i], pin, seconds);
         Drive(*body, _poses[i], drive, seconds);
+    }
+}
+
+void PuppetController::LimitSpin() {
+    for (const Muscle& muscle : _muscles) {
+        Rigidbody* body = muscle.body.Get();
+        if (body == nullptr) {
+            continue;
+        }
+        const Vector3 spin = body->AngularVelocity();
+        if (spin.SqrMagnitude() > _maxAngularVelocity * _maxAngularVelocity) {
+            body->SetAngularVelocity(spin.Normalized() * _maxAngularVelocity);
+        }
     }
 }
 

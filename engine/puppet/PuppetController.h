@@ -44,12 +44,19 @@ public:
     /// [Limit: >= 0]
     float PinDistanceFalloff() const { return _pinDistanceFalloff; }
     void SetPinDistanceFalloff(float falloff);
-    /// Seconds for pins and muscles to go slack after Dead, and to come back after Alive.
+    /// Seconds for the muscles to go slack after Dead (pins let go at once, so a hit's throw is
+    /// not held back), and for pins and muscles to come back after Alive.
     float DeadBlendTime() const { return _deadBlendTime; }
     float AliveBlendTime() const { return _aliveBlendTime; }
     void SetBlendTimes(float deadSeconds, float aliveSeconds);
-    /// How far the strength has come back: 1 fully alive, 0 fully slack.
+    /// Fastest spin a ragdoll body keeps after a step's drive, radians per second: a hit far from
+    /// a light limb's centre would otherwise spin it wildly. [Limit: > 0]
+    float MaxAngularVelocity() const { return _maxAngularVelocity; }
+    void SetMaxAngularVelocity(float radiansPerSecond);
+    /// How far the muscle strength has come back: 1 fully alive, 0 fully slack.
     float StateBlend() const { return _stateBlend; }
+    /// The same for the pins, which drop to 0 at once on Dead.
+    float PinBlend() const { return _pinBlend; }
 
     /// The animated rig's root; bone targets are kept relative to it so that they move with it
     /// between animation updates. Null: targets are kept in world space.
@@ -86,7 +93,8 @@ public:
             .Field("_pinPow", &PuppetController::_pinPow)
             .Field("_pinDistanceFalloff", &PuppetController::_pinDistanceFalloff)
             .Field("_deadBlendTime", &PuppetController::_deadBlendTime)
-            .Field("_aliveBlendTime", &PuppetController::_aliveBlendTime);
+            .Field("_aliveBlendTime", &PuppetController::_aliveBlendTime)
+            .Field("_maxAngularVelocity", &PuppetController::_maxAngularVelocity);
     }
 
 private:
@@ -113,6 +121,7 @@ private:
     void Pin(Rigidbody& body, Pose& pose, float weight, float seconds);
     void Drive(Rigidbody& body, Pose& pose, float weight, float seconds);
     void FollowBodies();
+    void LimitSpin();
     Vector3 WorldTarget(const Pose& pose) const;
     Quaternion WorldTargetRotation(const Pose& pose) const;
 
@@ -126,9 +135,11 @@ private:
     float _pinDistanceFalloff = 5;
     float _deadBlendTime = 0.1f;
     float _aliveBlendTime = 0.5f;
+    float _maxAngularVelocity = 10;
 
     std::vector<Pose> _poses;
     float _stateBlend = 1;
+    float _pinBlend = 1;
     bool _sampled = false;
     bool _validated = false;
 };

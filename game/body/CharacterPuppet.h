@@ -6,20 +6,21 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/puppet/PuppetController.h"
+#include "game/race/ICharacterPuppet.h"
 
 namespace Rework {
 
 /// Facade over the character's physics puppet: limp, alive again where the ragdoll lies, or a
 /// kinematic copy of the animation (a winner). None of the referenced objects is owned.
-class CharacterPuppet : public engine::Component {
+class CharacterPuppet : public engine::Component, public ICharacterPuppet {
 public:
     /// Limp: the puppet's state becomes Dead, unless its mode is Kinematic.
-    void Dead();
+    void Dead() override;
     /// Moves the main body's pivot to the ground under the ragdoll, then the state becomes Alive;
     /// nothing at all in Kinematic mode.
-    void Alive();
+    void Alive() override;
     /// Mode Kinematic, unconditionally; Dead and Alive have no effect from then on.
-    void EnableKinematic();
+    void EnableKinematic() override;
     /// Mode Active, unconditionally.
     void DisableKinematic();
     engine::PuppetController* PuppetController() const { return _puppetController.Get(); }

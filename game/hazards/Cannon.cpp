@@ -32,6 +32,10 @@ engine::Routine Cannon::FireJob() {
 
 void Cannon::Fire() {
     const auto& bombs = FruitPrefabs::FruitBombs();
+    // A scene-setup fault: the cannon switches itself off and the engine logs the error.
+    if (bombs.empty() || !_projectileSpawnPoint) {
+        _isFire = false;
+    }
     if (bombs.empty()) {
         throw engine::InvalidOperationError(
             "no fruit bomb templates to fire: the level needs a started FruitPrefabs with bombs");

@@ -17,7 +17,8 @@ public:
     float GetDistance(const engine::Transform& runner) const;
 
     static void Reflect(engine::TypeBuilder<DeterminantPlace>& t) {
-        t.Field("_finish", &DeterminantPlace::_finish).Field("_runnerPlaces", &DeterminantPlace::_runnerPlaces);
+        t.Field("_finish", &DeterminantPlace::_finish)
+            .Field("_runnerPlaces", &DeterminantPlace::_runnerPlaces);
     }
 
 private:

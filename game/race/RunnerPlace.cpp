@@ -9,7 +9,8 @@ void RunnerPlace::Awake() {
                                : engine::Ref<engine::Animator>();
 }
 
-void RunnerPlace::SetTargets(Rework::CharacterPhysics* player, const std::vector<Rework::CharacterPhysics*>& enemies) {
+void RunnerPlace::SetTargets(Rework::CharacterPhysics* player,
+                             const std::vector<Rework::CharacterPhysics*>& enemies) {
     if (player == nullptr) {
         throw engine::ArgumentNullError("player");
     }
@@ -19,7 +20,8 @@ void RunnerPlace::SetTargets(Rework::CharacterPhysics* player, const std::vector
 
 void RunnerPlace::EnableInGame() {
     if (!_player) {
-        throw engine::InvalidOperationError(Describe() + ": SetTargets must give the player's body before EnableInGame");
+        throw engine::InvalidOperationError(Describe() +
+                                            ": SetTargets must give the player's body before EnableInGame");
     }
     if (_checkPlace) {
         StopRoutine(_checkPlace);
@@ -33,21 +35,27 @@ void RunnerPlace::DisableInGame() {
 
 engine::Routine RunnerPlace::UpdatingPlace() {
     // The racers of the first pass stay the racers for the routine's whole life.
-    const engine::Ref<Rework::CharacterPhysics> player = _player;
-    const std::vector<engine::Ref<Rework::CharacterPhysics>> enemies = _enemies;
-    std::vector<engine::Vector3> enemyPositions;
+    std::vector<engine::Ref<Rework::CharacterPhysics>> racers = _enemies;
+    racers.push_back(_player);
     while (true) {
-        if (player && _finish) {
-            enemyPositions.clear();
-            for (const auto& enemy : enemies) {
-                if (enemy) {
-                    enemyPositions.push_back(enemy->Position());
-                }
-            }
-            ChangeUIText(Place(player->Position(), enemyPositions, _finish->Position(), _globalForward));
-        }
+        UpdatePlaceOnce(racers);
         co_await engine::NextFrame();
     }
+}
+
+void RunnerPlace::UpdatePlaceOnce(const std::vector<engine::Ref<Rework::CharacterPhysics>>& racers) {
+    const Rework::CharacterPhysics* player = racers.back().Get();
+    if (player == nullptr || !_finish) {
+        return;
+    }
+    std::vector<engine::Vector3> enemies;
+    enemies.reserve(racers.size() - 1);
+    for (std::size_t i = 0; i + 1 < racers.size(); ++i) {
+        if (const Rework::CharacterPhysics* enemy = racers[i].Get()) {
+            enemies.push_back(enemy->Position());
+        }
+    }
+    ChangeUIText(Place(player->Position(), enemies, _finish->Position(), _globalForward));
 }
 
 int RunnerPlace::Place(const engine::Vector3& player, const std::vector<engine::Vector3>& enemies,

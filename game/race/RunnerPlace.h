@@ -49,8 +49,9 @@ public:
 private:
     void AnimateText(int place);
     engine::Routine UpdatingPlace();
-    /// One ordering pass; false when the player's body or the finish is gone.
-    bool UpdatePlaceOnce();
+    /// One ordering pass over `racers` (the opponents, then the player); skipped when the
+    /// player's body or the finish is gone.
+    void UpdatePlaceOnce(const std::vector<engine::Ref<Rework::CharacterPhysics>>& racers);
 
     engine::Ref<engine::Text> _placeText;
     engine::Ref<engine::Transform> _finish;

@@ -34,15 +34,19 @@ T& Required(const engine::Ref<T>& reference, const WinLoseSetup& owner, const ch
     return *reference;
 }
 
-/// The zero-based level index to report, or -1 without a level loader (a level opened on its
-/// own): the result is then not reported rather than reported for the wrong level.
-int CurrentLevelIndex() {
+/// Reports the result for the loader's current level. A level opened on its own runs without a
+/// loader: its result is then left unreported rather than reported for the wrong level.
+void ReportResult(bool completed) {
     const LevelLoader* loader = LevelLoader::Instance();
     if (loader == nullptr) {
         engine::Log::Warning("WinLoseSetup: no level loader runs; the level result is not reported");
-        return -1;
+        return;
     }
-    return loader->CurrentLevelIndex();
+    if (completed) {
+        AnalyticsWrapper::TrackLevelCompleted(loader->CurrentLevelIndex());
+    } else {
+        AnalyticsWrapper::TrackLevelFailed(loader->CurrentLevelIndex());
+    }
 }
 
 }  // namespace
@@ -127,9 +131,7 @@ void WinLoseSetup::OnCharacterFall(WinnableCharacter& character) {
 }
 
 void WinLoseSetup::OnPlayerWin() {
-    if (const int levelIndex = CurrentLevelIndex(); levelIndex >= 0) {
-        AnalyticsWrapper::TrackLevelCompleted(levelIndex);
-    }
+    ReportResult(true);
     RunnerPlace& place = Required(_runnerPlace, *this, "_runnerPlace");
     place.DisableInGame();
     place.ChangeUIText(1);
@@ -137,9 +139,7 @@ void WinLoseSetup::OnPlayerWin() {
 }
 
 void WinLoseSetup::OnPlayerLose() {
-    if (const int levelIndex = CurrentLevelIndex(); levelIndex >= 0) {
-        AnalyticsWrapper::TrackLevelFailed(levelIndex);
-    }
+    ReportResult(false);
     Required(_runnerPlace, *this, "_runnerPlace").DisableInGame();
     Required(_finishScreen, *this, "_finishScreen").ShowLoseScreen();
 }

@@ -6,16 +6,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
+#include "game/race/IFinishScreen.h"
 
 /// The end screens of a level: shows the win or the lose screen when the race is decided, and
 /// sends the screens' restart and next buttons to the level loader. The buttons are connected at
 /// the first start only and disconnected when the component is disabled.
-class FinishScreenShow : public engine::Component {
+class FinishScreenShow : public engine::Component, public IFinishScreen {
 public:
     /// Activates the win screen, then plays "WinScreenShow" on this object's animator.
-    void ShowWinScreen();
+    void ShowWinScreen() override;
     /// Activates the lose screen, then plays "LooseScreenShow" on this object's animator.
-    void ShowLoseScreen();
+    void ShowLoseScreen() override;
 
     void Start() override;
     void OnDisable() override;

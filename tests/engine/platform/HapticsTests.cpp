@@ -12,7 +12,8 @@ TEST_F(HapticsTests, EveryPulseIsRecordedInOrderWithItsFrameAndLogged) {
     using engine::HapticKind;
     engine::Haptics::LightImpact();
     StepFrames(2);
-    engine::Haptics::Play(HapticKind::Failure, {.vibrationFallback = true, .controllerRumble = true, .controllerId = 3});
+    engine::Haptics::Play(HapticKind::Failure,
+                          {.vibrationFallback = true, .controllerRumble = true, .controllerId = 3});
     engine::Haptics::Success();
 
     const auto& pulses = engine::Haptics::Pulses();

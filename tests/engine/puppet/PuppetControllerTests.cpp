@@ -63,14 +63,6 @@ protected:
         return worst;
     }
 
-    static float FastestBody(const PuppetRig& r) {
-        float fastest = 0;
-        for (Rigidbody* body : r.bodies) {
-            fastest = std::max(fastest, body->Velocity().Magnitude());
-        }
-        return fastest;
-    }
-
     PuppetRig rig;
 };
 
@@ -93,17 +85,27 @@ TEST_F(PuppetControllerTests, AliveBodiesRunWithTheAnimation) {
 TEST_F(PuppetControllerTests, DeadRagdollFallsAndComesToRestOnTheGround) {
     StepSeconds(0.2);
     rig.puppet->SetState(PuppetState::Dead);
+    EXPECT_EQ(rig.puppet->PinBlend(), 0.0f);  // pins let go at once
     StepSeconds(rig.puppet->DeadBlendTime() + 0.02);
     EXPECT_EQ(rig.puppet->StateBlend(), 0.0f);
     float lowest = 1e9f;
-    for (int frame = 0; frame < 200; ++frame) {
+    std::vector<Vector3> settled;
+    for (int frame = 0; frame < 250; ++frame) {
         StepFrames(1);
         lowest = std::min(lowest, LowestPoint(rig));
+        if (frame == 200) {
+            for (Rigidbody* body : rig.bodies) {
+                settled.push_back(body->Position());
+            }
+        }
     }
     EXPECT_GT(lowest, -0.1f);             // impacts dent a few centimetres at most: nothing went through
     EXPECT_GT(LowestPoint(rig), -0.01f);  // and at rest it lies on the floor
     EXPECT_LT(rig.bodies.front()->Position().y, 0.5f);
-    EXPECT_LT(FastestBody(rig), 0.05f);
+    // At rest after five seconds: over the last second no body crept more than two centimetres.
+    for (std::size_t i = 0; i < rig.bodies.size(); ++i) {
+        EXPECT_LT(Vector3::Distance(rig.bodies[i]->Position(), settled[i]), 0.02f) << rig.bodies[i]->Name();
+    }
 }
 
 TEST_F(PuppetControllerTests, RiggedBonesShowTheRagdollWhileActiveAndTheAnimationBeforeIt) {
@@ -134,6 +136,7 @@ TEST_F(PuppetControllerTests, AliveAgainPullsTheRagdollBackIntoThePose) {
     rig.puppet->SetState(PuppetState::Alive);
     StepSeconds(rig.puppet->AliveBlendTime() / 2);
     EXPECT_NEAR(rig.puppet->StateBlend(), 0.5f, 0.05f);
+    EXPECT_NEAR(rig.puppet->PinBlend(), 0.5f, 0.05f);
     StepSeconds(2);
     EXPECT_EQ(rig.puppet->StateBlend(), 1.0f);
     EXPECT_LT(WorstPinError(rig), 0.03f);

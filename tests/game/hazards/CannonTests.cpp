@@ -5,6 +5,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderService.h"
+#include "game/frame/StartGame.h"
 #include "game/hazards/Cannon.h"
 #include "game/hazards/CannonActivator.h"
 #include "game/hazards/FruitPrefabs.h"
@@ -22,6 +23,7 @@ constexpr const char* CannonScene = R"({"objects": [
   {"id": "finish", "position": [0, 0, 50], "components": [
     {"type": "engine.BoxCollider", "fields": {"_isTrigger": true, "_size": [10, 4, 1]}},
     {"type": "FinishTrigger"}]},
+  {"id": "gate", "components": [{"type": "StartGame", "fields": {"_startablesGameObjects": [{"ref": "group"}]}}]},
   {"id": "group", "components": [{"type": "CannonActivator"}], "children": [
     {"id": "left", "name": "Left", "position": [-10, 5, 0], "rotation": [0, 90, 0], "components": [
       {"type": "Cannon", "fields": {"_projectileSpawnPoint": {"ref": "left/Muzzle"}, "_maxFireTime": %MAX%,
@@ -83,7 +85,8 @@ TEST_F(CannonTests, FiresOnlyAfterTheStartAndStopsAtTheFirstFinish) {
     StepSeconds(2);
     EXPECT_TRUE(Bombs().empty());  // the race has not started
 
-    activator->EnableInGame();
+    // This test runs no level loader, so the start report fails after the participants started.
+    EXPECT_THROW(Find<StartGame>().StartLevel(), engine::InvalidOperationError);
     EXPECT_TRUE(cannons[0]->IsFire() && cannons[1]->IsFire());
     StepSeconds(3);
     const std::size_t fired = Bombs().size();
@@ -147,6 +150,7 @@ TEST_F(CannonTests, ACannonWithoutTemplatesReportsItInsteadOfFiring) {
     Find<Cannon>().StartFire();
     StepFrames(3);
     EXPECT_TRUE(Bombs().empty());
+    EXPECT_FALSE(Find<Cannon>().IsFire());
     EXPECT_TRUE(Logged().ContainsAny("no fruit bomb templates"));
 }
 
@@ -161,6 +165,14 @@ TEST_F(CannonTests, TemplatesThatCannotFlyAreLeftOutWithAnError) {
     ASSERT_EQ(FruitPrefabs::FruitBombs().size(), 1u);
     EXPECT_EQ(FruitPrefabs::FruitBombs()[0]->Name(), "Apple");
     EXPECT_TRUE(Logged().ContainsAny("'prefabs/stone.prefab.json' has no Rigidbody"));
+}
+
+TEST_F(CannonTests, ASpeedRangeWithAStrayMemberFailsTheSceneByName) {
+    LoadScene(R"({"objects": [{"id": "lone", "components": [
+  {"type": "Cannon", "fields": {"_forceShot": {"_x": 1, "_z": 2}}}]}]})",
+              false);
+    EXPECT_TRUE(Logged().ContainsAny("field '_forceShot': unknown member '_z'"));
+    EXPECT_TRUE(GetEngine().Scenes().FindAll<Cannon>().empty());
 }
 
 TEST_F(CannonTests, AnActivatorWithoutAFinishLineSaysSo) {

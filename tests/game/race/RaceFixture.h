@@ -9,45 +9,31 @@
 #include <vector>
 
 #include "engine/EngineModules.h"
+#include "engine/anim/Animator.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/AnalyticsSdk.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/puppet/PuppetController.h"
 #include "game/GameTypes.h"
 #include "game/body/CharacterAnimator.h"
 #include "game/body/CharacterPhysics.h"
-#include "game/race/IFinishScreen.h"
+#include "game/body/CharacterPuppet.h"
+#include "game/frame/LevelLoader.h"
 #include "game/race/WinnableCharacter.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace Rework::testing {
 
-/// Stands in for the character's physics puppet, which the race outcome only switches.
-class RecordingPuppet : public engine::Component, public ICharacterPuppet {
-public:
-    std::vector<std::string> calls;
-    void Dead() override { calls.push_back("Dead"); }
-    void Alive() override { calls.push_back("Alive"); }
-    void EnableKinematic() override { calls.push_back("EnableKinematic"); }
-    static void Reflect(engine::TypeBuilder<RecordingPuppet>&) {}
-};
-
-/// Stands in for the level's end screens.
-class RecordingScreen : public engine::Component, public IFinishScreen {
-public:
-    std::vector<std::string> shown;
-    void ShowWinScreen() override { shown.push_back("win"); }
-    void ShowLoseScreen() override { shown.push_back("lose"); }
-    static void Reflect(engine::TypeBuilder<RecordingScreen>&) {}
-};
-
 /// What a character's composition root does for the outcome: Init of its WinnableCharacter.
 class TestRacerSetup : public engine::Component {
 public:
     void Awake() override {
         GetComponent<WinnableCharacter>()->Init(*_mover, *GetComponent<CharacterPhysics>(), *_animator,
-                                                *GetComponent<RecordingPuppet>());
+                                                *GetComponent<CharacterPuppet>());
     }
     static void Reflect(engine::TypeBuilder<TestRacerSetup>& t) {
         t.Field("_mover", &TestRacerSetup::_mover).Field("_animator", &TestRacerSetup::_animator);
@@ -79,59 +65,87 @@ struct RaceContent {
 /// A headless engine with every module and game type, over a small course along +z: a floor
 /// 10 m wide from z = -30 to 30, the finish trigger at z = 20, the fall volume 10 m below, the
 /// finish effects with a camera, the placing label and end screens, the player at z = -10 and
-/// opponents beside it. Racers are moved by hand unless a test starts their movers.
+/// opponents beside it, each with a puppet (without muscles) whose pivot is 1 m above its body.
+/// Racers are moved by hand unless a test starts their movers.
 class RaceFixture : protected RaceContent, public engine::testing::EngineFixture {
 protected:
     RaceFixture() : EngineFixture(Config()) {
         engine::InstallModules(GetEngine());
         engine::TypeRegistry& types = GetEngine().Types();
         RegisterGameTypes(types);
-        types.Register<RecordingPuppet>("Test.RecordingPuppet");
-        types.Register<RecordingScreen>("Test.RecordingScreen");
         types.Register<TestRacerSetup>("Test.RacerSetup");
         engine::AnalyticsSdk::Get().Initialize();
     }
 
     static std::string Racer(const std::string& id, float x, bool opponent) {
         const std::string self = R"({"ref": ")" + id + R"("})";
-        const std::string body =
-            opponent ? R"(
+        const std::string body = opponent ? R"(
     {"type": "engine.NavMeshAgent", "enabled": false, "fields": {"_speed": 6}},
     {"type": "engine.Rigidbody", "fields": {"_isKinematic": true, "_useGravity": false}},)"
-                     : R"(
+                                          : R"(
     {"type": "engine.Rigidbody", "fields": {"_constraints": ["FreezeRotation"]}},)";
-        const std::string mover =
-            opponent ? R"(
-    {"type": "Rework.NavMeshAgentGearBox", "fields": {"_navMeshAgent": )" + self + R"(}},
-    {"type": "Rework.NavMeshAgentMover", "enabled": false, "fields": {"_navMeshAgent": )" + self + R"(}},
-    {"type": "Rework.GearBoostFromDistanceToPlayer", "fields": {"_agentGearBox": )" + self +
-                           R"(, "_movingPivot": )" + self + "}},"
-                     : R"(
-    {"type": "Rework.JoystickMover", "fields": {"_movingBody": )" + self + R"(, "_moveCollider": )" +
-                           self + "}},";
+        const std::string mover = opponent ? R"(
+    {"type": "Rework.NavMeshAgentGearBox", "fields": {"_navMeshAgent": )" +
+                                                 self + R"(}},
+    {"type": "Rework.NavMeshAgentMover", "enabled": false, "fields": {"_navMeshAgent": )" +
+                                                 self + R"(}},
+    {"type": "Rework.GearBoostFromDistanceToPlayer", "fields": {"_agentGearBox": )" +
+                                                 self + R"(, "_movingPivot": )" + self + "}},"
+                                           : R"(
+    {"type": "Rework.JoystickMover", "fields": {"_movingBody": )" +
+                                                 self + R"(, "_moveCollider": )" + self + "}},";
         const std::string moverType = opponent ? "Rework.NavMeshAgentMover" : "Rework.JoystickMover";
         return R"(,
-  {"id": ")" + id + R"(", "position": [)" + std::to_string(x) + R"(, 0.05, -10], "components": [)" +
-               body + R"(
+  {"id": ")" + id +
+               R"(", "position": [)" + std::to_string(x) + R"(, 0.05, -10], "components": [)" + body + R"(
     {"type": "engine.CapsuleCollider", "fields": {"_center": [0, 1, 0]}},
     {"type": "Rework.CharacterPhysics", "fields": {"_rigidbody": )" +
                self + "}}," + mover + R"(
-    {"type": "Test.RecordingPuppet"},
+    {"type": "engine.PuppetController"},
+    {"type": "Rework.CharacterPuppet", "fields": {"_puppetController": )" +
+               self + R"(, "_puppetPivot": {"ref": ")" + id + R"(/PuppetPivot"}, "_physicBodyPivot": )" +
+               self +
+               R"(, "_groundLayer": ["Ground"]}},
     {"type": "Rework.WinnableCharacter"},
     {"type": "Test.RacerSetup", "fields": {"_mover": {"ref": ")" +
                id + R"(", "component": ")" + moverType + R"("}, "_animator": {"ref": ")" + id + R"(Model"}}}],
    "children": [{"prefab": "prefabs/racer.prefab.json", "id": ")" +
-               id + R"(Model"}]})";
+               id + R"(Model"}, {"name": "PuppetPivot", "position": [0, 1, 0]}]})";
     }
 
     /// Loads the course with `opponents` opponents ("enemy0" at x = 2, "enemy1" at x = -2, ...).
     void LoadCourse(int opponents, const std::string& extraObjects = "") {
+        WriteCourse(opponents, extraObjects);
+        LoadScene("race.scene.json");
+    }
+
+    /// Boots a level loader whose list is an empty level and then the course, with "level_index"
+    /// stored as 1: the loader itself loads the course as level 1.
+    void LoadCourseThroughLoader(int opponents) {
+        WriteCourse(opponents, "");
+        std::ofstream(dir.File("empty.scene.json")) << R"({"objects": []})";
+        std::ofstream(dir.File("levels.asset.json")) << R"({"type": "LevelsContainer", "fields": {
+  "_scenesForPreload": [], "_levels": ["empty.scene.json", "race.scene.json"]}})";
+        std::ofstream(dir.File("boot.scene.json")) << R"({"objects": [{"id": "loader", "components": [
+  {"type": "LevelLoader", "fields": {"_levelsContainer": {"asset": "levels.asset.json"}}}]}]})";
+        engine::Prefs::SetInt(LevelLoader::LevelIndexPref, 1);
+        LoadScene("boot.scene.json");
+        for (int i = 0; i < 30 && GetEngine().Scenes().GetSceneByPath("race.scene.json") == nullptr; ++i) {
+            StepFrames(1);
+        }
+        _scene = GetEngine().Scenes().GetSceneByPath("race.scene.json");
+        if (_scene == nullptr || Logged().ContainsAny("rror")) {
+            throw std::runtime_error("the loader did not load the course cleanly");
+        }
+    }
+
+    void WriteCourse(int opponents, const std::string& extraObjects) {
         std::string racers = Racer("player", 0, false);
         for (int i = 0; i < opponents; ++i) {
             racers += Racer("enemy" + std::to_string(i), (i % 2 == 0 ? 2.0f : -2.0f) * (1 + i / 2), true);
         }
         std::ofstream(dir.File("race.scene.json")) << R"({"objects": [
-  {"id": "floor", "position": [0, -0.5, 0], "scale": [10, 1, 60], "components": [{"type": "engine.BoxCollider"}]},
+  {"id": "floor", "layer": "Ground", "position": [0, -0.5, 0], "scale": [10, 1, 60], "components": [{"type": "engine.BoxCollider"}]},
   {"id": "navigation", "components": [{"type": "engine.NavMeshSettings"}]},
   {"id": "finish", "position": [0, 1, 20], "components": [
     {"type": "engine.BoxCollider", "fields": {"_isTrigger": true, "_size": [10, 2, 1]}},
@@ -152,19 +166,27 @@ protected:
   {"id": "placeLabel", "components": [{"type": "engine.Text", "fields": {"_text": "-"}}]},
   {"id": "place", "components": [
     {"type": "RunnerPlace", "fields": {"_placeText": {"ref": "placeLabel"}, "_finish": {"ref": "finish"}}}]},
-  {"id": "screens", "components": [{"type": "Test.RecordingScreen"}]},
+  {"id": "screens", "components": [
+    {"type": "engine.Animator", "fields": {"_controller": {"asset": "anim/end-screen.controller.json"}}},
+    {"type": "FinishScreenShow", "fields": {"_winScreen": {"ref": "screens/Win"}, "_loseScreen": {"ref": "screens/Lose"}}}],
+   "children": [{"name": "Win", "active": false}, {"name": "Lose", "active": false}]},
   {"id": "outcome", "components": [
     {"type": "Rework.WinLoseSetup", "fields": {
       "_finishTrigger": {"ref": "finish"}, "_fallTrigger": {"ref": "fall"}, "_runnerPlace": {"ref": "place"},
       "_finishScreen": {"ref": "screens"}, "_finishEffects": {"ref": "effects"}, "_player": {"ref": "player"}}}]})" +
-                                                    racers + extraObjects + "]}";
-        auto load = GetEngine().Scenes().LoadSceneAsync("race.scene.json");
+                                                          racers + extraObjects + "]}";
+    }
+
+    /// Runs frames until the scene at `path` has loaded; throws unless it loaded without errors
+    /// (or, with `expectClean` false, at all).
+    void LoadScene(const std::string& path, bool expectClean = true) {
+        auto load = GetEngine().Scenes().LoadSceneAsync(path);
         for (int i = 0; i < 10 && !load->IsDone(); ++i) {
             StepFrames(1);
         }
         // Thrown, not asserted: the tests must not go on without their course.
-        if (!load->IsDone() || load->Failed() || Logged().ContainsAny("rror")) {
-            throw std::runtime_error("the course did not load cleanly: " + load->Error());
+        if (!load->IsDone() || load->Failed() || (expectClean && Logged().ContainsAny("rror"))) {
+            throw std::runtime_error(path + " did not load cleanly: " + load->Error());
         }
         _scene = GetEngine().Scenes().GetSceneByPath("race.scene.json");
     }
@@ -185,10 +207,20 @@ protected:
         return *component;
     }
     WinnableCharacter& Character(const std::string& id) { return On<WinnableCharacter>(id); }
-    std::vector<std::string>& PuppetCalls(const std::string& id) { return On<RecordingPuppet>(id).calls; }
-    std::vector<std::string>& Shown() { return On<RecordingScreen>("screens").shown; }
+    engine::PuppetController& Puppet(const std::string& id) { return On<engine::PuppetController>(id); }
+    /// The end screens showing: "win", "lose" or both.
+    std::vector<std::string> Shown() {
+        std::vector<std::string> shown;
+        for (const char* screen : {"Win", "Lose"}) {
+            if (Object(std::string("screens/") + screen).ActiveSelf()) {
+                shown.push_back(screen[0] == 'W' ? "win" : "lose");
+            }
+        }
+        return shown;
+    }
     bool Plays(const std::string& id, const char* state) {
-        return On<engine::Animator>(id + "Model").GetCurrentAnimatorStateInfo(0).IsName(state);
+        return Object(id).GetComponentInChildren<engine::Animator>()->GetCurrentAnimatorStateInfo(0).IsName(
+            state);
     }
 
     /// Carries a racer's main body to `target` over `frames` frames (kinematic or not).

@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Text.h"
 #include "game/body/CharacterPhysics.h"
+#include "game/frame/StartGame.h"
 #include "game/race/DeterminantPlace.h"
 #include "game/race/RunnerPlace.h"
 #include "tests/game/body/GameContentFixture.h"
@@ -18,9 +19,9 @@ namespace Rework::testing {
 namespace {
 
 TEST(RunnerPlaceOrdinalTests, WritesCorrectEnglishOrdinals) {
-    const std::vector<std::string> expected = {"1st",  "2nd",  "3rd",  "4th",  "5th",  "6th",  "7th",  "8th",
-                                               "9th",  "10th", "11th", "12th", "13th", "14th", "15th", "16th",
-                                               "17th", "18th", "19th", "20th", "21st", "22nd", "23rd", "24th"};
+    const std::vector<std::string> expected = {
+        "1st",  "2nd",  "3rd",  "4th",  "5th",  "6th",  "7th",  "8th",  "9th",  "10th", "11th", "12th",
+        "13th", "14th", "15th", "16th", "17th", "18th", "19th", "20th", "21st", "22nd", "23rd", "24th"};
     for (int place = 1; place <= 24; ++place) {
         EXPECT_EQ(RunnerPlace::Ordinal(place), expected[place - 1]);
     }
@@ -94,8 +95,9 @@ protected:
           {"id": "finish", "position": [0, 0, 100]},
           {"id": "placing", "components": [{"type": "RunnerPlace", "fields": {
             "_placeText": {"ref": "label", "component": "engine.Text"}, "_finish": {"ref": "finish"}}}]},
+          {"id": "gate", "components": [{"type": "StartGame", "fields": {"_startablesGameObjects": [{"ref": "placing"}]}}]},
           )" + Body("player", 0) + ", " +
-                                     Body("e0", 10) + ", " + Body("e1", 20) + ", " + Body("e2", 30) + "]}}");
+                                      Body("e0", 10) + ", " + Body("e1", 20) + ", " + Body("e2", 30) + "]}}");
         engine::GameObject& race = Spawn("race.prefab.json");
         _race = &race;
         _placing = race.FindChild("placing")->GetComponent<RunnerPlace>();
@@ -136,6 +138,19 @@ TEST_F(RunnerPlaceTests, IdleUntilEnabledThenAtOnceAndEveryFrame) {
     StepFrames(1);
     EXPECT_EQ(Label(), "2nd") << "level with the leader: behind it";
     MoveTo(_player, 31);
+    StepFrames(1);
+    EXPECT_EQ(Label(), "1st");
+}
+
+TEST_F(RunnerPlaceTests, TheStartGateStartsThePlacing) {
+    _placing->SetTargets(_player, _enemies);
+    StartGame* gate = _race->FindChild("gate")->GetComponent<StartGame>();
+    StepFrames(1);  // the gate gathers its participants when it starts
+    EXPECT_EQ(Label(), "authored");
+    // Without a level loader the gate fails when it reports the start, after its participants.
+    EXPECT_THROW(gate->StartLevel(), engine::InvalidOperationError);
+    EXPECT_EQ(Label(), "4th");
+    MoveTo(_player, 35);
     StepFrames(1);
     EXPECT_EQ(Label(), "1st");
 }
@@ -212,7 +227,8 @@ TEST_F(RunnerPlaceTests, TargetsAreCheckedBeforeTheRaceStarts) {
 }
 
 TEST_F(RunnerPlaceTests, DeterminantPlaceMeasuresTheStraightLine) {
-    Write("determinant.prefab.json", R"({"object": {"id": "d", "children": [{"id": "goal", "position": [3, 0, 4]},
+    Write("determinant.prefab.json",
+          R"({"object": {"id": "d", "children": [{"id": "goal", "position": [3, 0, 4]},
       {"id": "measure", "components": [{"type": "DeterminantPlace", "fields": {"_finish": {"ref": "goal"}}}]}]}})");
     engine::GameObject& root = Spawn("determinant.prefab.json");
     const DeterminantPlace* place = root.FindChild("measure")->GetComponent<DeterminantPlace>();

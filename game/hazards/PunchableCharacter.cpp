@@ -1,0 +1,75 @@
+#include "game/hazards/PunchableCharacter.h"
+
+#include "game/body/CharacterAnimationEvents.h"
+#include "game/body/CharacterAnimator.h"
+#include "game/body/CharacterPuppet.h"
+#include "game/body/CharacterRagdoll.h"
+#include "game/race/WinnableCharacter.h"
+
+namespace Rework {
+
+void PunchableCharacter::Init(IToggleable& characterMover, CharacterPuppet& characterPuppet,
+                              IToggleable& characterPhysics, CharacterAnimator& characterAnimator,
+                              CharacterRagdoll& characterRagdoll, WinnableCharacter& winnableCharacter) {
+    _characterMover = &characterMover;
+    _characterPuppet = &characterPuppet;
+    _characterPhysics = &characterPhysics;
+    _characterAnimator = &characterAnimator;
+    _characterRagdoll = &characterRagdoll;
+    _winnableCharacter = &winnableCharacter;
+    if (CharacterAnimationEvents* events = characterAnimator.Events()) {
+        events->GetUp.Add(this, &PunchableCharacter::OnGetUp);
+        _subscribedEvents = engine::Ref<CharacterAnimationEvents>(events);
+    }
+    _reactOnGetUp = false;
+    _immortal = false;
+}
+
+void PunchableCharacter::OnDestroy() {
+    if (CharacterAnimationEvents* events = _subscribedEvents.Get()) {
+        events->GetUp.Remove(this, &PunchableCharacter::OnGetUp);
+    }
+}
+
+void PunchableCharacter::OnActiveObstacleCollision(engine::Vector3 source, float force) {
+    if (_immortal) {
+        return;
+    }
+    _immortal = true;
+    _characterPhysics->Disable();
+    _characterMover->Disable();
+    _characterAnimator->PlayFall();
+    _characterPuppet->Dead();
+    _characterRagdoll->Punch(source, force);
+    _reactOnGetUp = true;
+    StartRoutine(ReturnToMove());
+    Punched.Raise();
+}
+
+engine::Routine PunchableCharacter::ReturnToMove() {
+    co_await engine::Seconds(_timeToBackUp);
+    _characterPuppet->Alive();
+    _characterAnimator->PlayGetUp();
+    _characterRagdoll->DisableDetectCollisions();
+}
+
+void PunchableCharacter::OnGetUp() {
+    if (!_reactOnGetUp) {
+        return;
+    }
+    _reactOnGetUp = false;
+    if (_winnableCharacter->TriggeredOnce()) {
+        return;  // the race ended while it lay: it stays down, and immune
+    }
+    _characterPhysics->Enable();
+    _characterMover->Enable();
+    _characterRagdoll->EnableDetectCollisions();
+    StartRoutine(ImmortalityTimer());
+}
+
+engine::Routine PunchableCharacter::ImmortalityTimer() {
+    co_await engine::Seconds(_immortalityTime);
+    _immortal = false;
+}
+
+}  // namespace Rework

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Errors.h"
+#include "engine/platform/AnalyticsSdk.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Text.h"
+#include "game/shop/Coins.h"
+#include "game/shop/EndScreenFillCoins.h"
+#include "tests/game/body/GameContentFixture.h"
+
+namespace Rework::testing {
+namespace {
+
+using engine::Prefs;
+
+/// Scratch content with a wallet label and a reward screen that starts hidden.
+class CoinsTest : public GameContentFixture {
+protected:
+    CoinsTest() : GameContentFixture(true) { engine::AnalyticsSdk::Get().Initialize(); }
+
+    /// A live wallet whose label is a child of its object.
+    ::Coins& Wallet() {
+        Write("wallet.prefab.json", R"({"object": {"id": "w", "components": [{"type": "Coins"}],
+          "children": [{"id": "label", "components": [{"type": "engine.Text", "fields": {"_text": "?"}}]}]}})");
+        return *Spawn("wallet.prefab.json").GetComponent<::Coins>();
+    }
+    static std::string Label(const ::Coins& wallet) {
+        return wallet.GetGameObject().FindChild("label")->GetComponent<engine::Text>()->GetText();
+    }
+
+    /// An inactive end screen paying `reward` at `speed` coins per second.
+    engine::GameObject& Screen(int reward, float speed) {
+        const std::string path = "screen" + std::to_string(_screens++) + ".prefab.json";
+        Write(path, R"({"object": {"id": "s", "active": false, "components": [
+          {"type": "EndScreenFillCoins", "fields": {"_coinsPerLevel": )" +
+                        std::to_string(reward) + R"(, "_speedFillingCoinsPerSecond": )" +
+                        std::to_string(speed) + R"(}}],
+          "children": [{"id": "count", "components": [{"type": "engine.Text", "fields": {"_text": "authored"}}]}]}})");
+        return Spawn(path);
+    }
+    static std::string Count(const engine::GameObject& screen) {
+        return screen.FindChild("count")->GetComponent<engine::Text>()->GetText();
+    }
+
+    /// The amounts of the resource events of `flow`, in order.
+    static std::vector<float> Reported(engine::ResourceFlowType flow) {
+        std::vector<float> amounts;
+        for (const auto& event : engine::AnalyticsSdk::Get().ResourceEvents()) {
+            if (event.flowType == flow) {
+                amounts.push_back(event.amount);
+            }
+        }
+        return amounts;
+    }
+    static std::vector<float> Income() { return Reported(engine::ResourceFlowType::Source); }
+    static std::vector<float> Spending() { return Reported(engine::ResourceFlowType::Sink); }
+
+private:
+    int _screens = 0;  // prefabs are cached by path, so each screen gets its own file
+};
+
+TEST_F(CoinsTest, TheWalletShowsTheStoredBalanceOrZero) {
+    ::Coins& empty = Wallet();
+    EXPECT_EQ(empty.CountCoins(), 0);
+    EXPECT_EQ(Label(empty), "0");
+    Prefs::SetInt("PlayerCoins", 1234);
+    ::Coins& stored = Wallet();
+    EXPECT_EQ(stored.CountCoins(), 1234);
+    EXPECT_EQ(Label(stored), "1234");
+}
+
+TEST_F(CoinsTest, BuyingPaysWhenTheBalanceCoversThePrice) {
+    Prefs::SetInt("PlayerCoins", 300);
+    ::Coins& wallet = Wallet();
+    EXPECT_FALSE(wallet.TryBuy(301)) << "one coin short";
+    EXPECT_EQ(wallet.CountCoins(), 300);
+    EXPECT_TRUE(Spending().empty()) << "a refused purchase reports nothing";
+
+    EXPECT_TRUE(wallet.TryBuy(120));
+    EXPECT_TRUE(wallet.TryBuy(180)) << "exactly the balance";
+    EXPECT_EQ(wallet.CountCoins(), 0);
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins", -1), 0);
+    EXPECT_EQ(Label(wallet), "0");
+    EXPECT_EQ(Spending(), (std::vector<float>{120, 180}));
+    EXPECT_THROW(wallet.TryBuy(-5), engine::ArgumentOutOfRangeError) << "a negative price would mint coins";
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins", -1), 0);
+}
+
+TEST_F(CoinsTest, BuyingComparesWithTheBalanceLastRead) {
+    Prefs::SetInt("PlayerCoins", 50);
+    ::Coins& wallet = Wallet();
+    Prefs::SetInt("PlayerCoins", 10);  // paid out elsewhere after the wallet read it
+    EXPECT_TRUE(wallet.TryBuy(30));
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 20);
+    EXPECT_EQ(Label(wallet), "20");
+}
+
+TEST_F(CoinsTest, TheRewardCountsUpFromTheFirstShownFrameThenIsPaidOnce) {
+    Prefs::SetInt("PlayerCoins", 40);
+    // 600 coins per second at 60 frames per second is 10 a step; the first shown frame steps twice
+    // (at its start and at its end), each later frame once, so 95 is passed with 100 in frame 9.
+    engine::GameObject& screen = Screen(95, 600);
+    StepFrames(5);
+    EXPECT_EQ(Count(screen), "authored") << "hidden screens do not count";
+    screen.SetActive(true);
+    StepFrames(1);
+    EXPECT_EQ(Count(screen), "+ 20");
+    StepFrames(4);
+    EXPECT_EQ(Count(screen), "+ 60");
+    StepFrames(4);
+    EXPECT_EQ(Count(screen), "+ 100");
+    EXPECT_TRUE(Income().empty()) << "nothing is paid while counting";
+    StepFrames(1);
+    EXPECT_EQ(Income(), std::vector<float>{100}) << "the reward paid is the number shown last";
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 140);
+
+    screen.SetActive(false);
+    screen.SetActive(true);
+    StepFrames(20);
+    EXPECT_EQ(Income().size(), 1u) << "paid once per component";
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 140);
+}
+
+TEST_F(CoinsTest, ALastIncrementPastTheRewardPaysMore) {
+    // 573 coins per second is 9.55 a frame: 95.5 after ten frames, then 105.05.
+    engine::GameObject& screen = Screen(100, 573);
+    screen.SetActive(true);
+    StepFrames(15);
+    EXPECT_EQ(Count(screen), "+ 105");
+    EXPECT_EQ(Income(), std::vector<float>{105});
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 105);
+}
+
+TEST_F(CoinsTest, ZeroRewardPaysZeroAtOnceAndZeroSpeedNeverPays) {
+    Prefs::SetInt("PlayerCoins", 7);
+    engine::GameObject& none = Screen(0, 50);
+    none.SetActive(true);
+    StepFrames(1);
+    EXPECT_EQ(Income(), std::vector<float>{0});
+    EXPECT_EQ(Count(none), "authored") << "the label is never touched";
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins", -1), 7);
+
+    engine::GameObject& stuck = Screen(10, 0);
+    stuck.SetActive(true);
+    StepFrames(120);
+    EXPECT_EQ(Count(stuck), "+ 0");
+    EXPECT_EQ(Income().size(), 1u);
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 7);
+}
+
+TEST_F(CoinsTest, LeavingWhileCountingPaysNothing) {
+    engine::GameObject& screen = Screen(1000, 600);
+    screen.SetActive(true);
+    StepFrames(3);
+    engine::Destroy(screen);
+    StepFrames(200);
+    EXPECT_TRUE(Income().empty());
+    EXPECT_FALSE(Prefs::HasKey("PlayerCoins"));
+}
+
+TEST_F(CoinsTest, LargeBalancesKeepEveryCoin) {
+    Prefs::SetInt("PlayerCoins", 20'000'000);
+    engine::GameObject& screen = Screen(3, 181);  // 3.02 after one frame
+    screen.SetActive(true);
+    StepFrames(3);
+    EXPECT_EQ(Income(), std::vector<float>{3});
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 20'000'003) << "single-precision floats would store 20,000,004";
+
+    Prefs::SetInt("PlayerCoins", INT_MAX - 1);
+    engine::GameObject& more = Screen(3, 181);
+    more.SetActive(true);
+    StepFrames(3);
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), INT_MAX) << "saturates instead of wrapping";
+}
+
+TEST(CoinArithmeticTests, SumsSaturateAndCountsAreCutTowardsZero) {
+    EXPECT_EQ(EndScreenFillCoins::AddCoins(16'777'216, 1), 16'777'217);
+    EXPECT_EQ(EndScreenFillCoins::AddCoins(INT_MAX, INT_MAX), INT_MAX);
+    EXPECT_EQ(EndScreenFillCoins::AddCoins(INT_MIN, -1), INT_MIN);
+    EXPECT_EQ(EndScreenFillCoins::AddCoins(-5, 3), -2);
+    EXPECT_EQ(EndScreenFillCoins::WholeCoins(104.99f), 104);
+    EXPECT_EQ(EndScreenFillCoins::WholeCoins(-0.5f), 0);
+    EXPECT_EQ(EndScreenFillCoins::WholeCoins(1e20f), INT_MAX);
+    EXPECT_EQ(EndScreenFillCoins::WholeCoins(-1e20f), INT_MIN);
+    EXPECT_EQ(EndScreenFillCoins::WholeCoins(std::nanf("")), 0);
+}
+
+}  // namespace
+}  // namespace Rework::testing
