@@ -8,25 +8,13 @@
 #include <string>
 
 #include "tests/engine/net/LoopbackServer.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tools/ping-collector/PingCollector.h"
 
 namespace {
 
-// Runs `command` and returns what it printed (stdout and stderr).
-std::string Run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    std::array<char, 512> buffer{};
-    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) {
-        output += buffer.data();
-    }
-    pclose(pipe);
-    return output;
-}
+std::string Run(const std::string& command) { return engine::testing::RunProgram(command).output; }
 
 std::string Game(const std::string& arguments) {
     return Run(std::string(KNOCKABOUT_EXECUTABLE) + " --headless " + arguments);
