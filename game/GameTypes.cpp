@@ -32,6 +32,7 @@
 #include "game/frame/StartGame.h"
 #include "game/frame/LevelsContainer.h"
 #include "game/opponents/DemoCrowdStart.h"
+#include "game/opponents/EnemySetup.h"
 #include "game/opponents/GearBoostFromDistanceToPlayer.h"
 #include "game/opponents/GearChangingZone.h"
 #include "game/opponents/NavMeshAgentGearBox.h"
@@ -45,6 +46,7 @@
 #include "game/player/DynamicJoystick.h"
 #include "game/player/FixedJoystick.h"
 #include "game/player/FloatingJoystick.h"
+#include "game/player/PlayerSetup.h"
 #include "game/player/PointerInput.h"
 #include "game/player/RemappedJoystick.h"
 #include "game/player/VariableJoystick.h"
@@ -97,7 +99,9 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<Rework::BodyJumper>("Rework.BodyJumper");
     types.Register<Rework::ViscousMovement>("Rework.ViscousMovement");
     types.Register<Rework::DemoPlayerInput>("Rework.DemoPlayerInput");
+    types.Register<Rework::PlayerSetup>("Rework.PlayerSetup");
     types.Register<Rework::NavMeshAgentMover>("Rework.NavMeshAgentMover");
+    types.Register<Rework::EnemySetup>("Rework.EnemySetup");
     types.Register<Rework::NavMeshAgentGearBox>("Rework.NavMeshAgentGearBox");
     types.Register<Rework::GearChangingZone>("Rework.GearChangingZone");
     types.Register<Rework::GearBoostFromDistanceToPlayer>("Rework.GearBoostFromDistanceToPlayer");

@@ -1,17 +1,26 @@
 #include "game/body/CharacterPuppet.h"
 
+#include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Physics.h"
 
 namespace Rework {
 
+engine::PuppetController& CharacterPuppet::Controller() const {
+    // A scene-setup error: fail loudly (the engine logs it) rather than dereference nothing.
+    if (_puppetController.IsMissing()) {
+        throw engine::InvalidOperationError(Describe() + ": _puppetController is not set");
+    }
+    return *_puppetController;
+}
+
 bool CharacterPuppet::IsKinematic() const {
-    return _puppetController->Mode() == engine::PuppetMode::Kinematic;
+    return Controller().Mode() == engine::PuppetMode::Kinematic;
 }
 
 void CharacterPuppet::Dead() {
     if (!IsKinematic()) {
-        _puppetController->SetState(engine::PuppetState::Dead);
+        Controller().SetState(engine::PuppetState::Dead);
     }
 }
 
@@ -20,19 +29,22 @@ void CharacterPuppet::Alive() {
         return;
     }
     SynchronizePhysicalBody();
-    _puppetController->SetState(engine::PuppetState::Alive);
+    Controller().SetState(engine::PuppetState::Alive);
 }
 
 void CharacterPuppet::EnableKinematic() {
-    _puppetController->SetMode(engine::PuppetMode::Kinematic);
+    Controller().SetMode(engine::PuppetMode::Kinematic);
 }
 
 void CharacterPuppet::DisableKinematic() {
-    _puppetController->SetMode(engine::PuppetMode::Active);
+    Controller().SetMode(engine::PuppetMode::Active);
 }
 
 void CharacterPuppet::SynchronizePhysicalBody() {
     // The character gets up where its ragdoll lies, not where its main body froze.
+    if (_puppetPivot.IsMissing() || _physicBodyPivot.IsMissing()) {
+        throw engine::InvalidOperationError(Describe() + ": _puppetPivot and _physicBodyPivot must be set");
+    }
     const engine::Vector3 from = _puppetPivot->Position();
     engine::RaycastHit hit;
     if (engine::Physics::Raycast(from, engine::Vector3::Down(), &hit, _raycastMaxDistance, _groundLayer)) {

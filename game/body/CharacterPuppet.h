@@ -11,7 +11,8 @@
 namespace Rework {
 
 /// Facade over the character's physics puppet: limp, alive again where the ragdoll lies, or a
-/// kinematic copy of the animation (a winner). None of the referenced objects is owned.
+/// kinematic copy of the animation (a winner). None of the referenced objects is owned; a missing
+/// reference is a scene-setup error that the operations raise as engine::InvalidOperationError.
 class CharacterPuppet : public engine::Component, public ICharacterPuppet {
 public:
     /// Limp: the puppet's state becomes Dead, unless its mode is Kinematic.
@@ -40,6 +41,7 @@ public:
 private:
     void SynchronizePhysicalBody();
     bool IsKinematic() const;
+    engine::PuppetController& Controller() const;
 
     engine::Ref<engine::PuppetController> _puppetController;
     engine::Ref<engine::Transform> _puppetPivot;

@@ -1,5 +1,6 @@
 #include "game/body/CharacterRagdoll.h"
 
+#include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
 
 namespace Rework {
@@ -17,15 +18,39 @@ void CharacterRagdoll::Configure(engine::Rigidbody& root) {
 
 void CharacterRagdoll::Gather() {
     // Depth first, the root's own bodies first; inactive objects are skipped.
-    _rigidbodies = _ragdollRoot->GetGameObject().GetComponentsInChildren<engine::Rigidbody>();
+    _rigidbodies.clear();
+    for (engine::Rigidbody* body :
+         _ragdollRoot->GetGameObject().GetComponentsInChildren<engine::Rigidbody>()) {
+        _rigidbodies.emplace_back(body);
+    }
+}
+
+engine::Transform& CharacterRagdoll::Root() const {
+    if (_ragdollRoot.IsMissing()) {
+        throw engine::InvalidOperationError(Describe() + ": _ragdollRoot is not set");
+    }
+    return _ragdollRoot->GetTransform();
+}
+
+std::vector<engine::Rigidbody*> CharacterRagdoll::Rigidbodies() const {
+    std::vector<engine::Rigidbody*> live;
+    for (const engine::Ref<engine::Rigidbody>& body : _rigidbodies) {
+        if (body) {
+            live.push_back(body.Get());
+        }
+    }
+    return live;
 }
 
 void CharacterRagdoll::Punch(engine::Vector3 source, float force) {
+    if (_ragdollRoot.IsMissing()) {
+        throw engine::InvalidOperationError(Describe() + ": _ragdollRoot is not set");
+    }
     engine::Vector3 away = _ragdollRoot->Position() - source;
     away.y = 0;
     // Normalized() gives zero below the engine's threshold: straight above or below throws nothing.
     const engine::Vector3 kick = away.Normalized() * force;
-    for (engine::Rigidbody* body : _rigidbodies) {
+    for (engine::Rigidbody* body : Rigidbodies()) {
         engine::Vector3 velocity = body->Velocity();
         velocity.y = 0;
         body->SetVelocity(velocity);
@@ -34,13 +59,13 @@ void CharacterRagdoll::Punch(engine::Vector3 source, float force) {
 }
 
 void CharacterRagdoll::EnableDetectCollisions() {
-    for (engine::Rigidbody* body : _rigidbodies) {
+    for (engine::Rigidbody* body : Rigidbodies()) {
         body->SetDetectCollisions(true);
     }
 }
 
 void CharacterRagdoll::DisableDetectCollisions() {
-    for (engine::Rigidbody* body : _rigidbodies) {
+    for (engine::Rigidbody* body : Rigidbodies()) {
         body->SetDetectCollisions(false);
     }
 }

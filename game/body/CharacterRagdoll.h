@@ -16,13 +16,15 @@ namespace Rework {
 class CharacterRagdoll : public engine::Component {
 public:
     /// Throws every body horizontally away from `source` (world point) with a velocity change of
-    /// `force` m/s applied at `source`, after cancelling each body's vertical velocity.
+    /// `force` m/s applied at `source`, after cancelling each body's vertical velocity. A body
+    /// destroyed since creation is skipped.
     void Punch(engine::Vector3 source, float force);
     void EnableDetectCollisions();
     void DisableDetectCollisions();
-    /// The transform of the root body.
-    engine::Transform& Root() const { return _ragdollRoot->GetTransform(); }
-    const std::vector<engine::Rigidbody*>& Rigidbodies() const { return _rigidbodies; }
+    /// The transform of the root body; engine::InvalidOperationError when no root is set.
+    engine::Transform& Root() const;
+    /// The gathered bodies that still exist, in gathering order.
+    std::vector<engine::Rigidbody*> Rigidbodies() const;
 
     /// For a character built in code: sets the root and gathers the bodies, as creation does.
     void Configure(engine::Rigidbody& root);
@@ -37,7 +39,7 @@ private:
     void Gather();
 
     engine::Ref<engine::Rigidbody> _ragdollRoot;
-    std::vector<engine::Rigidbody*> _rigidbodies;
+    std::vector<engine::Ref<engine::Rigidbody>> _rigidbodies;
 };
 
 }  // namespace Rework

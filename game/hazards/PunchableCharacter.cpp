@@ -1,5 +1,6 @@
 #include "game/hazards/PunchableCharacter.h"
 
+#include "engine/core/Errors.h"
 #include "game/body/CharacterAnimationEvents.h"
 #include "game/body/CharacterAnimator.h"
 #include "game/body/CharacterPuppet.h"
@@ -34,6 +35,9 @@ void PunchableCharacter::OnDestroy() {
 void PunchableCharacter::OnActiveObstacleCollision(engine::Vector3 source, float force) {
     if (_immortal) {
         return;
+    }
+    if (_characterPhysics == nullptr) {
+        throw engine::InvalidOperationError(Describe() + ": Init has not run (no composition root?)");
     }
     _immortal = true;
     _characterPhysics->Disable();

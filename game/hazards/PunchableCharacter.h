@@ -29,6 +29,7 @@ public:
     void Init(IToggleable& characterMover, CharacterPuppet& characterPuppet, IToggleable& characterPhysics,
               CharacterAnimator& characterAnimator, CharacterRagdoll& characterRagdoll,
               WinnableCharacter& winnableCharacter);
+    /// The punch reaction; engine::InvalidOperationError before Init.
     void OnActiveObstacleCollision(engine::Vector3 source, float force) override;
     /// Ends the lying phase of a hit in progress; other get-up events are ignored.
     void OnGetUp();

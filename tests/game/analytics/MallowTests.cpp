@@ -192,7 +192,9 @@ TEST_F(MallowTest, FailedPingsLogTheFailureAndNothingElse) {
         const std::uint64_t frames = GetEngine().GetTime().frameCount;
         ASSERT_TRUE(StepUntil([&] { return _log.ContainsAny("Failed to ping mallow"); }));
         EXPECT_TRUE(_log.Contains("Failed to ping mallow " + address + c.error)) << _log.Lines().back().text;
-        EXPECT_GT(GetEngine().GetTime().frameCount, frames + 1);
+        // Delivered at the start of a later frame, never inside the call that sent it; a refused
+        // connection may fail in time for the very next frame.
+        EXPECT_GT(GetEngine().GetTime().frameCount, frames);
         for (const engine::LogLine& line : _log.Lines()) {
             EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
             EXPECT_EQ(line.text.find("Pinged mallow event"), std::string::npos);

@@ -10,6 +10,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/Errors.h"
 #include "engine/physics/Collision.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/GameTypes.h"
@@ -249,6 +250,12 @@ TEST_F(HitReactionTests, HitsWhileLyingGettingUpOrImmuneAreIgnored) {
         c.rig.model->SetActive(false);
         c.rig.ragdoll->SetActive(false);
     }
+}
+
+TEST_F(HitReactionTests, HitBeforeInitIsRefusedWithAReason) {
+    auto& loose = CreateObject("Loose").AddComponent<PunchableCharacter>();
+    EXPECT_THROW(loose.OnActiveObstacleCollision({}, 1), engine::InvalidOperationError);
+    EXPECT_FALSE(loose.Immortal());
 }
 
 TEST_F(HitReactionTests, GetUpEventWithoutAPunchChangesNothing) {

@@ -59,15 +59,13 @@ TEST_F(KnockdownDemoTests, RunnerIsKnockedOverGetsUpAndRunsOnWhileThePairIsPushe
     On<PushableCharacter>("South").Pushed.Add([&pushes] { ++pushes; });
     auto& puppet = On<engine::PuppetController>("Runner");
 
-    bool wentLimp = false;
     for (int frame = 0; frame < 60 * 6 && punches == 0; ++frame) {
         StepFrames(1);
     }
     ASSERT_EQ(punches, 1) << "the first bumper knocks the runner over";
-    wentLimp = puppet.State() == engine::PuppetState::Dead;
-    EXPECT_TRUE(wentLimp);
-    EXPECT_GE(pushes, 2) << "the pair met and both were pushed";
+    EXPECT_EQ(puppet.State(), engine::PuppetState::Dead);
     StepSeconds(8);
+    EXPECT_GE(pushes, 2) << "the pair met and both were pushed";
     EXPECT_EQ(puppet.State(), engine::PuppetState::Alive);
     EXPECT_GT(runnerBody.Position().z, 12.0f) << "it got up and ran on past the first bumper";
 }
