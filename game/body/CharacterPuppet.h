@@ -6,7 +6,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/puppet/PuppetController.h"
-#include "game/race/ICharacterPuppet.h"
+#include "game/body/ICharacterPuppet.h"
 
 namespace Rework {
 

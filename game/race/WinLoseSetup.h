@@ -8,7 +8,7 @@
 #include "game/race/FallTrigger.h"
 #include "game/race/FinishEffects.h"
 #include "game/race/FinishTrigger.h"
-#include "game/race/IFinishScreen.h"
+#include "game/shop/IFinishScreen.h"
 #include "game/race/RunnerPlace.h"
 #include "game/race/WinnableCharacter.h"
 

@@ -4,7 +4,7 @@
 #include "engine/core/Component.h"
 #include "game/frame/IToggleable.h"
 #include "game/race/ICharacter.h"
-#include "game/race/ICharacterPuppet.h"
+#include "game/body/ICharacterPuppet.h"
 
 namespace Rework {
 

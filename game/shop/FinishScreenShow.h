@@ -6,7 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
-#include "game/race/IFinishScreen.h"
+#include "game/shop/IFinishScreen.h"
 
 /// The end screens of a level: shows the win or the lose screen when the race is decided, and
 /// sends the screens' restart and next buttons to the level loader. The buttons are connected at
