@@ -36,7 +36,7 @@ void Erase(std::vector<T*>& list, T& item) {
     std::erase(list, &item);
 }
 
-// Runs a frame-phase body; a failure is logged and the frame goes on.
+// Runs `body`; a failure is logged and the caller goes on.
 template <class F>
 void Guarded(const char* what, F&& body) {
     try {
@@ -246,13 +246,13 @@ void InstallRender(Engine& engine) {
         [&engine](bool focused) { engine.GetService<ApplicationService>().SetFocused(focused); });
     engine.GetService<InputSystem>().SetPump(
         [&render] { Guarded("window events", [&] { render.PumpWindowEvents(); }); });
-    engine.OnPhase(FramePhase::Animate, [&render, &engine] {
-        Guarded("particles", [&] { render.SimulateParticles(engine.GetTime().deltaTime); });
-    });
-    engine.OnPhase(FramePhase::AfterLateUpdate, [&render, &engine] {
-        Guarded("follow cameras", [&] { render.TrackFollowCameras(engine.GetTime().deltaTime); });
-    });
-    engine.OnPhase(FramePhase::Render, [&render] { Guarded("render", [&] { render.Render(); }); });
+    // The engine contains failures of phase handlers; the pump above is guarded itself so that a
+    // failing window still lets the injected input through.
+    engine.OnPhase(FramePhase::Animate,
+                   [&render, &engine] { render.SimulateParticles(engine.GetTime().deltaTime); });
+    engine.OnPhase(FramePhase::AfterLateUpdate,
+                   [&render, &engine] { render.TrackFollowCameras(engine.GetTime().deltaTime); });
+    engine.OnPhase(FramePhase::Render, [&render] { render.Render(); });
 }
 
 }  // namespace engine
