@@ -29,6 +29,7 @@
 #include "game/player/GroundChecker.h"
 #include "game/race/WinnableCharacter.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/SceneLookup.h"
 #include "tests/support/TempDir.h"
 
 namespace Rework::testing {
@@ -148,20 +149,10 @@ protected:
     }
     void LoadTwoOpponents() { LoadCourse(Opponent("enemy0", 2) + Opponent("enemy1", -2)); }
 
-    engine::GameObject& Object(const std::string& id) {
-        engine::GameObject* found = _scene->Find(id);
-        if (found == nullptr) {
-            throw std::runtime_error("no object " + id);
-        }
-        return *found;
-    }
+    engine::GameObject& Object(const std::string& id) { return engine::testing::ObjectIn(*_scene, id); }
     template <class T>
     T& On(const std::string& id) {
-        T* component = Object(id).GetComponent<T>();
-        if (component == nullptr) {
-            throw std::runtime_error(id + " carries no such component");
-        }
-        return *component;
+        return engine::testing::ComponentIn<T>(*_scene, id);
     }
     NavMeshAgentMover& Mover(const std::string& id) { return On<NavMeshAgentMover>(id); }
     EnemySetup& Setup(const std::string& id) { return On<EnemySetup>(id); }

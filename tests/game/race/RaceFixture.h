@@ -24,6 +24,7 @@
 #include "game/frame/LevelLoader.h"
 #include "game/race/WinnableCharacter.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/SceneLookup.h"
 #include "tests/support/TempDir.h"
 
 namespace Rework::testing {
@@ -191,20 +192,10 @@ protected:
         _scene = GetEngine().Scenes().GetSceneByPath("race.scene.json");
     }
 
-    engine::GameObject& Object(const std::string& id) {
-        engine::GameObject* found = _scene->Find(id);
-        if (found == nullptr) {
-            throw std::runtime_error("no object " + id);
-        }
-        return *found;
-    }
+    engine::GameObject& Object(const std::string& id) { return engine::testing::ObjectIn(*_scene, id); }
     template <class T>
     T& On(const std::string& id) {
-        T* component = Object(id).GetComponent<T>();
-        if (component == nullptr) {
-            throw std::runtime_error(id + " carries no such component");
-        }
-        return *component;
+        return engine::testing::ComponentIn<T>(*_scene, id);
     }
     WinnableCharacter& Character(const std::string& id) { return On<WinnableCharacter>(id); }
     engine::PuppetController& Puppet(const std::string& id) { return On<engine::PuppetController>(id); }
