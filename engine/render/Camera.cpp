@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/assets/SceneManager.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/RenderService.h"
 
@@ -15,6 +16,13 @@ RenderService& Renderer() {
 
 Camera* Camera::Main() {
     const auto& cameras = Renderer().Cameras();
+    // A level brings its own camera: one in the active scene wins over the shared ones.
+    const Scene* active = Engine::Current().Scenes().ActiveScene();
+    for (Camera* camera : cameras) {
+        if (camera->GetGameObject().GetScene() == active) {
+            return camera;
+        }
+    }
     return cameras.empty() ? nullptr : cameras.front();
 }
 

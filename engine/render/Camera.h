@@ -13,7 +13,8 @@ namespace engine {
 /// bottom left; viewport points run from 0 to 1 across the screen.
 class Camera : public Component {
 public:
-    /// The first live camera (in the order they came alive), or null.
+    /// The first live camera of the active scene; without one, the first live camera of any scene
+    /// (in the order they came alive); null when there is none.
     static Camera* Main();
 
     /// Vertical field of view in degrees. [Limit: 1..179]

@@ -33,6 +33,16 @@ TEST_F(CameraTest, WorldPointsMapToPixelsFromTheBottomLeft) {
     EXPECT_LT(camera->WorldToScreenPoint({0, 0, -5}).z, 0);  // behind
 }
 
+TEST_F(CameraTest, ACameraOfTheActiveSceneIsTheMainOne) {
+    Scene& level = GetEngine().Scenes().CreateScene("Level");
+    Camera& levelCamera = level.CreateObject("LevelCamera").AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(), camera);  // the test scene is active
+    GetEngine().Scenes().SetActiveScene(level);
+    EXPECT_EQ(Camera::Main(), &levelCamera);
+    levelCamera.SetEnabled(false);
+    EXPECT_EQ(Camera::Main(), camera);
+}
+
 TEST_F(CameraTest, ScreenAndViewportPointsConvertBothWays) {
     const Vector2 viewport = camera->ScreenToViewportPoint(Vector2{270, 1440});
     EXPECT_EQ(viewport, Vector2(0.25f, 0.75f));
