@@ -6,7 +6,7 @@
 #include "engine/assets/SceneManager.h"
 #include "game/body/AnimatorParameters.h"
 #include "game/body/CharacterAnimator.h"
-#include "tests/game/body/GameContentFixture.h"
+#include "tests/support/GameContentFixture.h"
 
 namespace Rework::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/body/CharacterEffects.h"
-#include "tests/game/body/GameContentFixture.h"
+#include "tests/support/GameContentFixture.h"
 
 namespace Rework::testing {
 namespace {

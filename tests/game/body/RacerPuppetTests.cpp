@@ -6,7 +6,7 @@
 #include "game/body/CharacterPhysics.h"
 #include "game/body/CharacterPuppet.h"
 #include "game/body/CharacterRagdoll.h"
-#include "tests/game/body/GameContentFixture.h"
+#include "tests/support/GameContentFixture.h"
 
 namespace Rework::testing {
 namespace {

@@ -9,23 +9,15 @@
 #include "game/body/CharacterPhysics.h"
 #include "game/hazards/PunchableCharacter.h"
 #include "game/hazards/PushableCharacter.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/GameContentFixture.h"
 
 namespace Rework::testing {
 namespace {
 
-engine::EngineConfig GameContent() {
-    engine::EngineConfig config;
-    config.contentDir = KNOCKABOUT_CONTENT_DIR;
-    return config;
-}
-
 /// The knockdown demo scene, run headless.
-class KnockdownDemoTests : public engine::testing::EngineFixture {
+class KnockdownDemoTests : public GameContentFixture {
 protected:
-    KnockdownDemoTests() : EngineFixture(GameContent()) {
-        engine::InstallModules(GetEngine());
-        RegisterGameTypes(GetEngine().Types());
+    KnockdownDemoTests() {
         auto load = GetEngine().Scenes().LoadSceneAsync("scenes/demo/knockdown.scene.json");
         for (int i = 0; i < 10 && !load->IsDone(); ++i) {
             StepFrames(1);

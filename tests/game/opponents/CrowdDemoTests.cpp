@@ -10,25 +10,13 @@
 #include "game/GameTypes.h"
 #include "game/opponents/NavMeshAgentGearBox.h"
 #include "game/opponents/NavMeshAgentMover.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/GameContentFixture.h"
 
 namespace Rework::testing {
 namespace {
 
-engine::EngineConfig SourceContent() {
-    engine::EngineConfig config;
-    config.contentDir = KNOCKABOUT_SOURCE_CONTENT;
-    return config;
-}
-
 /// Parameter: the seed of the shared generator, which picks each opponent's finish point.
-class CrowdDemoTests : public engine::testing::EngineFixture, public ::testing::WithParamInterface<int> {
-protected:
-    CrowdDemoTests() : EngineFixture(SourceContent()) {
-        engine::InstallModules(GetEngine());
-        RegisterGameTypes(GetEngine().Types());
-    }
-};
+class CrowdDemoTests : public GameContentFixture, public ::testing::WithParamInterface<int> {};
 
 bool InFinishArea(engine::Vector3 p) {
     return p.x > 27.5f && p.x < 36.5f && p.z > 87.5f && p.z < 94.5f && p.y < 0.3f;

@@ -8,23 +8,13 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/GameTypes.h"
 #include "game/player/BodyJumper.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/GameContentFixture.h"
 
 namespace Rework::testing {
 namespace {
 
-engine::EngineConfig SourceContent() {
-    engine::EngineConfig config;
-    config.contentDir = KNOCKABOUT_SOURCE_CONTENT;
-    return config;
-}
-
-class DemoSceneTests : public engine::testing::EngineFixture {
+class DemoSceneTests : public GameContentFixture {
 protected:
-    DemoSceneTests() : EngineFixture(SourceContent()) {
-        engine::InstallModules(GetEngine());
-        RegisterGameTypes(GetEngine().Types());
-    }
     engine::GameObject* Object(const std::string& name) {
         for (engine::Rigidbody* body : GetEngine().Scenes().FindAll<engine::Rigidbody>()) {
             if (body->Name() == name) {

@@ -13,7 +13,7 @@
 #include "game/frame/StartGame.h"
 #include "game/race/DeterminantPlace.h"
 #include "game/race/RunnerPlace.h"
-#include "tests/game/body/GameContentFixture.h"
+#include "tests/support/GameContentFixture.h"
 
 namespace Rework::testing {
 namespace {

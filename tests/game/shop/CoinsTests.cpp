@@ -10,7 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/shop/Coins.h"
 #include "game/shop/EndScreenFillCoins.h"
-#include "tests/game/body/GameContentFixture.h"
+#include "tests/support/GameContentFixture.h"
 
 namespace Rework::testing {
 namespace {

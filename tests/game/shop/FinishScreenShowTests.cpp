@@ -10,7 +10,7 @@
 #include "engine/ui/Button.h"
 #include "game/frame/LevelLoader.h"
 #include "game/shop/FinishScreenShow.h"
-#include "tests/game/body/GameContentFixture.h"
+#include "tests/support/GameContentFixture.h"
 
 namespace Rework::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/ui/Image.h"
 #include "game/shop/CharacterSpritesSwitcher.h"
 #include "game/shop/SkinChanger.h"
-#include "tests/game/body/GameContentFixture.h"
+#include "tests/support/GameContentFixture.h"
 
 namespace Rework::testing {
 namespace {
