@@ -96,6 +96,14 @@ def coin(x, y):
     return over(star, over(face, rim))
 
 
+def belt(x, y):
+    """Dark rubber with yellow chevrons pointing up the texture; tiles seamlessly both ways."""
+    v = (y + abs(x - 64) * 0.6) % 64
+    stripe = coverage(abs(v - 16) - 8)
+    rubber = (0.22, 0.22, 0.26, 1)
+    return over((1.0, 0.78, 0.15, stripe), rubber)
+
+
 if __name__ == "__main__":
     write_png("joystick_ring.png", 256, 256, ring)
     write_png("joystick_knob.png", 128, 128, knob)
@@ -103,3 +111,4 @@ if __name__ == "__main__":
     write_png("panel.png", 256, 256, panel)
     write_png("bar.png", 256, 64, pill)
     write_png("coin.png", 128, 128, coin)
+    write_png("belt.png", 128, 128, belt)

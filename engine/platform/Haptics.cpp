@@ -3,17 +3,56 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/platform/detail/GameControllers.h"
 
 namespace engine {
 
-HapticsService::HapticsService(Engine& engine) : _engine(&engine) {}
+namespace {
+struct RumbleStrength {
+    std::uint16_t lowFrequency;
+    std::uint16_t highFrequency;
+    std::uint32_t milliseconds;
+};
+
+// A light impact is a short tick, mostly on the light motor; a failure a long, heavy thud.
+RumbleStrength RumbleOf(HapticKind kind) {
+    switch (kind) {
+        case HapticKind::LightImpact:
+            return {0x2000, 0x6000, 60};
+        case HapticKind::Success:
+            return {0x6000, 0x9000, 180};
+        case HapticKind::Failure:
+            return {0xD000, 0xB000, 450};
+    }
+    return {0, 0, 0};
+}
+}  // namespace
+
+HapticsService::HapticsService(Engine& engine) : _engine(&engine) {
+    engine.OnPhase(FramePhase::PlatformEvents, [this] {
+        if (_controllers) {
+            _controllers->Update();
+        }
+    });
+}
+
+HapticsService::~HapticsService() = default;
 
 HapticsService& HapticsService::Get() {
     return Engine::Current().GetService<HapticsService>();
 }
 
 void HapticsService::Play(HapticKind kind, const HapticOptions& options) {
-    _pulses.push_back({kind, options, _engine->GetTime().frameCount});
+    int rumbled = 0;
+    if (options.controllerRumble) {
+        if (!_controllers) {
+            _controllers = std::make_unique<detail::GameControllers>();
+        }
+        const RumbleStrength strength = RumbleOf(kind);
+        rumbled = _controllers->Rumble(strength.lowFrequency, strength.highFrequency, strength.milliseconds,
+                                       options.controllerId);
+    }
+    _pulses.push_back({kind, options, _engine->GetTime().frameCount, rumbled});
     Log::Info(std::string("Haptic pulse: ") + ToString(kind));
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +12,11 @@
 #include "engine/platform/AnalyticsSdk.h"
 #include "game/GameTypes.h"
 #include "game/frame/StartGame.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshSettings.h"
+#include "engine/prefs/Prefs.h"
+#include "game/frame/LevelLoader.h"
+#include "game/player/BodyJumper.h"
 #include "game/player/JoystickMover.h"
 #include "game/race/FinishTrigger.h"
 #include "game/race/WinnableCharacter.h"
@@ -26,7 +32,7 @@ engine::EngineConfig ShippedContent() {
 }
 
 /// The shipped first level behind the shared preload scene, on a headless engine.
-class LevelRaceTests : public engine::testing::EngineFixture {
+class LevelRaceTests : public engine::testing::EngineFixture, public ::testing::WithParamInterface<int> {
 protected:
     LevelRaceTests() : EngineFixture(ShippedContent()) {
         engine::InstallModules(GetEngine());
@@ -46,10 +52,11 @@ protected:
         return *GetEngine().Scenes().GetSceneByPath(path);
     }
 
-    /// Runs the real start-up: the level loader loads the preload scenes and then level 1.
-    engine::Scene& Boot() {
+    /// Runs the real start-up: the level loader loads the preload scenes and then the stored level.
+    engine::Scene& Boot(int levelIndex) {
+        engine::Prefs::SetInt(LevelLoader::LevelIndexPref, levelIndex);
         Load("scenes/boot.scene.json");
-        const std::string path = "scenes/levels/level1.scene.json";
+        const std::string path = LevelPath(levelIndex);
         for (int i = 0; i < 300 && GetEngine().Scenes().GetSceneByPath(path) == nullptr; ++i) {
             StepFrames(1);
         }
@@ -58,6 +65,10 @@ protected:
             throw std::runtime_error("the level loader did not load " + path);
         }
         return *level;
+    }
+
+    static std::string LevelPath(int levelIndex) {
+        return "scenes/levels/level" + std::to_string(levelIndex + 1) + ".scene.json";
     }
 
     std::string Errors() const {
@@ -71,8 +82,8 @@ protected:
     }
 };
 
-TEST_F(LevelRaceTests, OpponentsOnTheNavMeshWinTheRaceWhileThePlayerStandsStill) {
-    engine::Scene& level = Boot();
+TEST_P(LevelRaceTests, OpponentsOnTheNavMeshWinTheRaceWhileThePlayerStandsStill) {
+    engine::Scene& level = Boot(GetParam());
     ASSERT_EQ(Errors(), "");
 
     auto& finish = engine::testing::ComponentIn<FinishTrigger>(level, "Finish");
@@ -89,36 +100,64 @@ TEST_F(LevelRaceTests, OpponentsOnTheNavMeshWinTheRaceWhileThePlayerStandsStill)
     StepSeconds(1);
     EXPECT_EQ(Errors(), "");
 
-    // The idle player is stopped by the first block, so an opponent decides the race.
+    // The idle player never reaches the finish, so an opponent decides the race.
     EXPECT_EQ(finishers.front().rfind("Opponent", 0), 0u) << finishers.front();
     EXPECT_FALSE(engine::testing::ObjectIn(level, "EndScreens/Win").ActiveSelf());
     EXPECT_TRUE(engine::testing::ObjectIn(level, "EndScreens/Lose").ActiveSelf());
 }
 
-TEST_F(LevelRaceTests, APlayerSteeringAroundTheBlocksBeatsTheOpponents) {
-    engine::Scene& level = Boot();
+// A stick that follows the navigation path and a jump before each link across a gap: the course
+// can be run and won without the touch path.
+TEST_P(LevelRaceTests, APlayerSteeringAlongTheCourseFinishesFirst) {
+    engine::Scene& level = Boot(GetParam());
     auto& finish = engine::testing::ComponentIn<FinishTrigger>(level, "Finish");
     std::vector<std::string> finishers;
     finish.CharacterFinished.Add(
         [&finishers](Rework::WinnableCharacter& character) { finishers.push_back(character.Describe()); });
     auto& mover = engine::testing::ComponentIn<Rework::JoystickMover>(level, "Player/Body");
+    auto& jumper = engine::testing::ComponentIn<Rework::BodyJumper>(level, "Player/Body");
     const engine::Transform& body = engine::testing::ObjectIn(level, "Player/Body").GetTransform();
+    const engine::NavMesh& mesh = *engine::testing::ComponentIn<engine::NavMeshSettings>(level, "Navigation").Mesh();
+    const std::vector<engine::Vector3> links = mesh.LinkSegments();
+    const engine::Vector3 goal = engine::testing::ObjectIn(level, "Finish").GetTransform().Position();
     StepSeconds(0.5);
     engine::testing::ComponentIn<StartGame>(level, "StartGame").StartLevel();
 
-    // The lane at x = -3 is clear of every block; the stick pulls the body towards it.
-    constexpr float Lane = -3;
-    for (int frame = 0; frame < 60 * 60 && finishers.empty(); ++frame) {
-        const float pull = std::clamp((Lane - body.Position().x) * 0.5f, -1.0f, 1.0f);
-        mover.Input({pull, 1});
+    for (int frame = 0; frame < 60 * 90 && finishers.empty(); ++frame) {
+        const engine::Vector3 at = body.Position();
+        // In the air the nearest surface is the one left behind: the stick holds until landing.
+        const std::vector<engine::Vector3> path =
+            jumper.InJump() ? std::vector<engine::Vector3>{} : mesh.FindPath(at, goal + engine::Vector3(0, 0, 6));
+        // Aim at the first corner not yet reached; close before a link's start, jump and aim at its end.
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            engine::Vector3 to = path[i] - at;
+            to.y = 0;
+            const bool linkStart = std::any_of(links.begin(), links.end(), [&](const engine::Vector3& end) {
+                return engine::Vector3::Distance(end, path[i]) < 0.3f;
+            });
+            if (linkStart && to.Magnitude() < 1.5f && i + 1 < path.size()) {
+                jumper.Jump();
+                continue;
+            }
+            if (to.Magnitude() > 0.5f) {
+                const engine::Vector3 stick = to.Normalized();
+                mover.Input({stick.x, stick.z});
+                break;
+            }
+        }
         StepFrames(1);
     }
-    ASSERT_FALSE(finishers.empty()) << "stopped at z = " << body.Position().z;
+    ASSERT_FALSE(finishers.empty()) << "stopped at " << body.Position().x << ", " << body.Position().z;
     StepSeconds(1);
     EXPECT_EQ(Errors(), "");
     EXPECT_EQ(finishers.front().rfind("Player", 0), 0u) << finishers.front();
     EXPECT_TRUE(engine::testing::ObjectIn(level, "EndScreens/Win").ActiveSelf());
     EXPECT_FALSE(engine::testing::ObjectIn(level, "EndScreens/Lose").ActiveSelf());
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelRaceTests, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param + 1);
+                         });
 
 }  // namespace
