@@ -9,13 +9,13 @@
 #include "engine/EngineModules.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
-#include "engine/platform/AnalyticsSdk.h"
-#include "game/GameTypes.h"
-#include "game/frame/StartGame.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshSettings.h"
+#include "engine/platform/AnalyticsSdk.h"
 #include "engine/prefs/Prefs.h"
+#include "game/GameTypes.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/StartGame.h"
 #include "game/player/BodyJumper.h"
 #include "game/player/JoystickMover.h"
 #include "game/race/FinishTrigger.h"
@@ -117,7 +117,8 @@ TEST_P(LevelRaceTests, APlayerSteeringAlongTheCourseFinishesFirst) {
     auto& mover = engine::testing::ComponentIn<Rework::JoystickMover>(level, "Player/Body");
     auto& jumper = engine::testing::ComponentIn<Rework::BodyJumper>(level, "Player/Body");
     const engine::Transform& body = engine::testing::ObjectIn(level, "Player/Body").GetTransform();
-    const engine::NavMesh& mesh = *engine::testing::ComponentIn<engine::NavMeshSettings>(level, "Navigation").Mesh();
+    const engine::NavMesh& mesh =
+        *engine::testing::ComponentIn<engine::NavMeshSettings>(level, "Navigation").Mesh();
     const std::vector<engine::Vector3> links = mesh.LinkSegments();
     const engine::Vector3 goal = engine::testing::ObjectIn(level, "Finish").GetTransform().Position();
     StepSeconds(0.5);
@@ -126,8 +127,9 @@ TEST_P(LevelRaceTests, APlayerSteeringAlongTheCourseFinishesFirst) {
     for (int frame = 0; frame < 60 * 90 && finishers.empty(); ++frame) {
         const engine::Vector3 at = body.Position();
         // In the air the nearest surface is the one left behind: the stick holds until landing.
-        const std::vector<engine::Vector3> path =
-            jumper.InJump() ? std::vector<engine::Vector3>{} : mesh.FindPath(at, goal + engine::Vector3(0, 0, 6));
+        const std::vector<engine::Vector3> path = jumper.InJump()
+                                                      ? std::vector<engine::Vector3>{}
+                                                      : mesh.FindPath(at, goal + engine::Vector3(0, 0, 6));
         // Aim at the first corner not yet reached; close before a link's start, jump and aim at its end.
         for (std::size_t i = 0; i < path.size(); ++i) {
             engine::Vector3 to = path[i] - at;
