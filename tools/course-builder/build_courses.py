@@ -146,13 +146,15 @@ class Course:
 
 # Parts every level shares ---------------------------------------------------------------------
 
-def ui_objects(coins):
-    """The start gate and the three canvases; `coins`: the win screen's reward."""
+def ui_objects(number, coins):
+    """The start gate and the three canvases; `number`: the level's caption number, `coins`: the
+    win screen's reward."""
     return [
         {"id": "startGame", "name": "StartGame", "components": [{"type": "StartGame", "fields": {
             "_closedUI": [ref("preRaceUI")], "_openedUI": [ref("raceUI")],
             "_startablesGameObjects": [ref("place"), ref("cannons")]}}]},
         {"prefab": "prefabs/ui/pre-race-ui.prefab.json", "id": "preRaceUI", "name": "PreRaceUI", "overrides": {
+            "LevelPanel:LevelShow": {"_location": 1, "_level": number},
             "StartButton:engine.Button": {"_onClick": [
                 {"target": ref("startGame", "StartGame"), "method": "StartLevel"}]}}},
         {"prefab": "prefabs/ui/race-ui.prefab.json", "id": "raceUI", "name": "RaceUI"},
@@ -228,11 +230,12 @@ def racers(opponents):
     return objects
 
 
-def build(name, plan, opponents, coins):
+def build(number, plan, opponents, coins):
+    name = f"level{number}"
     course = Course()
     plan(course)
     tail = finish_objects(course)
-    objects = ui_objects(coins) + start_objects() + course.objects + [navigation(course)]
+    objects = ui_objects(number, coins) + start_objects() + course.objects + [navigation(course)]
     objects += hazard_objects(course) + tail + racers(opponents)
     path = os.path.join(LEVELS, name + ".scene.json")
     with open(path, "w") as f:
@@ -339,7 +342,6 @@ def volcano(c):
 
 
 if __name__ == "__main__":
-    for name, plan, opponents, coins in (("level1", meadow, 5, 50), ("level2", orchard, 6, 75),
-                                         ("level3", volcano, 7, 100)):
-        course = build(name, plan, opponents, coins)
-        print(f"{name}: {course.z:.0f} m, {len(course.links)} links, {len(course.cannons)} cannons")
+    for number, plan, opponents, coins in ((1, meadow, 5, 50), (2, orchard, 6, 75), (3, volcano, 7, 100)):
+        course = build(number, plan, opponents, coins)
+        print(f"level{number}: {course.z:.0f} m, {len(course.links)} links, {len(course.cannons)} cannons")
