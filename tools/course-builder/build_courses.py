@@ -273,7 +273,10 @@ def meadow(c):
     c.ramp(8, 1)
     c.straight(14)
     c.ramp(8, -1)
-    c.straight(20)
+    c.straight(30)
+    for x, z in ((-2, c.z - 24), (2, c.z - 17), (-2, c.z - 10)):
+        c.block(x, z, width=3)
+    c.straight(12)
 
 
 def orchard(c):
@@ -303,6 +306,9 @@ def orchard(c):
         c.bumper(x, z, width=1.8)
     c.ramp(10, -2)
     c.straight(30)
+    c.cannon(-1, c.z - 20)
+    c.sweeper(c.z - 8, speed=-100)
+    c.straight(14)
 
 
 def volcano(c):
@@ -339,6 +345,12 @@ def volcano(c):
     c.turn(5)
     c.gear(8)
     c.straight(26)
+    c.sweeper(c.z - 13, speed=140)
+    c.conveyor(16)
+    c.bridge(16, width=2.4)
+    c.straight(24)
+    for x, z in ((-2.4, c.z - 16), (2.4, c.z - 16), (0, c.z - 8)):
+        c.bumper(x, z, width=2)
 
 
 if __name__ == "__main__":
