@@ -9,6 +9,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/PointerList.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
@@ -23,18 +24,6 @@
 namespace engine {
 
 namespace {
-
-template <class T>
-void AddOnce(std::vector<T*>& list, T& item) {
-    if (std::find(list.begin(), list.end(), &item) == list.end()) {
-        list.push_back(&item);
-    }
-}
-
-template <class T>
-void Erase(std::vector<T*>& list, T& item) {
-    std::erase(list, &item);
-}
 
 // Runs `body`; a failure is logged and the caller goes on.
 template <class F>
@@ -94,37 +83,37 @@ void RenderService::Add(Camera& camera) {
     AddOnce(_cameras, camera);
 }
 void RenderService::Remove(Camera& camera) {
-    Erase(_cameras, camera);
+    std::erase(_cameras, &camera);
 }
 void RenderService::Add(Light& light) {
     AddOnce(_lights, light);
 }
 void RenderService::Remove(Light& light) {
-    Erase(_lights, light);
+    std::erase(_lights, &light);
 }
 void RenderService::Add(MeshRenderer& renderer) {
     AddOnce(_renderers, renderer);
 }
 void RenderService::Remove(MeshRenderer& renderer) {
-    Erase(_renderers, renderer);
+    std::erase(_renderers, &renderer);
 }
 void RenderService::Add(ParticleSystem& particles) {
     AddOnce(_particles, particles);
 }
 void RenderService::Remove(ParticleSystem& particles) {
-    Erase(_particles, particles);
+    std::erase(_particles, &particles);
 }
 void RenderService::Add(FollowCamera& follow) {
     AddOnce(_follows, follow);
 }
 void RenderService::Remove(FollowCamera& follow) {
-    Erase(_follows, follow);
+    std::erase(_follows, &follow);
 }
 void RenderService::Add(RenderSettings& settings) {
     AddOnce(_settings, settings);
 }
 void RenderService::Remove(RenderSettings& settings) {
-    Erase(_settings, settings);
+    std::erase(_settings, &settings);
 }
 
 void RenderService::PumpWindowEvents() {

@@ -3,34 +3,19 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/PointerList.h"
 #include "engine/core/Scene.h"
 #include "engine/puppet/BodyIK.h"
 #include "engine/puppet/PuppetController.h"
 
 namespace engine::detail {
 
-namespace {
-
-template <class T>
-void AddOnce(std::vector<T*>& list, T& item) {
-    if (std::find(list.begin(), list.end(), &item) == list.end()) {
-        list.push_back(&item);
-    }
-}
-
-template <class T>
-void Erase(std::vector<T*>& list, T& item) {
-    list.erase(std::remove(list.begin(), list.end(), &item), list.end());
-}
-
-}  // namespace
-
 void PuppetSystem::Add(PuppetController& puppet) {
     AddOnce(_puppets, puppet);
 }
 
 void PuppetSystem::Remove(PuppetController& puppet) {
-    Erase(_puppets, puppet);
+    std::erase(_puppets, &puppet);
 }
 
 void PuppetSystem::Add(BodyIK& ik) {
@@ -38,7 +23,7 @@ void PuppetSystem::Add(BodyIK& ik) {
 }
 
 void PuppetSystem::Remove(BodyIK& ik) {
-    Erase(_solvers, ik);
+    std::erase(_solvers, &ik);
 }
 
 void PuppetSystem::PhysicsStep(float seconds) {
