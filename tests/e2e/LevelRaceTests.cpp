@@ -6,39 +6,28 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineModules.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshSettings.h"
 #include "engine/platform/AnalyticsSdk.h"
 #include "engine/prefs/Prefs.h"
-#include "game/GameTypes.h"
 #include "game/frame/LevelLoader.h"
 #include "game/frame/StartGame.h"
 #include "game/player/BodyJumper.h"
 #include "game/player/JoystickMover.h"
 #include "game/race/FinishTrigger.h"
 #include "game/race/WinnableCharacter.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/GameContentFixture.h"
 #include "tests/support/SceneLookup.h"
 
 namespace {
 
-engine::EngineConfig ShippedContent() {
-    engine::EngineConfig config;
-    config.contentDir = KNOCKABOUT_CONTENT_DIR;
-    return config;
-}
-
-/// The shipped first level behind the shared preload scene, on a headless engine.
-class LevelRaceTests : public engine::testing::EngineFixture, public ::testing::WithParamInterface<int> {
+/// A shipped level (the parameter: its index in the level list) behind the shared preload scene,
+/// on a headless engine.
+class LevelRaceTests : public Rework::testing::GameContentFixture, public ::testing::WithParamInterface<int> {
 protected:
-    LevelRaceTests() : EngineFixture(ShippedContent()) {
-        engine::InstallModules(GetEngine());
-        RegisterGameTypes(GetEngine().Types());
-        engine::AnalyticsSdk::Get().Initialize();
-    }
+    LevelRaceTests() { engine::AnalyticsSdk::Get().Initialize(); }
 
     engine::Scene& Load(const std::string& path) {
         auto load = GetEngine().Scenes().LoadSceneAsync(path);
