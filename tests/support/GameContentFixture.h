@@ -20,18 +20,35 @@ struct ScratchFolder {
     engine::testing::TempDir scratch;
 };
 
-/// A headless engine with every module and game type, over the game's own content folder or, with
-/// `ownContent`, over a scratch folder the test writes.
+/// Which content folder a GameContentFixture's engine reads.
+enum class ContentFolder {
+    Shipped,  ///< the game's own content folder
+    Scratch,  ///< an empty scratch folder the test writes
+    /// A scratch folder that also sees the game's project settings, prefabs, animations, sprites,
+    /// fonts and resources: the test writes scenes that use the real characters.
+    ScratchBesideShipped,
+};
+
+/// A headless engine with every module and game type over the content folder `folder`.
 class GameContentFixture : protected ScratchFolder, public engine::testing::EngineFixture {
 protected:
-    explicit GameContentFixture(bool ownContent = false) : EngineFixture(Config(ownContent, scratch)) {
+    explicit GameContentFixture(ContentFolder folder = ContentFolder::Shipped)
+        : EngineFixture(Config(folder, scratch)) {
         engine::InstallModules(GetEngine());
         RegisterGameTypes(GetEngine().Types());
     }
 
-    static engine::EngineConfig Config(bool ownContent, const engine::testing::TempDir& dir) {
+    static engine::EngineConfig Config(ContentFolder folder, const engine::testing::TempDir& dir) {
+        const std::filesystem::path shipped(KNOCKABOUT_CONTENT_DIR);
+        if (folder == ContentFolder::ScratchBesideShipped) {
+            for (const char* entry : {"project.json", "anim", "prefabs", "fonts", "sprites", "Resources"}) {
+                if (std::filesystem::exists(shipped / entry)) {
+                    std::filesystem::create_symlink(shipped / entry, dir.Path() / entry);
+                }
+            }
+        }
         engine::EngineConfig config;
-        config.contentDir = ownContent ? dir.Path().string() : std::string(KNOCKABOUT_CONTENT_DIR);
+        config.contentDir = folder == ContentFolder::Shipped ? shipped.string() : dir.Path().string();
         return config;
     }
 

@@ -12,7 +12,7 @@ constexpr const char* Burst =
 
 class CharacterEffectsTest : public GameContentFixture {
 protected:
-    CharacterEffectsTest() : GameContentFixture(true) {
+    CharacterEffectsTest() : GameContentFixture(ContentFolder::Scratch) {
         const std::string system = std::string(R"({"type": )") + Burst + "}";
         Write("fx.prefab.json", R"({"object": {"id": "fx", "name": "Fx", "components": [
             {"type": "Rework.CharacterEffects", "fields": {"_punchFx": {"ref": "fx/Punch"},

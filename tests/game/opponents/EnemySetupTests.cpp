@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineModules.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Scene.h"
@@ -16,7 +15,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/AnalyticsSdk.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/GameTypes.h"
 #include "game/body/AnimatorParameters.h"
 #include "game/body/CharacterAnimationEvents.h"
 #include "game/body/CharacterAnimator.h"
@@ -28,7 +26,7 @@
 #include "game/opponents/NavMeshAgentMover.h"
 #include "game/player/GroundChecker.h"
 #include "game/race/WinnableCharacter.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/GameContentFixture.h"
 #include "tests/support/SceneLookup.h"
 #include "tests/support/TempDir.h"
 
@@ -38,21 +36,6 @@ namespace {
 using engine::Vector3;
 
 /// A scratch content folder that sees the game's project settings, models and animations.
-struct OpponentContent {
-    engine::testing::TempDir dir;
-    OpponentContent() {
-        const std::filesystem::path content(KNOCKABOUT_CONTENT_DIR);
-        for (const char* entry : {"project.json", "anim", "prefabs"}) {
-            std::filesystem::create_symlink(content / entry, dir.Path() / entry);
-        }
-    }
-    engine::EngineConfig Config() const {
-        engine::EngineConfig config;
-        config.contentDir = dir.Path().string();
-        return config;
-    }
-};
-
 /// The finish box of the course: centre (0, 0, 15), 6 m wide and 2 m deep.
 constexpr Vector3 BoxCentre{0, 0, 15};
 constexpr float BoxHalfX = 3;
@@ -61,11 +44,9 @@ constexpr float BoxHalfZ = 1;
 /// A headless engine with every module over a 10 x 40 m navigation course along +z with a start
 /// gate, the finish box and opponents "enemy0" (x = 2) and "enemy1" (x = -2) at z = -10, each a
 /// whole opponent tree wired by its EnemySetup.
-class EnemySetupTests : protected OpponentContent, public engine::testing::EngineFixture {
+class EnemySetupTests : public GameContentFixture {
 protected:
-    EnemySetupTests() : EngineFixture(Config()) {
-        engine::InstallModules(GetEngine());
-        RegisterGameTypes(GetEngine().Types());
+    EnemySetupTests() : GameContentFixture(ContentFolder::ScratchBesideShipped) {
         // The start report needs the live loader; a switched-off one never loads anything.
         CreateObject("Loader").AddComponent<LevelLoader>().SetEnabled(false);
         engine::AnalyticsSdk::Get().Initialize();
@@ -130,13 +111,13 @@ protected:
     }
 
     void LoadCourse(const std::string& opponents, bool expectClean = true) {
-        std::ofstream(dir.File("course.scene.json")) << R"({"objects": [
+        std::ofstream(scratch.File("course.scene.json")) << R"({"objects": [
   {"id": "floor", "layer": "Ground", "position": [0, -0.5, 0], "scale": [10, 1, 40], "components": [{"type": "engine.BoxCollider"}]},
   {"id": "navigation", "components": [{"type": "engine.NavMeshSettings"}]},
   {"id": "start", "components": [{"type": "StartGame"}]},
   {"id": "finishBox", "position": [0, 0, 15], "components": [
     {"type": "Rework.FinishBox", "fields": {"_size": [6, 1, 2]}}]})"
-                                                     << opponents << "]}";
+                                                         << opponents << "]}";
         auto load = GetEngine().Scenes().LoadSceneAsync("course.scene.json");
         for (int i = 0; i < 10 && !load->IsDone(); ++i) {
             StepFrames(1);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineModules.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/TypeRegistry.h"
@@ -17,13 +16,12 @@
 #include "engine/platform/AnalyticsSdk.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/puppet/PuppetController.h"
-#include "game/GameTypes.h"
 #include "game/body/CharacterAnimator.h"
 #include "game/body/CharacterPhysics.h"
 #include "game/body/CharacterPuppet.h"
 #include "game/frame/LevelLoader.h"
 #include "game/race/WinnableCharacter.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/GameContentFixture.h"
 #include "tests/support/SceneLookup.h"
 #include "tests/support/TempDir.h"
 
@@ -45,36 +43,15 @@ private:
     engine::Ref<CharacterAnimator> _animator;
 };
 
-/// A scratch content folder that sees the game's project settings, models and animations.
-struct RaceContent {
-    engine::testing::TempDir dir;
-    RaceContent() {
-        const std::filesystem::path content(KNOCKABOUT_CONTENT_DIR);
-        for (const char* entry : {"project.json", "anim", "prefabs", "fonts", "sprites", "Resources"}) {
-            if (std::filesystem::exists(content / entry)) {
-                std::filesystem::create_symlink(content / entry, dir.Path() / entry);
-            }
-        }
-    }
-    engine::EngineConfig Config() const {
-        engine::EngineConfig config;
-        config.contentDir = dir.Path().string();
-        return config;
-    }
-};
-
 /// A headless engine with every module and game type, over a small course along +z: a floor
 /// 10 m wide from z = -30 to 30, the finish trigger at z = 20, the fall volume 10 m below, the
 /// finish effects with a camera, the placing label and end screens, the player at z = -10 and
 /// opponents beside it, each with a puppet (without muscles) whose pivot is 1 m above its body.
 /// Racers are moved by hand unless a test starts their movers.
-class RaceFixture : protected RaceContent, public engine::testing::EngineFixture {
+class RaceFixture : public GameContentFixture {
 protected:
-    RaceFixture() : EngineFixture(Config()) {
-        engine::InstallModules(GetEngine());
-        engine::TypeRegistry& types = GetEngine().Types();
-        RegisterGameTypes(types);
-        types.Register<TestRacerSetup>("Test.RacerSetup");
+    RaceFixture() : GameContentFixture(ContentFolder::ScratchBesideShipped) {
+        GetEngine().Types().Register<TestRacerSetup>("Test.RacerSetup");
         engine::AnalyticsSdk::Get().Initialize();
     }
 
@@ -124,10 +101,10 @@ protected:
     /// stored as 1: the loader itself loads the course as level 1.
     void LoadCourseThroughLoader(int opponents) {
         WriteCourse(opponents, "");
-        std::ofstream(dir.File("empty.scene.json")) << R"({"objects": []})";
-        std::ofstream(dir.File("levels.asset.json")) << R"({"type": "LevelsContainer", "fields": {
+        std::ofstream(scratch.File("empty.scene.json")) << R"({"objects": []})";
+        std::ofstream(scratch.File("levels.asset.json")) << R"({"type": "LevelsContainer", "fields": {
   "_scenesForPreload": [], "_levels": ["empty.scene.json", "race.scene.json"]}})";
-        std::ofstream(dir.File("boot.scene.json")) << R"({"objects": [{"id": "loader", "components": [
+        std::ofstream(scratch.File("boot.scene.json")) << R"({"objects": [{"id": "loader", "components": [
   {"type": "LevelLoader", "fields": {"_levelsContainer": {"asset": "levels.asset.json"}}}]}]})";
         engine::Prefs::SetInt(LevelLoader::LevelIndexPref, 1);
         LoadScene("boot.scene.json");
@@ -145,7 +122,7 @@ protected:
         for (int i = 0; i < opponents; ++i) {
             racers += Racer("enemy" + std::to_string(i), (i % 2 == 0 ? 2.0f : -2.0f) * (1 + i / 2), true);
         }
-        std::ofstream(dir.File("race.scene.json")) << R"({"objects": [
+        std::ofstream(scratch.File("race.scene.json")) << R"({"objects": [
   {"id": "floor", "layer": "Ground", "position": [0, -0.5, 0], "scale": [10, 1, 60], "components": [{"type": "engine.BoxCollider"}]},
   {"id": "navigation", "components": [{"type": "engine.NavMeshSettings"}]},
   {"id": "finish", "position": [0, 1, 20], "components": [
@@ -175,7 +152,7 @@ protected:
     {"type": "Rework.WinLoseSetup", "fields": {
       "_finishTrigger": {"ref": "finish"}, "_fallTrigger": {"ref": "fall"}, "_runnerPlace": {"ref": "place"},
       "_finishScreen": {"ref": "screens"}, "_finishEffects": {"ref": "effects"}, "_player": {"ref": "player"}}}]})" +
-                                                          racers + extraObjects + "]}";
+                                                              racers + extraObjects + "]}";
     }
 
     /// Runs frames until the scene at `path` has loaded; throws unless it loaded without errors

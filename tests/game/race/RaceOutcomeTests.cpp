@@ -212,12 +212,12 @@ TEST_F(RaceOutcomeTests, AMissingReferenceStopsTheSetUpWithAClearError) {
     WriteCourse(1, "");
     std::string scene;
     {
-        std::ifstream in(dir.File("race.scene.json"));
+        std::ifstream in(scratch.File("race.scene.json"));
         scene.assign(std::istreambuf_iterator<char>(in), {});
     }
     const std::string field = R"("_runnerPlace": {"ref": "place"},)";
     scene.erase(scene.find(field), field.size());
-    std::ofstream(dir.File("race.scene.json")) << scene;
+    std::ofstream(scratch.File("race.scene.json")) << scene;
     LoadScene("race.scene.json", false);
     EXPECT_TRUE(Logged().Contains("_runnerPlace is not set", engine::LogLevel::Error));
     EXPECT_TRUE(On<FinishTrigger>("finish").CharacterFinished.Empty());

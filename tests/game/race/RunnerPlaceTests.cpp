@@ -82,7 +82,7 @@ std::string Body(const std::string& id, float z) {
 /// three opponents at z = 10, 20, 30 (the player starts 4th).
 class RunnerPlaceTests : public GameContentFixture {
 protected:
-    RunnerPlaceTests() : GameContentFixture(true) {
+    RunnerPlaceTests() : GameContentFixture(ContentFolder::Scratch) {
         const std::filesystem::path content(KNOCKABOUT_CONTENT_DIR);
         for (const char* file : {"anim/place-label.controller.json", "anim/ui/place_idle.clip.json",
                                  "anim/ui/place_raise.clip.json", "anim/ui/place_lower.clip.json"}) {

@@ -20,7 +20,7 @@ using engine::Prefs;
 /// Scratch content with a wallet label and a reward screen that starts hidden.
 class CoinsTest : public GameContentFixture {
 protected:
-    CoinsTest() : GameContentFixture(true) { engine::AnalyticsSdk::Get().Initialize(); }
+    CoinsTest() : GameContentFixture(ContentFolder::Scratch) { engine::AnalyticsSdk::Get().Initialize(); }
 
     /// A live wallet whose label is a child of its object.
     ::Coins& Wallet() {

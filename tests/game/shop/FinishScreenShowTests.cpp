@@ -31,7 +31,7 @@ std::string EndScreens(const std::string& marker) {
 /// Scratch content: a boot scene with the level loader and two levels with end screens.
 class FinishScreenShowTest : public GameContentFixture {
 protected:
-    FinishScreenShowTest() : GameContentFixture(true) {
+    FinishScreenShowTest() : GameContentFixture(ContentFolder::Scratch) {
         const std::filesystem::path content(KNOCKABOUT_CONTENT_DIR);
         for (const char* file :
              {"anim/end-screen.controller.json", "anim/ui/screen_idle.clip.json",

@@ -14,7 +14,7 @@ namespace {
 
 class SkinTest : public GameContentFixture {
 protected:
-    SkinTest() : GameContentFixture(true) {}
+    SkinTest() : GameContentFixture(ContentFolder::Scratch) {}
 
     /// A model with `heads` head and `bodies` body objects (H0.., B0..) and a skin changer of
     /// `type` listing them; `active` says which objects start active.
