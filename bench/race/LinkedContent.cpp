@@ -1,0 +1,48 @@
+#include "bench/race/LinkedContent.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace racebench {
+
+namespace {
+
+std::filesystem::path FreshDir() {
+    static std::atomic<int> made{0};
+    return std::filesystem::temp_directory_path() /
+           ("knockabout-racebench-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
+}
+
+}  // namespace
+
+LinkedContent::LinkedContent() : _dir(FreshDir()) {
+    std::filesystem::create_directories(_dir / "bench");
+    for (const auto& entry : std::filesystem::directory_iterator(KNOCKABOUT_CONTENT_DIR)) {
+        std::filesystem::create_symlink(entry.path(), _dir / entry.path().filename());
+    }
+}
+
+LinkedContent::~LinkedContent() {
+    std::error_code ignored;
+    std::filesystem::remove_all(_dir, ignored);  // removes the links, never what they point to
+}
+
+void LinkedContent::Write(const std::string& path, const std::string& text) const {
+    std::ofstream out(_dir / path, std::ios::binary);
+    out << text;
+    if (!out) {
+        throw std::runtime_error("cannot write " + (_dir / path).string());
+    }
+}
+
+engine::EngineConfig LinkedContent::Config() const {
+    engine::EngineConfig config;
+    config.contentDir = _dir.string();
+    return config;
+}
+
+}  // namespace racebench

@@ -1,0 +1,200 @@
+// Race benchmarks: a standard race frame (the player and seven opponents with active puppets, two
+// cannons firing fruit bombs) against the bare Bullet step of the same bodies, the same race with
+// more racers, and the load of every level of the level list.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "bench/race/BareRaceWorld.h"
+#include "bench/race/LevelLoads.h"
+#include "bench/race/RaceCourse.h"
+
+namespace {
+
+constexpr int WarmFrames = 30;       // half a second: paths found, puppets settled, first shots
+constexpr int MeasuredFrames = 360;  // six seconds of racing at 60 frames per second
+constexpr int BareWarmFrames = 30;   // the bare world finds its pairs before it is timed
+
+/// The course of `racers`, started and warmed up; null (with the error reported) when it fails.
+std::unique_ptr<racebench::RaceCourse> StartedCourse(benchmark::State& state, int racers) {
+    try {
+        auto course = std::make_unique<racebench::RaceCourse>(racers);
+        course->Start(WarmFrames);
+        return course;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return nullptr;
+    }
+}
+
+// One whole headless frame of the race (physics steps, puppets, animation, navigation, particles),
+// for the standard field of 8 racers and larger ones; `per_racer` is the frame divided by the field.
+void BM_RaceFrame(benchmark::State& state) {
+    const int racers = static_cast<int>(state.range(0));
+    const std::unique_ptr<racebench::RaceCourse> course = StartedCourse(state, racers);
+    if (course == nullptr) {
+        return;
+    }
+    const int stepsBefore = course->PhysicsSteps();
+    for (auto _ : state) {
+        course->Frame();
+    }
+    const std::string problem = course->CheckRunning();
+    if (!problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["per_racer"] =
+        benchmark::Counter(frames * racers, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["steps_per_frame"] = (course->PhysicsSteps() - stepsBefore) / frames;
+    state.counters["bodies"] = course->Bodies();
+    state.counters["bombs"] = course->LiveBombs();
+    state.counters["components"] = course->Components();
+    state.counters["puppets_active"] = course->PuppetStates().active;
+    state.counters["puppets_down"] = course->PuppetStates().down;
+}
+BENCHMARK(BM_RaceFrame)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Arg(64)
+    ->Iterations(MeasuredFrames)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMicrosecond);
+
+/// One engine frame, then the bare world's steps for it; the engine's seconds and the bare ones.
+struct FramePair {
+    double engine = 0;
+    double bare = 0;
+};
+
+FramePair StepBoth(racebench::RaceCourse& course, racebench::BareRaceWorld& bare) {
+    using Clock = std::chrono::steady_clock;
+    const int stepsBefore = course.PhysicsSteps();
+    const auto start = Clock::now();
+    course.Frame();
+    const auto engineEnd = Clock::now();
+    bare.Follow();
+    const auto bareStart = Clock::now();
+    bare.Step(course.PhysicsSteps() - stepsBefore);
+    const auto end = Clock::now();
+    return {std::chrono::duration<double>(engineEnd - start).count(),
+            std::chrono::duration<double>(end - bareStart).count()};
+}
+
+/// Why the bare world does not match the engine's, or empty.
+std::string CheckMirror(racebench::RaceCourse& course, const racebench::BareRaceWorld& bare) {
+    if (bare.Bodies() != course.Bodies() || bare.Joints() != course.Joints()) {
+        return "the bare world has " + std::to_string(bare.Bodies()) + " bodies and " +
+               std::to_string(bare.Joints()) + " joints, the engine " + std::to_string(course.Bodies()) +
+               " and " + std::to_string(course.Joints());
+    }
+    return course.CheckRunning();
+}
+
+// Both worlds in one run, frame for frame, so that load from other jobs falls on both alike. The
+// engine figure (the reported time) is the whole frame; the bare one takes the same physics steps.
+void BM_RaceFrameVsBare(benchmark::State& state) {
+    const int racers = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const std::unique_ptr<racebench::RaceCourse> course = StartedCourse(state, racers);
+        if (course == nullptr) {
+            return;
+        }
+        racebench::BareRaceWorld bare(course->GetEngine());
+        for (int i = 0; i < BareWarmFrames; ++i) {
+            StepBoth(*course, bare);
+        }
+        FramePair total;
+        double pairs = 0;
+        double contacts = 0;
+        double drift = 0;
+        for (int i = 0; i < MeasuredFrames; ++i) {
+            const FramePair frame = StepBoth(*course, bare);
+            total.engine += frame.engine;
+            total.bare += frame.bare;
+            pairs += bare.Pairs();
+            contacts += bare.Contacts();
+            drift += bare.Drift();
+        }
+        const std::string problem = CheckMirror(*course, bare);
+        if (!problem.empty()) {
+            state.SkipWithError(problem.c_str());
+            return;
+        }
+        state.SetIterationTime(total.engine / MeasuredFrames);
+        state.counters["engine_us"] = total.engine / MeasuredFrames * 1e6;
+        state.counters["bare_us"] = total.bare / MeasuredFrames * 1e6;
+        state.counters["ratio"] = total.engine / total.bare;
+        state.counters["per_racer_us"] = total.engine / MeasuredFrames / racers * 1e6;
+        state.counters["bare_per_racer_us"] = total.bare / MeasuredFrames / racers * 1e6;
+        state.counters["bodies"] = bare.Bodies();
+        state.counters["joints"] = bare.Joints();
+        state.counters["statics"] = bare.StaticObjects();
+        state.counters["awake"] = bare.Awake();
+        state.counters["pairs_per_racer"] = pairs / MeasuredFrames / racers;
+        state.counters["contacts_per_racer"] = contacts / MeasuredFrames / racers;
+        state.counters["drift_mm"] = drift / MeasuredFrames * 1e3;
+    }
+}
+BENCHMARK(BM_RaceFrameVsBare)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
+// The largest field: whether the bare step grows per racer as the engine frame does.
+BENCHMARK(BM_RaceFrameVsBare)
+    ->Arg(64)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMicrosecond);
+
+/// "scenes/levels/level1.scene.json" -> "level1".
+std::string LevelName(const std::string& path) {
+    const std::string file = path.substr(path.find_last_of('/') + 1);
+    return file.substr(0, file.find('.'));
+}
+
+// Every level of the level list, file to first frame, behind the preload scene. "cold" empties the
+// asset cache first (every prefab read and parsed again, as for the first level after boot);
+// without it the level's prefabs are cached from its previous load. Unloads are not timed.
+void BM_LevelLoad(benchmark::State& state) {
+    std::unique_ptr<racebench::LevelLoads> game;
+    try {
+        game = std::make_unique<racebench::LevelLoads>();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    for (auto _ : state) {
+        double total = 0;
+        try {
+            for (const std::string& level : game->Levels()) {
+                for (const bool cold : {true, false}) {
+                    const racebench::LevelLoads::Load load = game->LoadLevel(level, cold);
+                    game->Unload(level);
+                    const std::string name = LevelName(level) + (cold ? "_cold" : "");
+                    state.counters[name + "_ms"] = load.seconds * 1e3;
+                    state.counters[name + "_frames"] = load.frames;
+                    state.counters[name + "_nav_ms"] = load.navSeconds * 1e3;
+                    total += cold ? load.seconds : 0;
+                }
+            }
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            return;
+        }
+        state.SetIterationTime(total);
+    }
+    state.counters["levels"] = static_cast<double>(game->Levels().size());
+}
+BENCHMARK(BM_LevelLoad)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
