@@ -32,7 +32,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
                                                 {"--check-content", &options.checkContent},
                                                 {"--help", &options.help},
                                                 {"--version", &options.version},
-                                                {"--no-analytics", &options.noAnalytics}};
+                                                {"--no-analytics", &options.noAnalytics},
+                                                {"--autoplay", &options.autoplay}};
     const std::map<std::string, Setter> valued = {
         {"--data-dir",
          [&](const std::string& v) {
@@ -71,6 +72,11 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
          [&](const std::string& v) {
              options.analyticsUrl = v;
              return v.starts_with("http://") || v.starts_with("https://");
+         }},
+        {"--report",
+         [&](const std::string& v) {
+             options.report = v;
+             return !v.empty();
          }},
         {"--screenshot",
          [&](const std::string& v) {
@@ -119,8 +125,11 @@ std::string UsageText() {
            "  --seconds S         stop after S seconds of game time\n"
            "  --seed N            seed the shared random generator\n"
            "  --screenshot FILE   save the last frame as a PNG (needs a window and --frames or --seconds)\n"
-           "  --analytics-url URL send the session pings to URL (http or https) instead of the configured one\n"
+           "  --analytics-url URL send the session pings to URL (http or https) instead of the configured "
+           "one\n"
            "  --no-analytics      send no session pings\n"
+           "  --autoplay          the game plays itself: start, steer, jump, end screens; one line per race\n"
+           "  --report FILE       with --autoplay: write the finished races to FILE as JSON\n"
            "  --check-content     validate every file under the content folder and exit\n"
            "  --help              show this text\n"
            "  --version           show the version\n";

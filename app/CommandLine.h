@@ -21,6 +21,8 @@ struct Options {
     std::string screenshot;    ///< save the last frame of a bounded windowed run as this PNG
     std::string analyticsUrl;  ///< empty: the session pings go to the Settings asset's address
     bool noAnalytics = false;  ///< no session pings this run
+    bool autoplay = false;     ///< the game plays itself through injected touches
+    std::string report;        ///< with autoplay: write the finished races to this JSON file
 };
 
 /// Parses `args` (without the program name). On a bad argument returns nothing and sets `error`.

@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <thread>
 
+#include "Autoplay.h"
 #include "ContentCheck.h"
+#include "RaceReport.h"
 #include "engine/EngineModules.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/TypeRegistry.h"
@@ -176,6 +179,10 @@ int RunGame(const Options& options) {
         std::cerr << "knockabout: --screenshot needs --frames or --seconds\n";
         return 2;
     }
+    if (!options.report.empty() && !options.autoplay) {
+        std::cerr << "knockabout: --report needs --autoplay\n";
+        return 2;
+    }
     const bool windowed = WantsWindow(options);
     engine::Engine engine(MakeConfig(options, dataDir, windowed));
     engine::InstallModules(engine);
@@ -199,15 +206,27 @@ int RunGame(const Options& options) {
         [&screenshotSaved](const std::string&, bool ok) { screenshotSaved = ok; });
     FramePacer pacer(hasWindow && !options.frames && !options.seconds);
     ReportLevels(engine);
+    RaceReport report(options.report);
+    if (std::string error; !report.Save(error)) {
+        engine::Log::Warning("race report: " + error);
+    }
+    std::unique_ptr<Autoplay> autoplay =
+        options.autoplay ? std::make_unique<Autoplay>(engine, report) : nullptr;
     const auto boot = engine.Scenes().LoadSceneAsync(options.scene.empty() ? BootScene : options.scene);
     while (!stopRequested && !engine.QuitRequested() && !RunLimitReached(options, engine)) {
         if (!options.screenshot.empty() && LastFrameNext(options, engine)) {
             engine.GetService<engine::RenderService>().RequestScreenshot(options.screenshot);
         }
+        if (autoplay) {
+            autoplay->Tick();
+        }
         pacer.Step(engine);
         if (boot->Failed()) {
             return 1;
         }
+    }
+    if (autoplay) {
+        autoplay->Finish();
     }
     return screenshotSaved ? 0 : 1;
 }

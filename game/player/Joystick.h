@@ -37,6 +37,9 @@ public:
     bool SnapY() const { return snapY; }
     void SetSnapY(bool value) { snapY = value; }
 
+    /// The ring the handle moves in; its radius is a full deflection. Null when unset.
+    const engine::RectTransform* Background() const { return background.Get(); }
+
     engine::Event<>& Dragged() override { return _dragged; }
     engine::Event<>& PointerDown() override { return _pointerDown; }
     engine::Event<>& PointerUp() override { return _pointerUp; }

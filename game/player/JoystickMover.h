@@ -37,6 +37,8 @@ public:
     float LastForwardMoving() const { return _lastForwardMoving; }
     engine::Vector3 MoveInput() const { return _moveInput; }
     bool Updating() const { return _updating; }
+    /// The world direction a stick pushed straight up steers to.
+    engine::Vector3 WorldForward() const { return _worldForward; }
 
     void Awake() override;
     void FixedUpdate() override;

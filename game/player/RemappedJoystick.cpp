@@ -14,7 +14,10 @@ IJoystick& RemappedJoystick::Stick() const {
 }
 
 engine::Vector2 RemappedJoystick::RemappedDirection() const {
-    const engine::Vector2 d = Stick().Direction();
+    return Remap(Stick().Direction());
+}
+
+engine::Vector2 RemappedJoystick::Remap(engine::Vector2 d) const {
     const float x = d.x * _clampX;
     const float up = engine::Mathf::Clamp(d.y, 0.0f, 1.0f);
     const float down = engine::Mathf::Clamp(-d.y, 0.0f, 1.0f);

@@ -16,6 +16,8 @@ public:
     /// x scaled by `_clampX`; y rests at `_defaultY`, rises to 1 pushed up, falls to `_minimumY`
     /// pulled down.
     engine::Vector2 RemappedDirection() const;
+    /// The remapping of RemappedDirection applied to any stick direction.
+    engine::Vector2 Remap(engine::Vector2 stick) const;
 
     /// The joystick's events: subscribing here subscribes there. Throws InvalidOperationError
     /// when no joystick is set.

@@ -30,6 +30,8 @@ public:
     void DisableInGame() override;
     /// Writes the label for `place` (1-based) and animates a change of place.
     void ChangeUIText(int place);
+    /// The place last written to the label (1-based); INT_MAX before the first.
+    int LastPlace() const { return _previousPlace; }
 
     /// The English ordinal of `place`: "1st", "2nd", "3rd", "4th", "11th", "21st", "112th".
     static std::string Ordinal(int place);

@@ -48,4 +48,5 @@ void EndScreenFillCoins::PayReward() {
     const int balance = AddCoins(engine::Prefs::GetInt(Coins::PlayerCoinsPref, 0), reward);
     _currentCoins = static_cast<float>(balance);
     engine::Prefs::SetInt(Coins::PlayerCoinsPref, balance);
+    _paid = true;
 }

@@ -16,6 +16,9 @@ public:
     /// The whole part of a count (cut towards zero), clamped to the int range; NaN counts as 0.
     static int WholeCoins(float count);
 
+    /// The count-up is over and the reward is stored.
+    bool Paid() const { return _paid; }
+
     void Start() override;
 
     static void Reflect(engine::TypeBuilder<EndScreenFillCoins>& t) {
@@ -35,4 +38,5 @@ private:
     engine::Ref<engine::Text> _coinText;
     /// The running count; after the payment the new balance.
     float _currentCoins = 0;
+    bool _paid = false;
 };

@@ -1,0 +1,565 @@
+#include "Autoplay.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "engine/assets/SceneManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/math/Mathf.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshSettings.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/RenderService.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
+#include "game/frame/LevelLoader.h"
+#include "game/player/BodyJumper.h"
+#include "game/player/Joystick.h"
+#include "game/player/JoystickMover.h"
+#include "game/player/PlayerSetup.h"
+#include "game/player/RemappedJoystick.h"
+#include "game/race/FinishTrigger.h"
+#include "game/race/RunnerPlace.h"
+#include "game/race/WinnableCharacter.h"
+#include "game/shop/Coins.h"
+#include "game/shop/EndScreenFillCoins.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+/// Frames from the first jump tap to the jump: down, up, a frame without the finger, down; plus
+/// the physics step that applies the jump.
+constexpr double JumpLatencyFrames = 5;
+/// Metres within which a path corner matches an off-mesh link's end (Detour snaps the link's
+/// start onto the surface within the link radius).
+constexpr float LinkMatchRadius = 0.75f;
+
+/// Live (active and enabled) components of type T: those in `preferred` first, then the other
+/// loaded scenes', in scene and object order.
+template <class T>
+std::vector<T*> Live(engine::Engine& engine, const engine::Scene* preferred) {
+    std::vector<T*> first;
+    std::vector<T*> rest;
+    for (T* each : engine.Scenes().FindAll<T>()) {
+        if (!each->IsActiveAndEnabled()) {
+            continue;
+        }
+        (each->GetGameObject().GetScene() == preferred ? first : rest).push_back(each);
+    }
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+}
+
+template <class T>
+T* FirstLive(engine::Engine& engine, const engine::Scene* preferred) {
+    const std::vector<T*> found = Live<T>(engine, preferred);
+    return found.empty() ? nullptr : found.front();
+}
+
+float Flat(Vector3 a, Vector3 b) {
+    return Vector2(a.x - b.x, a.z - b.z).Magnitude();
+}
+
+Vector2 Centre(const engine::PixelRect& rect) {
+    return {rect.x + rect.width / 2, rect.y + rect.height / 2};
+}
+
+bool SameRect(const engine::PixelRect& a, const engine::PixelRect& b) {
+    constexpr float Slack = 0.5f;
+    return std::fabs(a.x - b.x) < Slack && std::fabs(a.y - b.y) < Slack &&
+           std::fabs(a.width - b.width) < Slack && std::fabs(a.height - b.height) < Slack;
+}
+
+/// Whether a press on `object` reaches a handler (pointer handlers are looked up towards the root).
+bool TakesPress(const engine::GameObject& object) {
+    for (const engine::GameObject* o = &object; o != nullptr; o = o->Parent()) {
+        for (const auto& component : o->Components()) {
+            if (dynamic_cast<engine::IPointerDownHandler*>(component.get()) != nullptr ||
+                dynamic_cast<engine::IPointerClickHandler*>(component.get()) != nullptr) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// Whether corners `a` then `b` are the two ends of one of the links (pairs of end points).
+bool CrossesLink(Vector3 a, Vector3 b, const std::vector<Vector3>& links) {
+    const auto near = [](Vector3 p, Vector3 q) {
+        return Flat(p, q) <= LinkMatchRadius && std::fabs(p.y - q.y) <= 1.5f;
+    };
+    for (std::size_t i = 0; i + 1 < links.size(); i += 2) {
+        if ((near(a, links[i]) && near(b, links[i + 1])) || (near(a, links[i + 1]) && near(b, links[i]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Autoplay::Autoplay(engine::Engine& engine, RaceReport& report) : _engine(engine), _report(report) {}
+
+Autoplay::~Autoplay() {
+    if (FinishTrigger* finish = _race.finish.Get()) {
+        finish->CharacterFinished.Remove(_race.finishHandler);
+    }
+}
+
+void Autoplay::Tick() {
+    _now = _engine.GetTime().gameTime;
+    if (_buttonFinger.down) {
+        Queue(_buttonFinger, false, _buttonFinger.position);
+    }
+    AdvanceJumpTaps();
+    if (!_race.player) {
+        if (_phase != Phase::Seeking) {
+            EndRace();
+        }
+        if (!Seek()) {
+            return;
+        }
+    }
+    switch (_phase) {
+        case Phase::Seeking:
+            break;
+        case Phase::PreRace:
+            PreRace();
+            break;
+        case Phase::Starting:
+            Starting();
+            break;
+        case Phase::Racing:
+            Racing();
+            break;
+        case Phase::EndScreen:
+            EndScreen();
+            break;
+        case Phase::Leaving:
+            Leaving();
+            break;
+    }
+}
+
+void Autoplay::Finish() {
+    if (_race.decided && !_race.reported) {
+        Report();
+    }
+}
+
+bool Autoplay::Seek() {
+    for (Rework::PlayerSetup* setup : Live<Rework::PlayerSetup>(_engine, nullptr)) {
+        auto* outcome = setup->GetComponent<Rework::WinnableCharacter>();
+        if (!setup->Wired() || outcome == nullptr || outcome->TriggeredOnce()) {
+            continue;  // not a player, or the leftover of a decided race
+        }
+        _race = Race{};
+        _race.player = engine::Ref<Rework::PlayerSetup>(setup);
+        _race.outcome = engine::Ref<Rework::WinnableCharacter>(outcome);
+        _race.scene = setup->GetGameObject().GetScene();
+        _race.record.scene = _race.scene != nullptr ? _race.scene->Name() : std::string();
+        if (const LevelLoader* loader = LevelLoader::Instance()) {
+            _race.record.level = loader->CurrentLevelIndex();
+        }
+        if (FinishTrigger* finish = FirstLive<FinishTrigger>(_engine, _race.scene)) {
+            _race.finish = engine::Ref<FinishTrigger>(finish);
+            _race.finishHandler = finish->CharacterFinished.Add(
+                [this, generation = ++_generation](Rework::WinnableCharacter& character) {
+                    if (generation != _generation || _race.someoneFinished) {
+                        return;
+                    }
+                    _race.someoneFinished = true;
+                    _race.playerFinishedFirst = &character == _race.outcome.Get();
+                });
+        }
+        _phase = Phase::PreRace;
+        return true;
+    }
+    return false;
+}
+
+void Autoplay::EndRace() {
+    if (_race.decided && !_race.reported) {
+        Report();
+    }
+    ReleaseJoystick();
+    if (FinishTrigger* finish = _race.finish.Get()) {
+        finish->CharacterFinished.Remove(_race.finishHandler);
+    }
+    ++_generation;
+    _race = Race{};
+    _jumpStep = -1;
+    if (_tapFinger.down) {
+        Queue(_tapFinger, false, _tapFinger.position);
+    }
+    _phase = Phase::Seeking;
+}
+
+void Autoplay::PreRace() {
+    if (_race.outcome->TriggeredOnce()) {
+        Decide();  // decided before the start (e.g. a fall while waiting)
+        return;
+    }
+    engine::Button* start = ReadyButton("StartButton");
+    if (WaitedFor(start != nullptr, StartPause)) {
+        TapButton(*start);
+        _race.startTapAt = _now;
+        _phase = Phase::Starting;
+    }
+}
+
+void Autoplay::Starting() {
+    const auto* mover = _race.player->GetComponent<Rework::JoystickMover>();
+    if ((mover != nullptr && mover->Updating()) || _race.outcome->TriggeredOnce()) {
+        _race.startedAt = _now;
+        _phase = Phase::Racing;
+        Racing();
+        return;
+    }
+    if (_now - _race.startTapAt > 2.0) {
+        _race.clickableSince = -1;  // the tap did not start the race: try again
+        _phase = Phase::PreRace;
+    }
+}
+
+void Autoplay::Racing() {
+    if (_race.outcome->TriggeredOnce()) {
+        Decide();
+        return;
+    }
+    Steer();
+}
+
+void Autoplay::Decide() {
+    _race.decided = true;
+    _race.decidedAt = _now;
+    _race.record.won = _race.someoneFinished && _race.playerFinishedFirst;
+    _race.record.seconds = _phase == Phase::PreRace ? 0 : _now - _race.startedAt;
+    const RunnerPlace* place = FirstLive<RunnerPlace>(_engine, _race.scene);
+    if (place != nullptr && place->LastPlace() != INT_MAX) {
+        _race.record.place = place->LastPlace();
+    } else if (_race.record.won) {
+        _race.record.place = 1;
+    }
+    ReleaseJoystick();
+    _race.clickableSince = -1;
+    _phase = Phase::EndScreen;
+}
+
+void Autoplay::EndScreen() {
+    engine::Button* button = ReadyButton(_race.record.won ? "NextButton" : "RestartButton");
+    const bool counted = !_race.record.won || CoinsCounted() || _now - _race.decidedAt > CoinWaitLimit;
+    if (WaitedFor(button != nullptr && counted, EndScreenPause)) {
+        Report();
+        TapButton(*button);
+        _race.leftAt = _now;
+        _phase = Phase::Leaving;
+    }
+}
+
+void Autoplay::Leaving() {
+    // The level is replaced once the tap lands; a tap that was lost is repeated a few times (a
+    // scene run without the level loader never leaves).
+    if (_now - _race.leftAt < 3.0 || _race.retaps >= MaxRetaps) {
+        return;
+    }
+    if (engine::Button* button = ReadyButton(_race.record.won ? "NextButton" : "RestartButton")) {
+        TapButton(*button);
+        _race.leftAt = _now;
+        ++_race.retaps;
+    }
+}
+
+void Autoplay::Report() {
+    _race.reported = true;
+    _race.record.coins = engine::Prefs::GetInt(Coins::PlayerCoinsPref, 0);
+    engine::Log::Info(RaceLine(_race.record));
+    std::string error;
+    if (!_report.Add(_race.record, error)) {
+        engine::Log::Warning("race report: " + error);
+    }
+}
+
+engine::Button* Autoplay::ReadyButton(const char* name) {
+    for (engine::Button* button : Live<engine::Button>(_engine, _race.scene)) {
+        const auto* rect = button->GetComponent<engine::RectTransform>();
+        if (button->Name() != name || !button->Interactable() || rect == nullptr) {
+            continue;
+        }
+        const engine::PixelRect now = rect->ScreenRect();
+        const bool still = _race.buttonRect && SameRect(*_race.buttonRect, now);
+        _race.buttonRect = now;
+        if (still && Hits(Centre(now), button->GetGameObject())) {
+            return button;
+        }
+        return nullptr;
+    }
+    _race.buttonRect.reset();
+    return nullptr;
+}
+
+bool Autoplay::WaitedFor(bool ready, double pause) {
+    if (!ready) {
+        _race.clickableSince = -1;
+        return false;
+    }
+    if (_race.clickableSince < 0) {
+        _race.clickableSince = _now;
+    }
+    return _now - _race.clickableSince + 1e-9 >= pause;
+}
+
+bool Autoplay::CoinsCounted() const {
+    for (const EndScreenFillCoins* fill : Live<EndScreenFillCoins>(_engine, _race.scene)) {
+        if (!fill->Paid()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Autoplay::TapButton(const engine::Button& button) {
+    const auto* rect = button.GetComponent<engine::RectTransform>();
+    Queue(_buttonFinger, true, Centre(rect->ScreenRect()));
+}
+
+template <class T>
+T* Autoplay::Cached(engine::Ref<T>& cache) {
+    if (T* live = cache.Get(); live != nullptr && live->IsActiveAndEnabled()) {
+        return live;
+    }
+    T* found = FirstLive<T>(_engine, _race.scene);
+    cache = engine::Ref<T>(found);
+    return found;
+}
+
+void Autoplay::Steer() {
+    Joystick* joystick = Cached(_race.joystick);
+    if (joystick == nullptr || (_hold && _hold->joystick.Get() != joystick)) {
+        ReleaseJoystick();  // the race UI went away (or changed): press again once it is back
+        return;
+    }
+    if (!_hold) {
+        if (_now - _race.startedAt + 1e-9 >= JoystickDelay && _now - _stickLiftedAt + 1e-9 >= RepressDelay &&
+            _jumpStep < 0) {
+            PressJoystick(*joystick);
+        }
+        return;
+    }
+    if (++_hold->ticksHeld > 3 && joystick->Direction().SqrMagnitude() < 1e-8f) {
+        ReleaseJoystick();  // the press did not take: lift and press again
+        return;
+    }
+    const Vector3 body = _race.player->GetTransform().Position();
+    if (_race.lastBody && _now > _race.lastBodyAt) {
+        _race.speed = static_cast<float>(Flat(body, *_race.lastBody) / (_now - _race.lastBodyAt));
+    }
+    _race.lastBody = body;
+    _race.lastBodyAt = _now;
+
+    const Vector3 goal = _race.finish ? _race.finish->GetTransform().Position() : body + Vector3::Forward();
+    const engine::NavMeshSettings* settings = Cached(_race.navigation);
+    const engine::NavMesh* mesh = settings != nullptr ? settings->Mesh() : nullptr;
+    const std::vector<Vector3> path = mesh != nullptr ? mesh->FindPath(body, goal) : std::vector<Vector3>();
+    Vector3 target = goal;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        if (Flat(body, path[i]) > ReachRadius) {
+            target = path[i];
+            break;
+        }
+    }
+    DragJoystick(StickFor(target - body));
+    if (mesh != nullptr) {
+        MaybeJump(*mesh, path, body);
+    }
+}
+
+bool Autoplay::PressJoystick(Joystick& joystick) {
+    const auto* area = joystick.GetComponent<engine::RectTransform>();
+    const engine::Canvas* canvas = joystick.GetGameObject().GetComponentInParent<engine::Canvas>();
+    if (area == nullptr || canvas == nullptr) {
+        return false;
+    }
+    const float scale = canvas->ScaleFactor();
+    const engine::RectTransform* ring = joystick.Background();
+    // The ring's resting place is where a thumb goes; a floating ring moves under the press.
+    std::vector<Vector2> points;
+    if (ring != nullptr) {
+        points.push_back(ring->ScreenPivot());
+    }
+    points.push_back(Centre(area->ScreenRect()));
+    for (const Vector2 point : points) {
+        if (area->ScreenRect().Contains(point) && Hits(point, joystick.GetGameObject())) {
+            const Vector2 size = ring != nullptr ? ring->Rect().Size() : area->Rect().Size() / 4;
+            _hold = StickHold{engine::Ref<Joystick>(&joystick), point, size / 2 * scale, 0};
+            Queue(_stickFinger, true, point);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Autoplay::ReleaseJoystick() {
+    if (_stickFinger.down) {
+        Queue(_stickFinger, false, _stickFinger.position);
+        _stickLiftedAt = _now;
+    }
+    _hold.reset();
+}
+
+void Autoplay::DragJoystick(Vector2 stick) {
+    Move(_stickFinger, ClampToScreen(_hold->centre + Vector2::Scale(stick, _hold->radius)));
+}
+
+Vector2 Autoplay::StickFor(Vector3 toward) {
+    const auto* mover = _race.player->GetComponent<Rework::JoystickMover>();
+    const Vector3 worldForward = mover != nullptr ? mover->WorldForward() : Vector3::Forward();
+    const float wanted = std::atan2(toward.x, toward.z) * engine::Mathf::Rad2Deg +
+                         Vector3::Angle(Vector3::Forward(), worldForward);
+    const Rework::RemappedJoystick* remap = Cached(_race.remap);
+    // The error of a stick at `degrees` on the drag circle: how far the mover's heading would miss.
+    const auto error = [&](float degrees) {
+        const float radians = degrees * engine::Mathf::Deg2Rad;
+        const Vector2 stick = Vector2(std::cos(radians), std::sin(radians)) * DragFraction;
+        const Vector2 input = remap != nullptr ? remap->Remap(stick) : stick;
+        if (input.Magnitude() <= Rework::JoystickMover::MoveInputDeadMagnitude) {
+            return 360.0f;
+        }
+        return std::fabs(
+            engine::Mathf::DeltaAngle(std::atan2(input.x, input.y) * engine::Mathf::Rad2Deg, wanted));
+    };
+    // Coarse steps outward from straight up (ties keep the stick pushed forward), then finer ones.
+    float best = 90;
+    float bestError = error(best);
+    for (int step = 1; step <= 180; ++step) {
+        const float degrees = 90 + (step % 2 == 1 ? 1.0f : -1.0f) * static_cast<float>((step + 1) / 2) * 2;
+        if (const float e = error(degrees); e < bestError - 1e-4f) {
+            best = degrees;
+            bestError = e;
+        }
+    }
+    const float coarse = best;
+    for (int step = -20; step <= 20; ++step) {
+        const float degrees = coarse + static_cast<float>(step) * 0.1f;
+        if (const float e = error(degrees); e < bestError - 1e-4f) {
+            best = degrees;
+            bestError = e;
+        }
+    }
+    const float radians = best * engine::Mathf::Deg2Rad;
+    return Vector2(std::cos(radians), std::sin(radians)) * DragFraction;
+}
+
+void Autoplay::MaybeJump(const engine::NavMesh& mesh, const std::vector<Vector3>& path, Vector3 body) {
+    if (_jumpStep >= 0 || _now - _race.lastJumpAt < JumpCooldown) {
+        return;
+    }
+    const auto* jumper = _race.player->GetComponent<Rework::BodyJumper>();
+    if (jumper == nullptr || jumper->InJump()) {
+        return;
+    }
+    const std::vector<Vector3> links = mesh.LinkSegments();
+    if (links.empty()) {
+        return;
+    }
+    const float lead =
+        JumpMargin + _race.speed * static_cast<float>(JumpLatencyFrames * _engine.Config().frameTime);
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        if (CrossesLink(path[i], path[i + 1], links)) {
+            if (Flat(body, path[i]) <= lead) {
+                _race.lastJumpAt = _now;
+                _jumpSpot = FreeSpot();
+                _jumpStep = 0;
+                AdvanceJumpTaps();
+            }
+            return;  // only the first link on the way counts
+        }
+    }
+}
+
+void Autoplay::AdvanceJumpTaps() {
+    switch (_jumpStep) {
+        case 0:
+        case 3:
+            Queue(_tapFinger, true, _jumpSpot);
+            break;
+        case 1:
+        case 4:
+            Queue(_tapFinger, false, _jumpSpot);
+            break;
+        default:
+            break;  // step 2: a frame without the finger, so the second press counts as a new touch
+    }
+    if (_jumpStep >= 0) {
+        _jumpStep = _jumpStep >= 4 ? -1 : _jumpStep + 1;
+    }
+}
+
+Vector2 Autoplay::FreeSpot() const {
+    const auto& render = _engine.GetService<engine::RenderService>();
+    const auto width = static_cast<float>(render.ScreenWidth());
+    const auto height = static_cast<float>(render.ScreenHeight());
+    const auto* events = _engine.FindService<engine::EventSystem>();
+    const Joystick* joystick = _hold ? _hold->joystick.Get() : nullptr;
+    const auto* area = joystick != nullptr ? joystick->GetComponent<engine::RectTransform>() : nullptr;
+    static constexpr Vector2 Candidates[] = {{0.5f, 0.8f},  {0.8f, 0.8f},  {0.2f, 0.8f},
+                                             {0.5f, 0.65f}, {0.85f, 0.6f}, {0.15f, 0.6f}};
+    for (const Vector2 fraction : Candidates) {
+        const Vector2 point = Vector2::Scale(fraction, {width, height});
+        if (area != nullptr && area->ScreenRect().Contains(point)) {
+            continue;
+        }
+        const engine::Graphic* hit = events != nullptr ? events->Raycast(point) : nullptr;
+        if (hit == nullptr || !TakesPress(hit->GetGameObject())) {
+            return point;
+        }
+    }
+    return Vector2::Scale(Candidates[0], {width, height});
+}
+
+void Autoplay::Queue(Finger& finger, bool down, Vector2 position) {
+    auto& input = _engine.GetService<engine::InputSystem>();
+    if (down) {
+        input.QueueFingerDown(finger.device, position);
+    } else {
+        input.QueueFingerUp(finger.device, position);
+    }
+    finger.down = down;
+    finger.position = position;
+}
+
+void Autoplay::Move(Finger& finger, Vector2 position) {
+    if (position.x != finger.position.x || position.y != finger.position.y) {
+        _engine.GetService<engine::InputSystem>().QueueFingerMove(finger.device, position);
+        finger.position = position;
+    }
+}
+
+Vector2 Autoplay::ClampToScreen(Vector2 pixels) const {
+    const auto& render = _engine.GetService<engine::RenderService>();
+    return {std::clamp(pixels.x, 0.0f, static_cast<float>(render.ScreenWidth() - 1)),
+            std::clamp(pixels.y, 0.0f, static_cast<float>(render.ScreenHeight() - 1))};
+}
+
+bool Autoplay::Hits(Vector2 pixels, const engine::GameObject& target) const {
+    const auto* events = _engine.FindService<engine::EventSystem>();
+    const engine::Graphic* hit = events != nullptr ? events->Raycast(pixels) : nullptr;
+    for (const engine::GameObject* o = hit != nullptr ? &hit->GetGameObject() : nullptr; o != nullptr;
+         o = o->Parent()) {
+        if (o == &target) {
+            return true;
+        }
+    }
+    return false;
+}

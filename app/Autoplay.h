@@ -1,0 +1,173 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "RaceReport.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/DrawList2D.h"
+
+namespace engine {
+class Button;
+class NavMesh;
+class NavMeshSettings;
+class Scene;
+}  // namespace engine
+namespace Rework {
+class PlayerSetup;
+class RemappedJoystick;
+class WinnableCharacter;
+}  // namespace Rework
+class FinishTrigger;
+class Joystick;
+
+/// Plays the game by itself through the injected touch path, as a person would: taps the start
+/// button, holds one finger on the on-screen joystick and drags it towards the next corner of the
+/// player's shortest path over the navigation mesh, double-taps with a second finger before an
+/// off-mesh link (a gap or a step), and on the end screen taps next after a win or restart after a
+/// loss. Each decided race becomes one line in the log and one entry of the report. Every decision
+/// rests on game time and frame order, so a headless run repeats exactly.
+class Autoplay {
+public:
+    /// Seconds a button must stay clickable before the driver taps it.
+    static constexpr double StartPause = 0.5;
+    static constexpr double EndScreenPause = 1.0;
+    /// Seconds after the race start before the joystick finger goes down; longer than a double
+    /// tap's window, so the start tap and the joystick press do not read as a jump.
+    static constexpr double JoystickDelay = 0.4;
+    /// Seconds between lifting the joystick finger and pressing it again; longer than a double
+    /// tap's window, so that pressing again never reads as a jump.
+    static constexpr double RepressDelay = 0.5;
+    /// Path corners closer than this (metres, horizontally) count as reached.
+    static constexpr float ReachRadius = 0.4f;
+    /// Extra metres before a link's start at which the jump taps begin, on top of the distance run
+    /// while the taps are recognised.
+    static constexpr float JumpMargin = 0.6f;
+    /// Seconds after a jump before the next one may begin.
+    static constexpr double JumpCooldown = 0.6;
+    /// How far the joystick finger is dragged, as a fraction of the ring's radius.
+    static constexpr float DragFraction = 0.98f;
+    /// Taps repeated on an end-screen button that did not leave the level (3 s apart).
+    static constexpr int MaxRetaps = 3;
+    /// Longest wait for the coin count-up on the win screen, seconds; then next is tapped anyway.
+    static constexpr double CoinWaitLimit = 20;
+
+    /// Drives `engine`'s game and records the races in `report`; both must outlive the driver.
+    Autoplay(engine::Engine& engine, RaceReport& report);
+    ~Autoplay();
+    Autoplay(const Autoplay&) = delete;
+    Autoplay& operator=(const Autoplay&) = delete;
+
+    /// Reads the state the last frame left and queues the touches of the next one. Call once
+    /// before every frame.
+    void Tick();
+    /// Reports a race that was decided but whose end screen was not left yet; call when the run
+    /// ends. The coins are the stored balance at that moment.
+    void Finish();
+
+private:
+    enum class Phase { Seeking, PreRace, Starting, Racing, EndScreen, Leaving };
+
+    /// A finger the driver holds or taps with.
+    struct Finger {
+        std::int64_t device = 0;
+        bool down = false;
+        engine::Vector2 position;
+    };
+
+    /// What the driver knows of the race being played.
+    struct Race {
+        engine::Ref<Rework::PlayerSetup> player;
+        engine::Ref<Rework::WinnableCharacter> outcome;
+        engine::Ref<FinishTrigger> finish;
+        engine::HandlerId finishHandler = 0;
+        bool someoneFinished = false;
+        bool playerFinishedFirst = false;
+        engine::Scene* scene = nullptr;
+        RaceRecord record;
+        bool decided = false;
+        bool reported = false;
+        double clickableSince = -1;
+        std::optional<engine::PixelRect> buttonRect;
+        double startTapAt = 0;
+        double startedAt = 0;
+        double decidedAt = 0;
+        double leftAt = 0;
+        int retaps = 0;
+        double lastJumpAt = -1e9;
+        std::optional<engine::Vector3> lastBody;
+        double lastBodyAt = 0;
+        /// Metres per second over the ground.
+        float speed = 0;
+        engine::Ref<Joystick> joystick;
+        engine::Ref<Rework::RemappedJoystick> remap;
+        engine::Ref<engine::NavMeshSettings> navigation;
+    };
+
+    /// The joystick finger's press: where and on which stick.
+    struct StickHold {
+        engine::Ref<Joystick> joystick;
+        engine::Vector2 centre;
+        engine::Vector2 radius;
+        int ticksHeld = 0;
+    };
+
+    bool Seek();
+    void EndRace();
+    void PreRace();
+    void Starting();
+    void Racing();
+    void Decide();
+    void EndScreen();
+    void Leaving();
+    void Report();
+
+    /// A button of that name, live, interactable, on top under its centre and in the same place as
+    /// at the previous call; null otherwise.
+    engine::Button* ReadyButton(const char* name);
+    /// Taps `button` at its centre: down now, up at the next tick.
+    void TapButton(const engine::Button& button);
+    bool WaitedFor(bool ready, double pause);
+    bool CoinsCounted() const;
+
+    void Steer();
+    bool PressJoystick(Joystick& joystick);
+    void ReleaseJoystick();
+    void DragJoystick(engine::Vector2 stick);
+    /// The stick direction that makes the player's mover head along world direction `toward`.
+    engine::Vector2 StickFor(engine::Vector3 toward);
+    /// The live T in `cache`, else the first live one found (and cached).
+    template <class T>
+    T* Cached(engine::Ref<T>& cache);
+    /// Starts the double tap when the path enters an off-mesh link within jumping distance.
+    void MaybeJump(const engine::NavMesh& mesh, const std::vector<engine::Vector3>& path,
+                   engine::Vector3 body);
+    void AdvanceJumpTaps();
+    /// A screen point away from the joystick and from anything that takes a press.
+    engine::Vector2 FreeSpot() const;
+
+    void Queue(Finger& finger, bool down, engine::Vector2 position);
+    void Move(Finger& finger, engine::Vector2 position);
+    engine::Vector2 ClampToScreen(engine::Vector2 pixels) const;
+    bool Hits(engine::Vector2 pixels, const engine::GameObject& target) const;
+
+    engine::Engine& _engine;
+    RaceReport& _report;
+    Phase _phase = Phase::Seeking;
+    Race _race;
+    std::uint64_t _generation = 0;
+    double _now = 0;
+    Finger _stickFinger{101, false, {}};
+    Finger _tapFinger{102, false, {}};
+    Finger _buttonFinger{103, false, {}};
+    std::optional<StickHold> _hold;
+    double _stickLiftedAt = -1e9;
+    /// Step of the jump's double tap (down, up, pause, down, up); -1 when idle.
+    int _jumpStep = -1;
+    engine::Vector2 _jumpSpot;
+};

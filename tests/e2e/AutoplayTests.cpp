@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct GameRun {
+    int exitCode = -1;
+    std::string output;
+    std::vector<std::string> lines;
+};
+
+bool StartsWith(const std::string& line, const char* prefix) {
+    return line.rfind(prefix, 0) == 0;
+}
+
+/// Runs the game headless under autoplay with `arguments`. Once `races` race lines and then the
+/// next level load were printed, the game is sent `stopSignal` (SIGTERM ends a run cleanly);
+/// otherwise it runs to its own end.
+GameRun RunAutoplay(const std::string& arguments, int races, int stopSignal = SIGTERM) {
+    const std::string command =
+        std::string("exec ") + KNOCKABOUT_EXECUTABLE + " --headless --autoplay --no-analytics " + arguments;
+    GameRun run;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return run;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    FILE* in = fdopen(pipeEnds[0], "r");
+    int seen = 0;
+    bool stopped = false;
+    char buffer[1024];
+    std::string line;
+    while (fgets(buffer, sizeof buffer, in) != nullptr) {
+        line += buffer;
+        if (line.empty() || line.back() != '\n') {
+            continue;
+        }
+        line.pop_back();
+        run.output += line + "\n";
+        seen += StartsWith(line, "race: ") ? 1 : 0;
+        if (!stopped && seen >= races && line.find(" running: ") != std::string::npos) {
+            kill(pid, stopSignal);
+            stopped = true;
+        }
+        run.lines.push_back(std::move(line));
+        line.clear();
+    }
+    fclose(in);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+json ReadJson(const fs::path& path) {
+    std::ifstream in(path);
+    return in ? json::parse(in, nullptr, false) : json();
+}
+
+std::vector<std::string> Matching(const GameRun& run, const char* prefix) {
+    std::vector<std::string> found;
+    for (const std::string& line : run.lines) {
+        if (StartsWith(line, prefix)) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+std::string Errors(const GameRun& run) {
+    std::string errors;
+    for (const std::string& line : Matching(run, "error:")) {
+        errors += line + "\n";
+    }
+    return errors;
+}
+
+std::string Ordinal(int n) {
+    const int tens = n % 100;
+    const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                         : n % 10 == 1            ? "st"
+                         : n % 10 == 2            ? "nd"
+                         : n % 10 == 3            ? "rd"
+                                                  : "th";
+    return std::to_string(n) + suffix;
+}
+
+/// The line the game prints for a race of the report.
+std::string LineOf(const json& race) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f", race["time"].get<double>());
+    return "race: level " + std::to_string(race["level"].get<int>()) + " (" +
+           race["scene"].get<std::string>() + ") " + race["result"].get<std::string>() + ", place " +
+           Ordinal(race["place"].get<int>()) + ", time " + time + " s, coins " +
+           std::to_string(race["coins"].get<int>());
+}
+
+/// The level index of the last "level N running: name" line.
+int LastLevelRunning(const GameRun& run) {
+    const std::vector<std::string> loads = Matching(run, "level ");
+    int level = -1;
+    if (!loads.empty()) {
+        std::istringstream(loads.back().substr(6)) >> level;
+    }
+    return level;
+}
+
+class AutoplayLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutoplayLevel, ARaceIsDecidedWithinTwoMinutesAndReportedAsPrinted) {
+    const int level = GetParam();
+    engine::testing::TempDir data;
+    const GameRun run = RunAutoplay("--level " + std::to_string(level) + " --seconds 125 --report " +
+                                        data.File("report.json") + " --data-dir " + data.Path().string(),
+                                    1);
+    const json races = ReadJson(data.Path() / "report.json");
+    ASSERT_TRUE(races.is_array() && !races.empty()) << run.output;
+    const json& race = races[0];
+    EXPECT_EQ(race["level"], level);
+    EXPECT_FALSE(race["scene"].get<std::string>().empty());
+    EXPECT_TRUE(race["result"] == "win" || race["result"] == "lose") << race;
+    EXPECT_GE(race["place"].get<int>(), 1);
+    EXPECT_GT(race["time"].get<double>(), 0);
+    EXPECT_LE(race["time"].get<double>(), 120);
+    if (race["result"] == "win") {
+        EXPECT_EQ(race["place"], 1);
+    }
+    ASSERT_FALSE(Matching(run, "race: ").empty()) << run.output;
+    EXPECT_EQ(Matching(run, "race: ").front(), LineOf(race));
+    EXPECT_EQ(Errors(run), "");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// The level list's levels; the hardest comes last.
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayLevel, ::testing::Values(0, 1, 2));
+
+TEST(Autoplay, TheSameSeedPlaysTheSameRaces) {
+    engine::testing::TempDir first;
+    engine::testing::TempDir second;
+    const auto play = [](const engine::testing::TempDir& data) {
+        return RunAutoplay("--level 0 --seed 11 --seconds 200 --report " + data.File("report.json") +
+                               " --data-dir " + data.Path().string(),
+                           2);
+    };
+    // The two runs share nothing but the seed; they run side by side.
+    auto other = std::async(std::launch::async, play, std::cref(second));
+    const GameRun a = play(first);
+    const GameRun b = other.get();
+    const json reportA = ReadJson(first.Path() / "report.json");
+    ASSERT_TRUE(reportA.is_array() && reportA.size() >= 2) << a.output;
+    EXPECT_EQ(reportA, ReadJson(second.Path() / "report.json"));
+    EXPECT_EQ(Matching(a, "race: "), Matching(b, "race: "));
+}
+
+TEST(Autoplay, ASecondRunContinuesAtTheLevelWhereTheFirstStoppedWithItsCoins) {
+    engine::testing::TempDir data;
+    const std::string dataDir = " --data-dir " + data.Path().string();
+    const GameRun first =
+        RunAutoplay("--level 0 --seconds 125 --report " + data.File("first.json") + dataDir, 1);
+    const json played = ReadJson(data.Path() / "first.json");
+    ASSERT_TRUE(played.is_array() && played.size() == 1) << first.output;
+    const int stoppedAt = LastLevelRunning(first);
+    EXPECT_EQ(stoppedAt, played[0]["result"] == "win" ? 1 : 0) << first.output;
+
+    const GameRun second = RunAutoplay("--seconds 125 --report " + data.File("second.json") + dataDir, 1);
+    const std::vector<std::string> loads = Matching(second, "level ");
+    ASSERT_FALSE(loads.empty()) << second.output;
+    EXPECT_EQ(loads.front().rfind("level " + std::to_string(stoppedAt) + " running: ", 0), 0u)
+        << loads.front();
+    const json next = ReadJson(data.Path() / "second.json");
+    ASSERT_TRUE(next.is_array() && !next.empty()) << second.output;
+    EXPECT_EQ(next[0]["level"], stoppedAt);
+    // A lost race pays nothing, so the balance shows as it was stored; a won one adds its reward.
+    if (next[0]["result"] == "lose") {
+        EXPECT_EQ(next[0]["coins"], played[0]["coins"]);
+    } else {
+        EXPECT_GT(next[0]["coins"].get<int>(), played[0]["coins"].get<int>());
+    }
+}
+
+/// The shipped content with the level list replaced by one course made for the test: two
+/// platforms with a 3 m gap between them, crossed by an off-mesh link unless `withLink` is off.
+class GapCourse : public ::testing::Test {
+protected:
+    void Build(bool withLink) {
+        fs::copy(KNOCKABOUT_CONTENT_DIR, content.Path(), fs::copy_options::recursive);
+        json scene = ReadJson(fs::path(KNOCKABOUT_E2E_DATA_DIR) / "gap-course.scene.json");
+        ASSERT_TRUE(scene.is_object());
+        if (!withLink) {
+            for (json& object : scene["objects"]) {
+                if (object["id"] == "navigation") {
+                    object["components"][0]["fields"].erase("_offMeshLinks");
+                }
+            }
+        }
+        fs::create_directories(content.Path() / "scenes" / "test");
+        std::ofstream(content.Path() / "scenes" / "test" / "gap-course.scene.json") << scene.dump(1);
+        json levels = ReadJson(content.Path() / "levels.asset.json");
+        levels["fields"]["_levels"] = json::array({"scenes/test/gap-course.scene.json"});
+        std::ofstream(content.Path() / "levels.asset.json") << levels.dump(1);
+    }
+
+    GameRun Play(const std::string& report, int races = 1, int stopSignal = SIGTERM) {
+        return RunAutoplay("--seconds 40 --content " + content.Path().string() + " --data-dir " +
+                               (content.Path() / "data").string() + " --report " + report,
+                           races, stopSignal);
+    }
+
+    engine::testing::TempDir content;
+};
+
+TEST_F(GapCourse, ThePlayerJumpsTheGapAtItsLinkAndFallsIntoOneWithout) {
+    engine::testing::TempDir out;
+    Build(true);
+    const GameRun jumped = Play(out.File("jumped.json"));
+    const json won = ReadJson(out.Path() / "jumped.json");
+    ASSERT_TRUE(won.is_array() && !won.empty()) << jumped.output;
+    EXPECT_EQ(won[0]["result"], "win") << jumped.output;
+    EXPECT_EQ(Errors(jumped), "");
+
+    fs::remove_all(content.Path());
+    fs::create_directories(content.Path());
+    Build(false);
+    const GameRun fell = Play(out.File("fell.json"));
+    const json lost = ReadJson(out.Path() / "fell.json");
+    ASSERT_TRUE(lost.is_array() && !lost.empty()) << fell.output;
+    EXPECT_EQ(lost[0]["result"], "lose") << fell.output;
+}
+
+TEST_F(GapCourse, AnUnwritableReportIsAWarningAndTheRacesGoOn) {
+    Build(true);
+    const GameRun run = Play((content.Path() / "no-such-folder" / "report.json").string());
+    EXPECT_NE(run.output.find("warning: race report: cannot write"), std::string::npos) << run.output;
+    EXPECT_EQ(Matching(run, "race: ").size(), 1u) << run.output;
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(GapCourse, AKilledRunLeavesTheReportOfTheRacesItFinished) {
+    Build(true);
+    const std::string report = (content.Path() / "report.json").string();
+    const GameRun run = Play(report, 2, SIGKILL);
+    EXPECT_EQ(run.exitCode, -1);
+    const json races = ReadJson(report);
+    ASSERT_TRUE(races.is_array()) << run.output;
+    EXPECT_EQ(races.size(), 2u) << run.output;
+    EXPECT_FALSE(fs::exists(report + ".tmp"));
+}
+
+TEST(AutoplayCommandLine, AReportWithoutAutoplayIsRefused) {
+    const auto run =
+        engine::testing::RunProgram(std::string(KNOCKABOUT_EXECUTABLE) + " --headless --report r.json");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("--report needs --autoplay"), std::string::npos) << run.output;
+}
+
+}  // namespace
