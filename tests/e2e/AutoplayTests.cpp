@@ -161,6 +161,91 @@ TEST_P(AutoplayLevel, ARaceIsDecidedWithinTwoMinutesAndReportedAsPrinted) {
 // The level list's levels; the hardest comes last.
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayLevel, ::testing::Values(0, 1, 2));
 
+// The opponents are real competition on the hardest level: over ten seeds the player wins some
+// races and loses some, and every race is decided in time.
+TEST(Autoplay, OnTheHardestLevelThePlayerWinsSomeSeedsAndLosesOthers) {
+    constexpr int Seeds = 10;
+    std::vector<engine::testing::TempDir> data(Seeds);
+    std::vector<std::future<GameRun>> runs;
+    for (int seed = 0; seed < Seeds; ++seed) {
+        runs.push_back(std::async(std::launch::async, [&data, seed] {
+            return RunAutoplay("--level 2 --seconds 125 --seed " + std::to_string(seed + 1) + " --report " +
+                                   data[seed].File("report.json") + " --data-dir " +
+                                   data[seed].Path().string(),
+                               1);
+        }));
+    }
+    int wins = 0;
+    int losses = 0;
+    for (int seed = 0; seed < Seeds; ++seed) {
+        const GameRun run = runs[seed].get();
+        const json races = ReadJson(data[seed].Path() / "report.json");
+        ASSERT_TRUE(races.is_array() && !races.empty()) << "seed " << seed + 1 << "\n" << run.output;
+        EXPECT_LE(races[0]["time"].get<double>(), 120);
+        (races[0]["result"] == "win" ? wins : losses) += 1;
+        EXPECT_EQ(Errors(run), "");
+    }
+    EXPECT_GT(wins, 0);
+    EXPECT_GT(losses, 0);
+}
+
+/// Counts the game-analytics progression events of `status` ("Complete", "Fail") and sums the
+/// coin income in a data folder's analytics file.
+struct Progression {
+    int completed = 0;
+    int failed = 0;
+    int income = 0;
+};
+Progression ReadProgression(const fs::path& dataDir) {
+    Progression progression;
+    std::ifstream in(dataDir / "analytics" / "game.jsonl");
+    for (std::string line; std::getline(in, line);) {
+        const json event = json::parse(line, nullptr, false);
+        if (event.value("kind", "") == "progression") {
+            progression.completed += event.value("status", "") == "Complete" ? 1 : 0;
+            progression.failed += event.value("status", "") == "Fail" ? 1 : 0;
+        } else if (event.value("kind", "") == "resource" && event.value("flowType", "") == "Source") {
+            progression.income += static_cast<int>(event.value("amount", 0.0));
+        }
+    }
+    return progression;
+}
+
+// Level after level from the last one: a win pays the level's reward into the stored coins,
+// reports the level completed and moves on (after the third level the first follows); a loss
+// pays nothing and plays the same level again.
+TEST(Autoplay, WinsPayTheRewardAndMoveOnLossesRestartAndTheLastLevelWrapsToTheFirst) {
+    constexpr int Rewards[] = {50, 75, 100};  // the win screens' rewards of the shipped levels
+    engine::testing::TempDir data;
+    const GameRun run = RunAutoplay("--level 2 --seed 1 --seconds 400 --report " + data.File("report.json") +
+                                        " --data-dir " + data.Path().string(),
+                                    3);
+    const json races = ReadJson(data.Path() / "report.json");
+    ASSERT_TRUE(races.is_array() && races.size() >= 3) << run.output;
+    ASSERT_EQ(races[0]["level"], 2);
+    int coins = 0;
+    int wins = 0;
+    bool wrapped = false;
+    for (std::size_t i = 0; i < races.size(); ++i) {
+        const json& race = races[i];
+        const int level = race["level"].get<int>();
+        const bool won = race["result"] == "win";
+        coins += won ? Rewards[level] : 0;
+        wins += won ? 1 : 0;
+        EXPECT_EQ(race["coins"], coins) << race;
+        if (i + 1 < races.size()) {
+            EXPECT_EQ(races[i + 1]["level"], won ? (level + 1) % 3 : level) << race;
+            wrapped = wrapped || (won && level == 2);
+        }
+    }
+    EXPECT_TRUE(wrapped) << "no win on the last level to wrap from (try another seed)\n" << run.output;
+    const Progression progression = ReadProgression(data.Path());
+    EXPECT_EQ(progression.completed, wins);
+    EXPECT_EQ(progression.failed, static_cast<int>(races.size()) - wins);
+    EXPECT_EQ(progression.income, coins);
+    EXPECT_EQ(Errors(run), "");
+}
+
 TEST(Autoplay, TheSameSeedPlaysTheSameRaces) {
     engine::testing::TempDir first;
     engine::testing::TempDir second;
