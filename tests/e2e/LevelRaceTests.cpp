@@ -12,12 +12,14 @@
 #include "engine/nav/NavMeshSettings.h"
 #include "engine/platform/AnalyticsSdk.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Text.h"
 #include "game/frame/LevelLoader.h"
 #include "game/frame/StartGame.h"
 #include "game/player/BodyJumper.h"
 #include "game/player/JoystickMover.h"
 #include "game/race/FinishTrigger.h"
 #include "game/race/WinnableCharacter.h"
+#include "game/shop/Coins.h"
 #include "tests/support/GameContentFixture.h"
 #include "tests/support/SceneLookup.h"
 
@@ -144,6 +146,16 @@ TEST_P(LevelRaceTests, APlayerSteeringAlongTheCourseFinishesFirst) {
     EXPECT_EQ(finishers.front().rfind("Player", 0), 0u) << finishers.front();
     EXPECT_TRUE(engine::testing::ObjectIn(level, "EndScreens/Win").ActiveSelf());
     EXPECT_FALSE(engine::testing::ObjectIn(level, "EndScreens/Lose").ActiveSelf());
+
+    // The win screen counts the level's reward up on its own label and stores it.
+    constexpr int Rewards[] = {50, 75, 100};
+    const int reward = Rewards[GetParam()];
+    StepSeconds(4);
+    EXPECT_EQ(engine::testing::ComponentIn<engine::Text>(level, "EndScreens/Win/Coins").GetText(),
+              "+ " + std::to_string(reward));
+    EXPECT_EQ(engine::testing::ComponentIn<engine::Text>(level, "EndScreens/Win/Title").GetText(),
+              "YOU WIN!");
+    EXPECT_EQ(engine::Prefs::GetInt(Coins::PlayerCoinsPref, 0), reward);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelRaceTests, ::testing::Values(0, 1, 2),

@@ -159,7 +159,7 @@ def ui_objects(number, coins):
                 {"target": ref("startGame", "StartGame"), "method": "StartLevel"}]}}},
         {"prefab": "prefabs/ui/race-ui.prefab.json", "id": "raceUI", "name": "RaceUI"},
         {"prefab": "prefabs/ui/end-screens.prefab.json", "id": "screens", "name": "EndScreens",
-         "overrides": {"Win:EndScreenFillCoins": {"_coinsPerLevel": coins}}},
+         "overrides": {"Win/Coins:EndScreenFillCoins": {"_coinsPerLevel": coins}}},
     ]
 
 
