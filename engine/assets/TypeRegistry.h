@@ -69,7 +69,7 @@ const TypeInfo& TypeRegistry::Register(const std::string& name) {
     info->type = typeid(T);
     if constexpr (std::is_base_of_v<Component, T>) {
         info->kind = TypeInfo::Kind::Component;
-        info->createComponent = [] { return std::make_unique<T>(); };
+        info->createComponent = []() -> std::unique_ptr<Component> { return detail::CreateComponent<T>(); };
         info->componentObject = [](Component* c) -> void* { return static_cast<T*>(c); };
         detail::registeredTypeName<T> = detail::InternTypeName(name);
     } else if constexpr (std::is_base_of_v<Asset, T>) {

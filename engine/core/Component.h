@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -16,7 +19,12 @@ struct Collision;
 
 namespace detail {
 class Lifecycle;
-}
+template <class T, class... Args>
+std::unique_ptr<T> CreateComponent(Args&&... args);
+
+/// The per-frame hooks as bits, so the frame calls each only on components that override it.
+enum FrameHook : std::uint8_t { FixedUpdateHook = 1, UpdateHook = 2, LateUpdateHook = 4, AllFrameHooks = 7 };
+}  // namespace detail
 
 /// Behaviour attached to a game object and called by the engine at fixed moments of the frame.
 /// Created by `GameObject::AddComponent` or by the type registry, owned by its object. Every hook
@@ -71,6 +79,8 @@ public:
 private:
     friend class GameObject;
     friend class detail::Lifecycle;
+    template <class T, class... Args>
+    friend std::unique_ptr<T> detail::CreateComponent(Args&&... args);
 
     GameObject* _gameObject = nullptr;
     const std::string* _typeName = nullptr;
@@ -80,7 +90,43 @@ private:
     bool _started = false;
     bool _destroyPending = false;
     bool _startQueued = false;
+    /// The per-frame hooks the component's type overrides; all of them when its type is unknown.
+    std::uint8_t _frameHooks = detail::AllFrameHooks;
 };
+
+namespace detail {
+// A hook T cannot name from here (declared private) counts as overridden.
+#define KNOCKABOUT_KEEPS_HOOK(Hook)                                           \
+    template <class T>                                                        \
+    constexpr bool Keeps##Hook() {                                            \
+        if constexpr (requires { &T::Hook; }) {                               \
+            return std::is_same_v<decltype(&T::Hook), void (Component::*)()>; \
+        } else {                                                              \
+            return false;                                                     \
+        }                                                                     \
+    }
+KNOCKABOUT_KEEPS_HOOK(FixedUpdate)
+KNOCKABOUT_KEEPS_HOOK(Update)
+KNOCKABOUT_KEEPS_HOOK(LateUpdate)
+#undef KNOCKABOUT_KEEPS_HOOK
+
+/// The per-frame hooks component type T overrides.
+template <class T>
+constexpr std::uint8_t FrameHooksOf() {
+    return static_cast<std::uint8_t>((KeepsFixedUpdate<T>() ? 0 : FixedUpdateHook) |
+                                     (KeepsUpdate<T>() ? 0 : UpdateHook) |
+                                     (KeepsLateUpdate<T>() ? 0 : LateUpdateHook));
+}
+
+/// A new T that the frame calls only for the per-frame hooks T overrides. Every component made
+/// from its type (AddComponent, the type registry) is made here.
+template <class T, class... Args>
+std::unique_ptr<T> CreateComponent(Args&&... args) {
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    component->_frameHooks = FrameHooksOf<T>();
+    return component;
+}
+}  // namespace detail
 
 /// Schedules `object` for destruction at the end of the frame, or after `delaySeconds` of game
 /// time: `OnDisable`, then `OnDestroy`, then removal. A destroyed object's `Ref`s read missing.

@@ -34,9 +34,17 @@ const char* PhaseName(FramePhase phase) {
     return Names[static_cast<std::size_t>(phase)];
 }
 
-void CollectComponents(const GameObject& object, std::vector<Component*>& out) {
+constexpr std::uint8_t HookBits[] = {detail::FixedUpdateHook, detail::UpdateHook, detail::LateUpdateHook};
+
+// Files each component under the hooks its type overrides.
+void CollectComponents(const GameObject& object, std::array<std::vector<Component*>, 3>& out) {
     for (const auto& component : object.Components()) {
-        out.push_back(component.get());
+        const std::uint8_t hooks = detail::Lifecycle::FrameHooks(*component);
+        for (std::size_t h = 0; h < out.size(); ++h) {
+            if ((hooks & HookBits[h]) != 0) {
+                out[h].push_back(component.get());
+            }
+        }
     }
     for (const auto& child : object.Children()) {
         CollectComponents(*child, out);
@@ -73,7 +81,7 @@ Engine::~Engine() {
     // Scenes first: components may still use services and routines in their OnDestroy.
     _scenes->Shutdown();
     _pendingStarts.clear();
-    _dispatch.clear();
+    _dispatch = {};
     while (!_services.empty()) {
         _services.pop_back();
     }
@@ -196,7 +204,9 @@ void Engine::RunPhysicsSteps() {
 }
 
 void Engine::RebuildDispatch() {
-    _dispatch.clear();
+    for (auto& list : _dispatch) {
+        list.clear();
+    }
     for (Scene* scene : _scenes->LoadedScenes()) {
         for (const auto& root : scene->RootObjects()) {
             CollectComponents(*root, _dispatch);
@@ -209,10 +219,12 @@ void Engine::RunHook(Hook hook) {
     if (_dispatchDirty) {
         RebuildDispatch();
     }
-    // Components added during the pass wait for the next one (they have not started yet).
-    const std::size_t count = _dispatch.size();
+    // Components added during the pass wait for the next one (they have not started yet). The list
+    // is not changed during the pass: additions and removals only mark it for rebuilding.
+    const std::vector<Component*>& list = _dispatch[static_cast<std::size_t>(hook)];
+    const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component& c = *_dispatch[i];
+        Component& c = *list[i];
         if (!detail::Lifecycle::Dispatchable(c)) {
             continue;
         }

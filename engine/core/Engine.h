@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -154,7 +155,8 @@ private:
     std::vector<std::deque<std::function<void()>>> _phaseHandlers;
     std::vector<Ref<Component>> _pendingStarts;
     std::vector<PendingDestroy> _pendingDestroys;
-    std::vector<Component*> _dispatch;
+    /// Per Hook, in scene and hierarchy order: the components whose type overrides that hook.
+    std::array<std::vector<Component*>, 3> _dispatch;
     bool _dispatchDirty = true;
     bool _quitRequested = false;
 };

@@ -16,6 +16,8 @@ class Scene;
 
 namespace detail {
 class Lifecycle;
+template <class T, class... Args>
+std::unique_ptr<T> CreateComponent(Args&&... args);  // Component.h
 /// The registered type name of T, set by the type registry; null while T is unregistered.
 template <class T>
 inline const std::string* registeredTypeName = nullptr;
@@ -54,7 +56,7 @@ public:
     /// `Awake` and `OnEnable` run before this returns.
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
-        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        auto component = detail::CreateComponent<T>(std::forward<Args>(args)...);
         T& ref = *component;
         AddComponent(std::move(component), detail::registeredTypeName<T>);
         return ref;

@@ -157,6 +157,10 @@ void Lifecycle::MarkDestroyPending(Component& c) {
     c._destroyPending = true;
 }
 
+std::uint8_t Lifecycle::FrameHooks(const Component& c) {
+    return c._frameHooks;
+}
+
 void Lifecycle::RunStart(Component& c) {
     c._startQueued = false;
     if (c._live && !c._started && !c._destroyPending) {

@@ -43,6 +43,8 @@ public:
     static bool Started(const Component& c);
     static bool DestroyPending(const Component& c);
     static void MarkDestroyPending(Component& c);
+    /// Which per-frame hooks the frame calls on `c` (bits of FrameHook).
+    static std::uint8_t FrameHooks(const Component& c);
     static void RunStart(Component& c);
 
 private:

@@ -400,5 +400,41 @@ TEST(EngineShutdownTest, DestroysEveryObjectOnce) {
     EXPECT_EQ(Engine::CurrentOrNull(), nullptr);
 }
 
+// The frame calls each per-frame hook only on components whose type overrides it, however the
+// override is declared: privately, or in a base class between the type and Component.
+class PrivateUpdate : public Component {
+public:
+    explicit PrivateUpdate(std::vector<std::string>& calls) : _calls(calls) {}
+
+private:
+    void Update() override { _calls.push_back("private Update"); }
+    std::vector<std::string>& _calls;
+};
+class LateBase : public Component {
+public:
+    explicit LateBase(std::vector<std::string>& calls) : calls(calls) {}
+    void LateUpdate() override { calls.push_back("inherited LateUpdate"); }
+    std::vector<std::string>& calls;
+};
+class LateDerived : public LateBase {
+public:
+    using LateBase::LateBase;
+};
+class NoHooks : public Component {};
+
+TEST_F(LifecycleTest, EveryOverriddenFrameHookIsCalledWhereverItIsDeclared) {
+    static_assert(detail::FrameHooksOf<NoHooks>() == 0);
+    static_assert(detail::FrameHooksOf<LateDerived>() == detail::LateUpdateHook);
+    static_assert(detail::FrameHooksOf<Recorder>() == detail::AllFrameHooks);
+    std::vector<std::string> calls;
+    GameObject& object = CreateObject("A");
+    object.AddComponent<NoHooks>();
+    object.AddComponent<PrivateUpdate>(calls);
+    object.AddComponent<LateDerived>(calls);
+    StepFrames(2);
+    EXPECT_THAT(calls, ElementsAre("private Update", "inherited LateUpdate", "private Update",
+                                   "inherited LateUpdate"));
+}
+
 }  // namespace
 }  // namespace engine::testing
