@@ -43,6 +43,14 @@ Vector2 Canvas::Size() const {
             static_cast<float>(render.ScreenHeight()) / scale};
 }
 
+Vector3 Canvas::AnimatedScale() const {
+    return GetGameObject().GetTransform().LocalScale();
+}
+
+void Canvas::SetAnimatedScale(Vector3 scale) {
+    GetGameObject().GetTransform().SetLocalScale(scale);
+}
+
 void Canvas::OnEnable() {
     Engine::Current().GetService<EventSystem>().Add(*this);
 }

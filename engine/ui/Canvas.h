@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/anim/AnimatedGraphic.h"
 #include "engine/assets/Reflection.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -13,8 +14,9 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
 /// The root of a UI tree. It covers the screen; its unit is a reference pixel of a 1080x1920
 /// portrait layout, scaled to the screen by `ScaleFactor`. Overlay canvases draw on top of
 /// everything; camera canvases draw over their camera's picture, below the overlays. Disabling the
-/// component hides the tree and stops its pointer events.
-class Canvas : public Component {
+/// component hides the tree and stops its pointer events. Animator "color" tracks on the canvas
+/// object fade the whole tree through its group colour; "uiScale" tracks scale it about its centre.
+class Canvas : public Component, public IAnimatedGraphic {
 public:
     RenderMode GetRenderMode() const { return _renderMode; }
     void SetRenderMode(RenderMode mode) { _renderMode = mode; }
@@ -29,6 +31,16 @@ public:
     /// The canvas at the top of this one's nesting (itself when not nested).
     const Canvas& RootCanvas() const;
     bool IsRoot() const;
+    /// Multiplies the draw colour of every graphic below (nested canvases multiply theirs in).
+    /// Runtime state, white when loaded.
+    Color GroupColor() const { return _groupColor; }
+    void SetGroupColor(Color color) { _groupColor = color; }
+
+    Color AnimatedColor() const override { return _groupColor; }
+    void SetAnimatedColor(Color color) override { _groupColor = color; }
+    /// The object's local scale (the Transform holds it).
+    Vector3 AnimatedScale() const override;
+    void SetAnimatedScale(Vector3 scale) override;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -41,6 +53,7 @@ private:
     int _sortingOrder = 0;
     Vector2 _referenceResolution{1080, 1920};
     float _matchWidthOrHeight = 0.5f;
+    Color _groupColor = Color::White();
 };
 
 }  // namespace engine

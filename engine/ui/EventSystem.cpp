@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -65,6 +66,12 @@ std::optional<PixelRect> Intersect(const std::optional<PixelRect>& a, const Pixe
     return PixelRect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// A zero (or broken) x/y local scale collapses the object and all it carries: nothing drawn, nothing hit.
+bool Collapsed(const GameObject& object) {
+    const Vector3 scale = object.GetTransform().LocalScale();
+    return !(std::isfinite(scale.x) && std::isfinite(scale.y)) || scale.x == 0 || scale.y == 0;
+}
+
 }  // namespace
 
 EventSystem::EventSystem(Engine& engine) : _engine(&engine) {}
@@ -102,7 +109,7 @@ std::vector<EventSystem::Drawn> EventSystem::Collect() const {
     std::vector<Drawn> drawn;
     const std::function<void(const GameObject&, std::optional<PixelRect>)> visit =
         [&](const GameObject& object, std::optional<PixelRect> clip) {
-            if (!object.ActiveInHierarchy()) {
+            if (!object.ActiveInHierarchy() || Collapsed(object)) {
                 return;
             }
             // A nested canvas that is switched off hides its part of the tree.
@@ -143,7 +150,8 @@ Graphic* EventSystem::Raycast(Vector2 screenPoint) const {
     const std::vector<Drawn> drawn = Collect();
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
         const RectTransform* rect = it->graphic->Rect();
-        if (it->graphic->RaycastTarget() && rect != nullptr && rect->ScreenRect().Contains(screenPoint) &&
+        if (it->graphic->RaycastTarget() && rect != nullptr &&
+            RectTransform::RectangleContainsScreenPoint(*rect, screenPoint) &&
             (!it->clip || it->clip->Contains(screenPoint))) {
             return it->graphic;
         }

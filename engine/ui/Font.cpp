@@ -72,8 +72,8 @@ const Font::Glyph* Font::Find(char32_t codepoint) const {
     return &_glyphs[static_cast<std::size_t>(index)];
 }
 
-float Font::LineWidth(std::string_view text, float pixelSize) const {
-    const float scale = pixelSize / BakeSize;
+float Font::LineWidth(std::string_view text, float pixelSize, float stretch) const {
+    const float scale = pixelSize / BakeSize * stretch;
     float width = 0;
     for (std::size_t i = 0; i < text.size();) {
         width += Find(NextCodepoint(text, i))->advance * scale;
@@ -82,17 +82,18 @@ float Font::LineWidth(std::string_view text, float pixelSize) const {
 }
 
 void Font::AppendLine(std::string_view text, Vector2 origin, float pixelSize, Color color, DrawList2D& list,
-                      const std::optional<PixelRect>& clip) const {
+                      const std::optional<PixelRect>& clip, float stretch) const {
     const float scale = pixelSize / BakeSize;
+    const float scaleX = scale * stretch;
     float pen = origin.x;
     for (std::size_t i = 0; i < text.size();) {
         const Glyph& g = *Find(NextCodepoint(text, i));
-        const float width = (g.x1 - g.x0) * scale;
+        const float width = (g.x1 - g.x0) * scaleX;
         const float height = (g.y1 - g.y0) * scale;
         if (width > 0 && height > 0) {
             Quad2D quad;
             const float top = origin.y - g.yoff * scale;
-            quad.rect = {pen + g.xoff * scale, top - height, width, height};
+            quad.rect = {pen + g.xoff * scaleX, top - height, width, height};
             quad.uvMin = {g.x0 / AtlasSize, 1 - g.y1 / AtlasSize};
             quad.uvMax = {g.x1 / AtlasSize, 1 - g.y0 / AtlasSize};
             quad.color = color;
@@ -100,7 +101,7 @@ void Font::AppendLine(std::string_view text, Vector2 origin, float pixelSize, Co
             quad.clip = clip;
             list.Add(std::move(quad));
         }
-        pen += g.advance * scale;
+        pen += g.advance * scaleX;
     }
 }
 

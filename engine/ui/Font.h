@@ -19,15 +19,17 @@ public:
     /// Null (with `error`) when the bytes are not a usable font.
     static std::shared_ptr<Font> Load(const std::string& ttf, std::string& error);
 
-    /// Width of one line of UTF-8 `text` at `pixelSize`, in pixels.
-    float LineWidth(std::string_view text, float pixelSize) const;
+    /// Width of one line of UTF-8 `text` at `pixelSize`, in pixels; `stretch` widens the glyphs
+    /// (1: their own proportions).
+    float LineWidth(std::string_view text, float pixelSize, float stretch = 1) const;
     /// Distance between baselines at `pixelSize`, in pixels.
     float LineHeight(float pixelSize) const { return pixelSize * 1.2f; }
     /// Height above the baseline of capital letters at `pixelSize`.
     float Ascent(float pixelSize) const { return pixelSize * _ascent; }
-    /// Adds one line's glyph quads with the baseline starting at `origin` (pixels, y up).
+    /// Adds one line's glyph quads with the baseline starting at `origin` (pixels, y up), glyphs
+    /// widened by `stretch` as in LineWidth.
     void AppendLine(std::string_view text, Vector2 origin, float pixelSize, Color color, DrawList2D& list,
-                    const std::optional<PixelRect>& clip) const;
+                    const std::optional<PixelRect>& clip, float stretch = 1) const;
 
 private:
     struct Glyph {

@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include <cmath>
 #include <vector>
 
 #include "engine/ui/Canvas.h"
@@ -33,9 +34,15 @@ void Text::Populate(DrawList2D& list, const std::optional<PixelRect>& clip) {
     if (rect == nullptr || font == nullptr || _text.empty()) {
         return;
     }
+    // Glyphs follow the drawn rect: the font size takes the vertical scale, the width the ratio.
     const Canvas* canvas = rect->GetCanvas();
+    const Vector2 scale{std::abs(rect->UiScale().x), std::abs(rect->UiScale().y)};
     const float pixelSize =
-        static_cast<float>(_fontSize) * (canvas != nullptr ? canvas->ScaleFactor() : 1.0f);
+        static_cast<float>(_fontSize) * (canvas != nullptr ? canvas->ScaleFactor() : 1.0f) * scale.y;
+    if (!(pixelSize > 0) || !std::isfinite(pixelSize) || !(scale.x > 0) || !std::isfinite(scale.x)) {
+        return;
+    }
+    const float stretch = scale.x / scale.y;
     const PixelRect r = rect->ScreenRect();
     const std::vector<std::string_view> lines = Lines(_text);
     const float lineHeight = font->LineHeight(pixelSize);
@@ -48,10 +55,10 @@ void Text::Populate(DrawList2D& list, const std::optional<PixelRect>& clip) {
     // Centre capitals in each line box: the baseline sits half the cap room below the middle.
     const float firstBaseline = top - (lineHeight + font->Ascent(pixelSize) * 0.75f) / 2;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const float width = font->LineWidth(lines[i], pixelSize);
+        const float width = font->LineWidth(lines[i], pixelSize, stretch);
         const float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - width) / 2 : r.x + r.width - width;
         font->AppendLine(lines[i], {x, firstBaseline - lineHeight * static_cast<float>(i)}, pixelSize,
-                         DrawColor(), list, clip);
+                         DrawColor(), list, clip, stretch);
     }
 }
 

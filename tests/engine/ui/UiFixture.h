@@ -14,7 +14,7 @@ namespace engine::testing {
 /// overlay canvas; rects are made with `Rect`, touches with `Down`/`Drag`/`Up` (next frame).
 class UiFixture : public EngineFixture {
 protected:
-    UiFixture() {
+    explicit UiFixture(EngineConfig config = {}) : EngineFixture(std::move(config)) {
         InstallInput(GetEngine());
         InstallRender(GetEngine());
         InstallUi(GetEngine());
