@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BareBullet.h"
 #include "engine/EngineModules.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/Instantiate.h"
@@ -154,25 +155,8 @@ void BM_RacerWithoutPuppet(benchmark::State& state) {
 }
 BENCHMARK(BM_RacerWithoutPuppet)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 
-btVector3 ToBt(engine::Vector3 v) {
-    return {v.x, v.y, v.z};
-}
-
-btQuaternion ToBt(engine::Quaternion q) {
-    return {q.x, q.y, q.z, q.w};
-}
-
-// The joint frame as the engine builds it: x along the axis, y along the secondary axis (Up for
-// both joint kinds as the prefab leaves them) made perpendicular.
-engine::Quaternion FrameRotation(engine::Vector3 axis) {
-    using engine::Vector3;
-    const Vector3 x = axis.Normalized();
-    Vector3 y = Vector3::ProjectOnPlane(Vector3::Up(), x).Normalized();
-    if (y == Vector3::Zero()) {
-        y = Vector3::ProjectOnPlane(Vector3::Forward(), x).Normalized();
-    }
-    return engine::Quaternion::LookRotation(Vector3::Cross(x, y), y);
-}
+using bench::FrameRotation;
+using bench::ToBt;
 
 /// The puppets' bodies straight on Bullet, read back from the engine after set-up: the same
 /// shapes (one compound per body, centred on its centre of mass), masses, damping, friction,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "bench/BareBullet.h"
 #include "engine/assets/ProjectSettings.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/GameObject.h"
@@ -22,13 +23,8 @@ namespace {
 // The engine's default surface (friction 0.6, averaged): Bullet multiplies, so each side gets the root.
 const float SurfaceFriction = std::sqrt(0.6f);
 
-btVector3 ToBt(engine::Vector3 v) {
-    return {v.x, v.y, v.z};
-}
-
-btQuaternion ToBt(engine::Quaternion q) {
-    return {q.x, q.y, q.z, q.w};
-}
+using bench::FrameRotation;
+using bench::ToBt;
 
 engine::Vector3 AbsScale(const engine::Transform& transform) {
     const engine::Vector3 s = transform.LossyScale();
@@ -82,18 +78,6 @@ std::unique_ptr<btCollisionShape> MakeShape(const engine::Collider& collider) {
 
 btTransform Pose(const engine::Rigidbody& body) {
     return btTransform(ToBt(body.Rotation()), ToBt(body.WorldCenterOfMass()));
-}
-
-// The joint frame as the engine builds it: x along the axis, y along the secondary axis (Up, as
-// the racer prefabs leave it) made perpendicular.
-engine::Quaternion FrameRotation(engine::Vector3 axis) {
-    using engine::Vector3;
-    const Vector3 x = axis.Normalized();
-    Vector3 y = Vector3::ProjectOnPlane(Vector3::Up(), x).Normalized();
-    if (y == Vector3::Zero()) {
-        y = Vector3::ProjectOnPlane(Vector3::Forward(), x).Normalized();
-    }
-    return engine::Quaternion::LookRotation(Vector3::Cross(x, y), y);
 }
 
 }  // namespace
