@@ -13,7 +13,8 @@ function(knockabout_test name label)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE knockabout_warnings knockabout_testing ${T_DEPS}
     GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label}
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
 endfunction()
 
 # Adds each listed sub-folder that has a CMakeLists.txt, so modules can land one at a time.

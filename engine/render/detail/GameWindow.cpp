@@ -186,7 +186,8 @@ void GameWindow::Present() {
 }  // namespace engine::detail
 
 // Sanitizer builds: the system's D-Bus library keeps a buffer for the life of the process, which
-// the leak checker would report at exit. Unused in other builds.
+// the leak checker would report at exit of the game (tests read cmake/lsan.supp). Unused in other
+// builds.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
