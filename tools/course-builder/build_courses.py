@@ -276,6 +276,8 @@ def meadow(c):
     c.straight(30)
     for x, z in ((-2, c.z - 24), (2, c.z - 17), (-2, c.z - 10)):
         c.block(x, z, width=3)
+    c.straight(20)
+    c.bumper(0, c.z - 10, width=3)
     c.straight(12)
 
 
