@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -18,6 +20,11 @@
 namespace engine {
 
 namespace {
+
+// The hop over an off-mesh link rises a quarter of the link's length, within these bounds.
+constexpr float HopHeightPerMetre = 0.25f;
+constexpr float MinHopHeight = 0.3f;
+constexpr float MaxHopHeight = 1.5f;
 constexpr int MaxPathPolys = 512;
 /// Within this of the stopping point an agent counts as arrived, metres.
 constexpr float ArrivalTolerance = 0.05f;
@@ -336,11 +343,49 @@ float NavMeshAgent::RemainingFromCorners(bool& exact) const {
     return total;
 }
 
+Vector3 NavMeshAgent::HopAcrossLink(Vector3 position) {
+    if (!_onLink) {
+        // The crowd moves the agent in a straight line between the link's ends; the arc is ours.
+        _onLink = true;
+        _linkFrom = _lastPosition;
+        _linkTo = position;
+        const std::vector<Vector3> links = _mesh->LinkSegments();
+        float nearest = std::numeric_limits<float>::max();
+        for (std::size_t i = 0; i + 1 < links.size(); i += 2) {
+            for (int end = 0; end < 2; ++end) {  // a two-way link may be crossed either way
+                const float distance = Vector3::Distance(links[i + end], _lastPosition);
+                if (distance < nearest) {
+                    nearest = distance;
+                    _linkFrom = links[i + end];
+                    _linkTo = links[i + 1 - end];
+                }
+            }
+        }
+    }
+    const Vector3 span(_linkTo.x - _linkFrom.x, 0, _linkTo.z - _linkFrom.z);
+    const float length = span.Magnitude();
+    if (length < 1e-3f) {
+        return position;
+    }
+    const float s =
+        std::clamp(Vector3::Dot(Vector3(position.x - _linkFrom.x, 0, position.z - _linkFrom.z), span) /
+                       (length * length),
+                   0.0f, 1.0f);
+    const float height = std::clamp(length * HopHeightPerMetre, MinHopHeight, MaxHopHeight);
+    position.y += 4 * height * s * (1 - s);
+    return position;
+}
+
 void NavMeshAgent::FollowCrowd(float deltaTime) {
     const dtCrowdAgent* agent = _mesh->Crowd().getAgent(_crowdIndex);
-    const Vector3 position = ToVector(agent->npos);
-    if (agent->state == DT_CROWDAGENT_STATE_OFFMESH && deltaTime > 0) {
-        _linkVelocity = (position - _lastPosition) / deltaTime;
+    Vector3 position = ToVector(agent->npos);
+    if (agent->state == DT_CROWDAGENT_STATE_OFFMESH) {
+        position = HopAcrossLink(position);
+        if (deltaTime > 0) {
+            _linkVelocity = (position - _lastPosition) / deltaTime;
+        }
+    } else {
+        _onLink = false;
     }
     if (agent->targetState == DT_CROWDAGENT_TARGET_VALID && agent->state == DT_CROWDAGENT_STATE_WALKING) {
         bool exact = false;

@@ -68,6 +68,8 @@ public:
     bool Warp(Vector3 position);
 
     bool IsOnNavMesh() const { return _crowdIndex >= 0; }
+    /// Crossing an off-mesh link: the agent hops from its start to its end in an arc.
+    bool IsOnOffMeshLink() const { return _onLink; }
     /// A path is planned (it stays after arrival until reset, re-planned, warped or disabled).
     bool HasPath() const;
     /// A requested path has not been planned yet.
@@ -109,6 +111,8 @@ private:
     /// The object's rotation turned towards `velocity` by at most the angular speed.
     Quaternion TurnTowards(Vector3 velocity, float deltaTime) const;
     float RemainingFromCorners(bool& exact) const;
+    /// The agent's position on the link it crosses, lifted onto the hop's arc.
+    Vector3 HopAcrossLink(Vector3 position);
 
     float _speed = 3.5f;
     float _acceleration = 8.0f;
@@ -128,6 +132,9 @@ private:
     Vector3 _pathEnd;
     Vector3 _lastPosition;
     Vector3 _linkVelocity;
+    bool _onLink = false;
+    Vector3 _linkFrom;
+    Vector3 _linkTo;
 };
 
 }  // namespace engine

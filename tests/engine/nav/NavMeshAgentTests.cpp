@@ -223,17 +223,27 @@ TEST_F(OffMeshLinkTests, AgentsCrossTheGapOverALink) {
     ASSERT_TRUE(agent.SetDestination({0, 0, 14}));
     EXPECT_FALSE(agent.PathPartial());
     float fastestOnLink = 0;
+    float highestOverTheGap = 0;
+    bool onLink = false;
     const bool arrived = RunUntil(
         [&] {
-            const float z = agent.GetTransform().Position().z;
-            if (z > 5.2f && z < 6.8f) {
+            const Vector3 at = agent.GetTransform().Position();
+            if (at.z > 5.2f && at.z < 6.8f) {
                 fastestOnLink = std::max(fastestOnLink, agent.Velocity().Magnitude());
+                highestOverTheGap = std::max(highestOverTheGap, at.y);
             }
-            return Flat(agent.GetTransform().Position(), {0, 0, 14}) < 0.2f;
+            onLink = onLink || agent.IsOnOffMeshLink();
+            return Flat(at, {0, 0, 14}) < 0.2f;
         },
         15);
     EXPECT_TRUE(arrived) << "at z " << agent.GetTransform().Position().z;
     EXPECT_GT(fastestOnLink, 0.5f) << "moving while on the link";
+    // It hops: a 3.6 m link rises 0.9 m at its middle over the surface (0.1 m above the floor), and
+    // the agent lands back on it.
+    EXPECT_TRUE(onLink);
+    EXPECT_GT(highestOverTheGap, 0.8f);
+    EXPECT_LT(highestOverTheGap, 1.1f);
+    EXPECT_NEAR(agent.GetTransform().Position().y, 0.1f, 0.05f);
 }
 
 }  // namespace
