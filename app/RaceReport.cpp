@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileReplace.h"
 #include "game/race/RunnerPlace.h"
 
 namespace {
@@ -48,29 +47,9 @@ std::string RaceReport::ToJson(const std::vector<RaceRecord>& races) {
 }
 
 bool RaceReport::Save(std::string& error) const {
-    namespace fs = std::filesystem;
     if (_path.empty()) {
         return true;
     }
-    const fs::path target(_path);
-    const fs::path temporary = target.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << ToJson(_races);
-        out.flush();
-        if (!out) {
-            error = "cannot write " + temporary.string();
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        error = "cannot replace " + target.string() + " (" + ec.message() + ")";
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    error = engine::ReplaceFile(_path, ToJson(_races));
+    return error.empty();
 }

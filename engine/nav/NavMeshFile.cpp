@@ -3,10 +3,11 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <system_error>
+#include <string_view>
+
+#include "engine/core/FileReplace.h"
 
 namespace engine {
 
@@ -62,21 +63,7 @@ std::string WriteNavMeshFile(const std::string& path, const NavMeshFileContents&
     }
     PutU32(bytes, static_cast<std::uint32_t>(contents.data.size()));
     bytes.insert(bytes.end(), contents.data.begin(), contents.data.end());
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            return "cannot write " + temporary;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return "cannot replace " + path + ": " + ec.message();
-    }
-    return {};
+    return ReplaceFile(path, std::string_view(bytes.data(), bytes.size()));
 }
 
 std::string ReadNavMeshFile(const std::string& path, NavMeshFileContents& out) {

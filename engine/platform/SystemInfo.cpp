@@ -1,14 +1,12 @@
 #include "engine/platform/SystemInfo.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "engine/core/FileReplace.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -24,26 +22,6 @@ std::string ReadId(const fs::path& path) {
     std::string text;
     std::getline(in, text);
     return text;
-}
-
-// Writes `id` through a temporary file renamed into place, synced, so a crash leaves either no
-// file or a whole one.
-bool WriteId(const fs::path& path, const std::string& id) {
-    const fs::path temporary = path.string() + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    const std::string line = id + "\n";
-    const bool written =
-        ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    std::error_code ec;
-    if (!written || (fs::rename(temporary, path, ec), ec)) {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -64,7 +42,8 @@ DeviceIdService::DeviceIdService(Engine& engine) {
         Log::Warning("device id file " + path.string() + " is not valid; a new id replaces it");
     }
     _id = NewUuid();
-    if (!WriteId(path, _id)) {
+    // Permissions 0600: the id is the player's own.
+    if (!ReplaceFile(path.string(), _id + "\n", 0600).empty()) {
         Log::Warning("cannot write the device id to " + path.string() + "; it lasts for this run only");
     }
 }
