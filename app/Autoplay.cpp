@@ -21,6 +21,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
+#include "game/common/VectorExtensions.h"
 #include "game/frame/LevelLoader.h"
 #include "game/player/BodyJumper.h"
 #include "game/player/Joystick.h"
@@ -68,7 +69,7 @@ T* FirstLive(engine::Engine& engine, const engine::Scene* preferred) {
 }
 
 float Flat(Vector3 a, Vector3 b) {
-    return Vector2(a.x - b.x, a.z - b.z).Magnitude();
+    return VectorExtensions::ToXZ(a - b).Magnitude();
 }
 
 Vector2 Centre(const engine::PixelRect& rect) {
@@ -83,15 +84,8 @@ bool SameRect(const engine::PixelRect& a, const engine::PixelRect& b) {
 
 /// Whether a press on `object` reaches a handler (pointer handlers are looked up towards the root).
 bool TakesPress(const engine::GameObject& object) {
-    for (const engine::GameObject* o = &object; o != nullptr; o = o->Parent()) {
-        for (const auto& component : o->Components()) {
-            if (dynamic_cast<engine::IPointerDownHandler*>(component.get()) != nullptr ||
-                dynamic_cast<engine::IPointerClickHandler*>(component.get()) != nullptr) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return object.GetComponentInParent<engine::IPointerDownHandler>() != nullptr ||
+           object.GetComponentInParent<engine::IPointerClickHandler>() != nullptr;
 }
 
 /// Whether corners `a` then `b` are the two ends of one of the links (pairs of end points).
@@ -439,23 +433,21 @@ Vector2 Autoplay::StickFor(Vector3 toward) {
         return std::fabs(
             engine::Mathf::DeltaAngle(std::atan2(input.x, input.y) * engine::Mathf::Rad2Deg, wanted));
     };
-    // Coarse steps outward from straight up (ties keep the stick pushed forward), then finer ones.
     float best = 90;
     float bestError = error(best);
-    for (int step = 1; step <= 180; ++step) {
-        const float degrees = 90 + (step % 2 == 1 ? 1.0f : -1.0f) * static_cast<float>((step + 1) / 2) * 2;
+    const auto consider = [&](float degrees) {
         if (const float e = error(degrees); e < bestError - 1e-4f) {
             best = degrees;
             bestError = e;
         }
+    };
+    // Coarse steps outward from straight up (ties keep the stick pushed forward), then finer ones.
+    for (int step = 1; step <= 180; ++step) {
+        consider(90 + (step % 2 == 1 ? 1.0f : -1.0f) * static_cast<float>((step + 1) / 2) * 2);
     }
     const float coarse = best;
     for (int step = -20; step <= 20; ++step) {
-        const float degrees = coarse + static_cast<float>(step) * 0.1f;
-        if (const float e = error(degrees); e < bestError - 1e-4f) {
-            best = degrees;
-            bestError = e;
-        }
+        consider(coarse + static_cast<float>(step) * 0.1f);
     }
     const float radians = best * engine::Mathf::Deg2Rad;
     return Vector2(std::cos(radians), std::sin(radians)) * DragFraction;
@@ -469,7 +461,10 @@ void Autoplay::MaybeJump(const engine::NavMesh& mesh, const std::vector<Vector3>
     if (jumper == nullptr || jumper->InJump()) {
         return;
     }
-    const std::vector<Vector3> links = mesh.LinkSegments();
+    if (!_race.links) {
+        _race.links = mesh.LinkSegments();  // the level's mesh stays as it is for the whole race
+    }
+    const std::vector<Vector3>& links = *_race.links;
     if (links.empty()) {
         return;
     }
@@ -555,11 +550,5 @@ Vector2 Autoplay::ClampToScreen(Vector2 pixels) const {
 bool Autoplay::Hits(Vector2 pixels, const engine::GameObject& target) const {
     const auto* events = _engine.FindService<engine::EventSystem>();
     const engine::Graphic* hit = events != nullptr ? events->Raycast(pixels) : nullptr;
-    for (const engine::GameObject* o = hit != nullptr ? &hit->GetGameObject() : nullptr; o != nullptr;
-         o = o->Parent()) {
-        if (o == &target) {
-            return true;
-        }
-    }
-    return false;
+    return hit != nullptr && hit->GetTransform().IsChildOf(target.GetTransform());
 }

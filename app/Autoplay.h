@@ -107,6 +107,8 @@ private:
         engine::Ref<Joystick> joystick;
         engine::Ref<Rework::RemappedJoystick> remap;
         engine::Ref<engine::NavMeshSettings> navigation;
+        /// The level's off-mesh links (pairs of end points), read once per race.
+        std::optional<std::vector<engine::Vector3>> links;
     };
 
     /// The joystick finger's press: where and on which stick.
