@@ -2,6 +2,7 @@
 
 // Conversions and joint frames for the bare Bullet worlds the benchmarks compare the engine with.
 
+#include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/math/Quaternion.h"
@@ -27,6 +28,14 @@ inline engine::Quaternion FrameRotation(engine::Vector3 axis) {
         y = Vector3::ProjectOnPlane(Vector3::Forward(), x).Normalized();
     }
     return engine::Quaternion::LookRotation(Vector3::Cross(x, y), y);
+}
+
+/// The engine's and the bare world's mean time per sample (µs) and their ratio, as counters.
+inline void ReportEngineVsBare(benchmark::State& state, double engineSeconds, double bareSeconds,
+                               int samples) {
+    state.counters["engine_us"] = engineSeconds / samples * 1e6;
+    state.counters["bare_us"] = bareSeconds / samples * 1e6;
+    state.counters["ratio"] = engineSeconds / bareSeconds;
 }
 
 }  // namespace bench

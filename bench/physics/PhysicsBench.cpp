@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BareBullet.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -259,9 +260,7 @@ void BM_PhysicsStepRatio(benchmark::State& state) {
                 bareSeconds += std::chrono::duration<double>(end - middle).count();
             }
         }
-        state.counters["engine_us"] = engineSeconds / Steps * 1e6;
-        state.counters["bare_us"] = bareSeconds / Steps * 1e6;
-        state.counters["ratio"] = engineSeconds / bareSeconds;
+        bench::ReportEngineVsBare(state, engineSeconds, bareSeconds, Steps);
     }
     engine::Log::SetConsole(true);
 }

@@ -375,9 +375,7 @@ void BM_EightPuppetsEngineVsBare(benchmark::State& state) {
             }
             state.counters["bare_awake"] = awake;
         }
-        state.counters["engine_us"] = engineSeconds / Frames * 1e6;
-        state.counters["bare_us"] = bareSeconds / Frames * 1e6;
-        state.counters["ratio"] = engineSeconds / bareSeconds;
+        bench::ReportEngineVsBare(state, engineSeconds, bareSeconds, Frames);
     }
     engine::Log::SetConsole(true);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BareBullet.h"
 #include "bench/race/BareRaceWorld.h"
 #include "bench/race/LevelLoads.h"
 #include "bench/race/RaceCourse.h"
@@ -128,9 +129,7 @@ void BM_RaceFrameVsBare(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(total.engine / MeasuredFrames);
-        state.counters["engine_us"] = total.engine / MeasuredFrames * 1e6;
-        state.counters["bare_us"] = total.bare / MeasuredFrames * 1e6;
-        state.counters["ratio"] = total.engine / total.bare;
+        bench::ReportEngineVsBare(state, total.engine, total.bare, MeasuredFrames);
         state.counters["per_racer_us"] = total.engine / MeasuredFrames / racers * 1e6;
         state.counters["bare_per_racer_us"] = total.bare / MeasuredFrames / racers * 1e6;
         state.counters["bodies"] = bare.Bodies();
