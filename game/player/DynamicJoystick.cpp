@@ -13,10 +13,7 @@ void DynamicJoystick::Start() {
 }
 
 void DynamicJoystick::OnPointerDown(engine::PointerEventData& eventData) {
-    if (background) {
-        background->SetAnchoredPosition(ScreenPointToAnchoredPosition(eventData.position));
-    }
-    ShowBackground(true);
+    ShowBackgroundAt(eventData.position);
     Joystick::OnPointerDown(eventData);
 }
 
@@ -27,11 +24,7 @@ void DynamicJoystick::OnPointerUp(engine::PointerEventData& eventData) {
 
 void DynamicJoystick::HandleInput(float magnitude, engine::Vector2 normalised, engine::Vector2 radius,
                                   const engine::Camera* camera) {
-    if (magnitude > moveThreshold && background) {
-        const engine::Vector2 difference =
-            engine::Vector2::Scale(normalised * (magnitude - moveThreshold), radius);
-        background->SetAnchoredPosition(background->AnchoredPosition() + difference);
-    }
+    FollowBeyond(moveThreshold, magnitude, normalised, radius);
     Joystick::HandleInput(magnitude, normalised, radius, camera);
 }
 

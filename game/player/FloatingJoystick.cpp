@@ -6,10 +6,7 @@ void FloatingJoystick::Start() {
 }
 
 void FloatingJoystick::OnPointerDown(engine::PointerEventData& eventData) {
-    if (background) {
-        background->SetAnchoredPosition(ScreenPointToAnchoredPosition(eventData.position));
-    }
-    ShowBackground(true);
+    ShowBackgroundAt(eventData.position);
     Joystick::OnPointerDown(eventData);
 }
 

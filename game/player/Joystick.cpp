@@ -129,6 +129,20 @@ void Joystick::ShowBackground(bool visible) {
     }
 }
 
+void Joystick::ShowBackgroundAt(Vector2 screenPosition) {
+    if (background) {
+        background->SetAnchoredPosition(ScreenPointToAnchoredPosition(screenPosition));
+    }
+    ShowBackground(true);
+}
+
+void Joystick::FollowBeyond(float threshold, float magnitude, Vector2 normalised, Vector2 radius) {
+    if (magnitude > threshold && background) {
+        const Vector2 difference = Vector2::Scale(normalised * (magnitude - threshold), radius);
+        background->SetAnchoredPosition(background->AnchoredPosition() + difference);
+    }
+}
+
 void Joystick::Reflect(engine::TypeBuilder<Joystick>& type) {
     type.Field("handleRange", &Joystick::handleRange)
         .Field("deadZone", &Joystick::deadZone)

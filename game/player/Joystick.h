@@ -61,6 +61,11 @@ protected:
     /// The background's anchored position that puts its centre under `screenPosition` (pixels).
     engine::Vector2 ScreenPointToAnchoredPosition(engine::Vector2 screenPosition) const;
     void ShowBackground(bool visible);
+    /// Puts the background's centre under `screenPosition` (pixels) and shows it: a floating ring.
+    void ShowBackgroundAt(engine::Vector2 screenPosition);
+    /// Moves the background after a finger dragged `magnitude` radii out, beyond `threshold` radii:
+    /// a dynamic ring follows the finger. Arguments as HandleInput's.
+    void FollowBeyond(float threshold, float magnitude, engine::Vector2 normalised, engine::Vector2 radius);
 
     float handleRange = 1;
     float deadZone = 0;

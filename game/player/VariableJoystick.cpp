@@ -26,10 +26,7 @@ void VariableJoystick::Start() {
 
 void VariableJoystick::OnPointerDown(engine::PointerEventData& eventData) {
     if (joystickType != JoystickType::Fixed) {
-        if (background) {
-            background->SetAnchoredPosition(ScreenPointToAnchoredPosition(eventData.position));
-        }
-        ShowBackground(true);
+        ShowBackgroundAt(eventData.position);
     }
     Joystick::OnPointerDown(eventData);
 }
@@ -43,10 +40,8 @@ void VariableJoystick::OnPointerUp(engine::PointerEventData& eventData) {
 
 void VariableJoystick::HandleInput(float magnitude, engine::Vector2 normalised, engine::Vector2 radius,
                                    const engine::Camera* camera) {
-    if (joystickType == JoystickType::Dynamic && magnitude > moveThreshold && background) {
-        const engine::Vector2 difference =
-            engine::Vector2::Scale(normalised * (magnitude - moveThreshold), radius);
-        background->SetAnchoredPosition(background->AnchoredPosition() + difference);
+    if (joystickType == JoystickType::Dynamic) {
+        FollowBeyond(moveThreshold, magnitude, normalised, radius);
     }
     Joystick::HandleInput(magnitude, normalised, radius, camera);
 }
