@@ -170,7 +170,7 @@ def start_objects():
 def finish_objects(course):
     finish_z = course.straight(20) + 6
     x, top = course.x, course.top
-    objects = [
+    return [
         {"prefab": COURSE + "finish-line.prefab.json", "id": "finish", "position": rounded([x, top + 1, finish_z])},
         {"prefab": COURSE + "finish-box.prefab.json", "id": "finishBox", "position": rounded([x, top, finish_z + 7])},
         {"prefab": COURSE + "fall-volume.prefab.json", "id": "fall",
@@ -190,7 +190,6 @@ def finish_objects(course):
             "_finishTrigger": ref("finish"), "_fallTrigger": ref("fall"), "_runnerPlace": ref("place"),
             "_finishScreen": ref("screens"), "_finishEffects": ref("effects"), "_player": ref("player/Body")}}]},
     ]
-    return objects
 
 
 def navigation(course):
@@ -208,7 +207,7 @@ def hazard_objects(course):
     for n, (x, top, z, speed) in enumerate(course.gear_zones):
         objects.append({"prefab": COURSE + "gear-zone.prefab.json", "id": f"gear{n}",
                         "position": rounded([x, top + 1, z]),
-                        "overrides": {"Rework.GearChangingZone": {"_agentsSpeed": speed, "_boxCollider": ref(f"gear{n}")}}})
+                        "overrides": {"Rework.GearChangingZone": {"_agentsSpeed": speed}}})
     return objects
 
 
