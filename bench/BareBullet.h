@@ -10,6 +10,15 @@
 
 namespace bench {
 
+/// A plain Bullet dynamics world with the default collision set-up, the engine's baseline.
+struct BulletWorld {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+};
+
 inline btVector3 ToBt(engine::Vector3 v) {
     return {v.x, v.y, v.z};
 }

@@ -140,12 +140,7 @@ void BM_PhysicsFrameEngine(benchmark::State& state) {
 BENCHMARK(BM_PhysicsFrameEngine)->Iterations(Steps)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 /// The same world straight on Bullet: plain box shapes, the same masses, damping and friction.
-struct BareWorld {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+struct BareWorld : bench::BulletWorld {
     btBoxShape tileShape{btVector3(2, 0.5f, 2)};
     btBoxShape zoneShape{btVector3(20, 1, 10)};
     btBoxShape linkShape{btVector3(LinkWidth / 2, LinkWidth / 2, LinkLength / 2)};

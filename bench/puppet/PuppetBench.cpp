@@ -163,12 +163,7 @@ using bench::ToBt;
 /// layer filtering and joints with their frames and limits. Each step the ragdoll bodies get the
 /// velocity that carries them back to their start pose (a bare pin in place of the muscles);
 /// the capsule bodies stand on the floor.
-struct BareWorld {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+struct BareWorld : bench::BulletWorld {
     btBoxShape floorShape{btVector3(20, 0.5f, 20)};
     btCollisionObject floor;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;

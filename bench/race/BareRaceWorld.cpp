@@ -84,7 +84,7 @@ btTransform Pose(const engine::Rigidbody& body) {
 
 BareRaceWorld::BareRaceWorld(engine::Engine& engine)
     : _engine(engine), _fixedStep(engine.GetTime().fixedDeltaTime) {
-    _world.setGravity(ToBt(engine.Project().gravity));
+    _bullet.world.setGravity(ToBt(engine.Project().gravity));
     for (const engine::Collider* collider : engine.Scenes().FindAll<engine::Collider>()) {
         if (collider->InWorld() && collider->AttachedRigidbody() == nullptr) {
             AddStatic(*collider);
@@ -104,13 +104,13 @@ BareRaceWorld::BareRaceWorld(engine::Engine& engine)
 
 BareRaceWorld::~BareRaceWorld() {
     for (auto& joint : _joints) {
-        _world.removeConstraint(joint.get());
+        _bullet.world.removeConstraint(joint.get());
     }
     for (auto& body : _bodies) {
-        _world.removeRigidBody(body->bare.get());
+        _bullet.world.removeRigidBody(body->bare.get());
     }
     for (Static& object : _statics) {
-        _world.removeCollisionObject(object.object.get());
+        _bullet.world.removeCollisionObject(object.object.get());
     }
 }
 
@@ -134,7 +134,7 @@ void BareRaceWorld::AddStatic(const engine::Collider& collider) {
                                      (collider.IsTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     object.object->setFriction(SurfaceFriction);
     const int layer = collider.GetGameObject().Layer();
-    _world.addCollisionObject(object.object.get(), Group(layer), Mask(layer));
+    _bullet.world.addCollisionObject(object.object.get(), Group(layer), Mask(layer));
     _statics.push_back(std::move(object));
 }
 
@@ -208,7 +208,7 @@ void BareRaceWorld::ApplyFlags(Body& body) {
     const bool gravity = own.UseGravity() && !body.kinematic;
     bare.setFlags(gravity ? bare.getFlags() & ~BT_DISABLE_WORLD_GRAVITY
                           : bare.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    bare.setGravity(gravity ? _world.getGravity() : btVector3(0, 0, 0));
+    bare.setGravity(gravity ? _bullet.world.getGravity() : btVector3(0, 0, 0));
     const auto axis = [&own](engine::RigidbodyConstraints flag) {
         return engine::HasFlag(own.Constraints(), flag) ? 0.0f : 1.0f;
     };
@@ -224,8 +224,8 @@ void BareRaceWorld::ApplyFlags(Body& body) {
 // A body that stops colliding keeps its place in the broadphase but pairs with nothing.
 void BareRaceWorld::Insert(Body& body) {
     ApplyFlags(body);
-    _world.addRigidBody(body.bare.get(), body.collides ? Group(body.layer) : 0,
-                        body.collides ? Mask(body.layer) : 0);
+    _bullet.world.addRigidBody(body.bare.get(), body.collides ? Group(body.layer) : 0,
+                               body.collides ? Mask(body.layer) : 0);
     ApplyFlags(body);  // adding a body resets its gravity
 }
 
@@ -234,11 +234,11 @@ void BareRaceWorld::Remove(Body& body) {
         const bool joined =
             &joint->getRigidBodyA() == body.bare.get() || &joint->getRigidBodyB() == body.bare.get();
         if (joined) {
-            _world.removeConstraint(joint.get());
+            _bullet.world.removeConstraint(joint.get());
         }
         return joined;
     });
-    _world.removeRigidBody(body.bare.get());
+    _bullet.world.removeRigidBody(body.bare.get());
     _mirrored.erase(body.key);
 }
 
@@ -285,7 +285,7 @@ void BareRaceWorld::AddJoint(const engine::Joint& joint) {
     } else {
         return;
     }
-    _world.addConstraint(made.get(), !joint.EnableCollision());
+    _bullet.world.addConstraint(made.get(), !joint.EnableCollision());
     _joints.push_back(std::move(made));
 }
 
@@ -312,7 +312,7 @@ void BareRaceWorld::Follow() {
         const engine::Rigidbody& own = *body->own;
         drift += (body->bare->getWorldTransform().getOrigin() - body->target.getOrigin()).length();
         if (own.IsKinematic() != body->kinematic || own.DetectCollisions() != body->collides) {
-            _world.removeRigidBody(body->bare.get());
+            _bullet.world.removeRigidBody(body->bare.get());
             body->kinematic = own.IsKinematic();
             body->collides = own.DetectCollisions();
             Insert(*body);
@@ -343,7 +343,7 @@ void BareRaceWorld::Step(int steps) {
         }
     }
     for (int i = 0; i < steps; ++i) {
-        _world.stepSimulation(_fixedStep, 0, _fixedStep);
+        _bullet.world.stepSimulation(_fixedStep, 0, _fixedStep);
     }
 }
 
@@ -355,8 +355,8 @@ int BareRaceWorld::Awake() const {
 
 int BareRaceWorld::Contacts() const {
     int touching = 0;
-    for (int i = 0; i < _dispatcher.getNumManifolds(); ++i) {
-        touching += _dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0 ? 1 : 0;
+    for (int i = 0; i < _bullet.dispatcher.getNumManifolds(); ++i) {
+        touching += _bullet.dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0 ? 1 : 0;
     }
     return touching;
 }

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/BareBullet.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/Collider.h"
@@ -42,7 +43,7 @@ public:
     /// Bodies Bullet holds awake now.
     int Awake() const;
     /// Broadphase pairs (overlapping bounding boxes) after the last step.
-    int Pairs() { return _world.getPairCache()->getNumOverlappingPairs(); }
+    int Pairs() { return _bullet.world.getPairCache()->getNumOverlappingPairs(); }
     /// Contact manifolds holding at least one contact point after the last step.
     int Contacts() const;
     /// Mean distance, metres, between the bare bodies after their steps and the engine poses they
@@ -77,11 +78,7 @@ private:
 
     engine::Engine& _engine;
     float _fixedStep;
-    btDefaultCollisionConfiguration _configuration;
-    btCollisionDispatcher _dispatcher{&_configuration};
-    btDbvtBroadphase _broadphase;
-    btSequentialImpulseConstraintSolver _solver;
-    btDiscreteDynamicsWorld _world{&_dispatcher, &_broadphase, &_solver, &_configuration};
+    bench::BulletWorld _bullet;
     std::vector<Static> _statics;
     std::vector<std::unique_ptr<Body>> _bodies;
     std::vector<std::unique_ptr<btTypedConstraint>> _joints;
