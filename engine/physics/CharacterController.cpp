@@ -15,6 +15,17 @@ namespace {
 constexpr int MaxSlides = 4;
 constexpr float Tiny = 1e-5f;
 
+// What the capsule's own queries hit: solid colliders whose layer collides with `layer`, never
+// the capsule itself.
+detail::QueryFilter SolidsAround(const detail::Actor* self, int layer, const detail::WorldImpl& world) {
+    detail::QueryFilter filter;
+    filter.hitTriggers = false;
+    filter.skip = self;
+    filter.colliderLayer = layer;
+    filter.project = &world.project;
+    return filter;
+}
+
 Vector3 Horizontal(Vector3 v) {
     return {v.x, 0, v.z};
 }
@@ -63,11 +74,7 @@ bool CharacterController::SweepTo(Vector3& centre, Vector3 motion, Sweep& hit) c
     }
     const Vector3 direction = motion / length;
     detail::WorldImpl& world = detail::WorldOf(*this);
-    detail::QueryFilter filter;
-    filter.hitTriggers = false;
-    filter.skip = _actor.get();
-    filter.colliderLayer = GetGameObject().Layer();
-    filter.project = &world.project;
+    const detail::QueryFilter filter = SolidsAround(_actor.get(), GetGameObject().Layer(), world);
     const float reach = length + _skinWidth;
     float fraction = 1;
     const auto& shape = static_cast<const btConvexShape&>(*_shape);
@@ -154,11 +161,7 @@ Vector3 CharacterController::GroundNormal(Vector3 point, Vector3 sweepNormal, Ve
     // edge finds the face it stands on.
     const Vector3 inwards = Horizontal(centre - point).Normalized() * 0.02f;
     detail::WorldImpl& world = detail::WorldOf(*this);
-    detail::QueryFilter filter;
-    filter.hitTriggers = false;
-    filter.skip = _actor.get();
-    filter.colliderLayer = GetGameObject().Layer();
-    filter.project = &world.project;
+    const detail::QueryFilter filter = SolidsAround(_actor.get(), GetGameObject().Layer(), world);
     RaycastHit ray;
     if (world.Raycast(point + inwards + Vector3::Up() * 0.05f, Vector3::Down(), 0.1f, filter, &ray)) {
         return ray.normal;
