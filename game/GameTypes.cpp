@@ -55,6 +55,13 @@
 #include "game/shop/Coins.h"
 #include "game/shop/EndScreenFillCoins.h"
 #include "game/shop/FinishScreenShow.h"
+#include "game/shop/BuyButton.h"
+#include "game/shop/CharacterIcon.h"
+#include "game/shop/CharactersScrollView.h"
+#include "game/shop/SelectButton.h"
+#include "game/shop/ShopSetup.h"
+#include "game/shop/StoreOpener.h"
+#include "game/shop/StoreSkinChanger.h"
 #include "game/race/RunnerPlace.h"
 #include "game/race/DeterminantPlace.h"
 #include "game/race/FallTrigger.h"
@@ -112,6 +119,13 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<CharacterSpritesSwitcher>("CharacterSpritesSwitcher");
     types.Register<Coins>("Coins");
     types.Register<EndScreenFillCoins>("EndScreenFillCoins");
+    types.Register<StoreSkinChanger>("StoreSkinChanger");
+    types.Register<BuyButton>("BuyButton");
+    types.Register<SelectButton>("SelectButton");
+    types.Register<StoreOpener>("StoreOpener");
+    types.Register<Rework::UI::CharacterIcon>("Rework.UI.CharacterIcon");
+    types.Register<Rework::UI::CharactersScrollView>("Rework.UI.CharactersScrollView");
+    types.Register<Rework::UI::ShopSetup>("Rework.UI.ShopSetup");
     types.Register<FinishScreenShow>("FinishScreenShow");
     types.Register<RunnerPlace>("RunnerPlace");
     types.Register<DeterminantPlace>("DeterminantPlace");
