@@ -57,8 +57,15 @@ engine::Routine EndScreenFillCoins::StartFilling() {
         ShowCount(_currentCoins + _speedFillingCoinsPerSecond * engine::Time::DeltaTime());
         co_await engine::EndOfFrame();
     }
+    FinishCount();
+}
+
+void EndScreenFillCoins::FinishCount() {
     _countFinished = true;
     Unsubscribe();
+    if (_shownWhenCounted) {
+        _shownWhenCounted->SetActive(true);
+    }
 }
 
 void EndScreenFillCoins::ShowCount(float count) {
@@ -71,6 +78,9 @@ void EndScreenFillCoins::ShowCount(float count) {
 void EndScreenFillCoins::OnLevelLoading() {
     if (!_countFinished && _reward > 0) {
         ShowCount(static_cast<float>(_reward));
+    }
+    if (_shownWhenCounted) {
+        _shownWhenCounted->SetActive(true);
     }
 }
 
