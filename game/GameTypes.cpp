@@ -81,6 +81,7 @@
 #include "game/shop/SkinChanger.h"
 #include "game/shop/StoreOpener.h"
 #include "game/shop/StoreSkinChanger.h"
+#include "game/sound/GameSounds.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<LevelsContainer>("LevelsContainer");
@@ -88,6 +89,8 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<StartGame>("StartGame");
     types.Register<LoadingScreen>("LoadingScreen");
     types.Register<LevelShow>("LevelShow");
+    types.Register<Rework::LevelMusic>("Rework.LevelMusic");
+    types.Register<Rework::UiSounds>("Rework.UiSounds");
     Joystick::RegisterEnums(types);
     types.Register<Joystick>("Joystick");
     types.Register<FixedJoystick>("FixedJoystick");
