@@ -14,6 +14,10 @@
 #include "game/body/CharacterRagdoll.h"
 #include "game/body/PuppetCorrector.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/LevelShow.h"
+#include "game/frame/LevelsContainer.h"
+#include "game/frame/LoadingScreen.h"
+#include "game/frame/StartGame.h"
 #include "game/hazards/AddForceObject.h"
 #include "game/hazards/Cannon.h"
 #include "game/hazards/CannonActivator.h"
@@ -27,10 +31,17 @@
 #include "game/hazards/ObstacleDamager.h"
 #include "game/hazards/PunchableCharacter.h"
 #include "game/hazards/PushableCharacter.h"
-#include "game/frame/LevelShow.h"
-#include "game/frame/LoadingScreen.h"
-#include "game/frame/StartGame.h"
-#include "game/frame/LevelsContainer.h"
+#include "game/legacy/characters/AvatarAnimationsEventListener.h"
+#include "game/legacy/characters/Character.h"
+#include "game/legacy/characters/CharacterCollision.h"
+#include "game/legacy/characters/DiscardingCharacter.h"
+#include "game/legacy/characters/Enemy.h"
+#include "game/legacy/characters/EnemyBack.h"
+#include "game/legacy/characters/Player.h"
+#include "game/legacy/characters/RagdollBody.h"
+#include "game/legacy/runner/PlayerMove.h"
+#include "game/legacy/runner/StickInput.h"
+#include "game/legacy/runner/StickInputToPlayerMove.h"
 #include "game/opponents/DemoCrowdStart.h"
 #include "game/opponents/EnemySetup.h"
 #include "game/opponents/GearBoostFromDistanceToPlayer.h"
@@ -39,30 +50,37 @@
 #include "game/opponents/NavMeshAgentMover.h"
 #include "game/player/BodyJumper.h"
 #include "game/player/DemoPlayerInput.h"
-#include "game/player/GroundChecker.h"
-#include "game/player/JoystickMover.h"
-#include "game/player/ViscousMovement.h"
 #include "game/player/DoubleTap.h"
 #include "game/player/DynamicJoystick.h"
 #include "game/player/FixedJoystick.h"
 #include "game/player/FloatingJoystick.h"
+#include "game/player/GroundChecker.h"
+#include "game/player/JoystickMover.h"
 #include "game/player/PlayerSetup.h"
 #include "game/player/PointerInput.h"
 #include "game/player/RemappedJoystick.h"
 #include "game/player/VariableJoystick.h"
-#include "game/shop/CharacterSpritesSwitcher.h"
-#include "game/shop/SkinChanger.h"
-#include "game/shop/Coins.h"
-#include "game/shop/EndScreenFillCoins.h"
-#include "game/shop/FinishScreenShow.h"
-#include "game/race/RunnerPlace.h"
+#include "game/player/ViscousMovement.h"
 #include "game/race/DeterminantPlace.h"
 #include "game/race/FallTrigger.h"
 #include "game/race/FinishBox.h"
 #include "game/race/FinishEffects.h"
 #include "game/race/FinishTrigger.h"
+#include "game/race/RunnerPlace.h"
 #include "game/race/WinLoseSetup.h"
 #include "game/race/WinnableCharacter.h"
+#include "game/shop/BuyButton.h"
+#include "game/shop/CharacterIcon.h"
+#include "game/shop/CharacterSpritesSwitcher.h"
+#include "game/shop/CharactersScrollView.h"
+#include "game/shop/Coins.h"
+#include "game/shop/EndScreenFillCoins.h"
+#include "game/shop/FinishScreenShow.h"
+#include "game/shop/SelectButton.h"
+#include "game/shop/ShopSetup.h"
+#include "game/shop/SkinChanger.h"
+#include "game/shop/StoreOpener.h"
+#include "game/shop/StoreSkinChanger.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<LevelsContainer>("LevelsContainer");
@@ -112,6 +130,13 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<CharacterSpritesSwitcher>("CharacterSpritesSwitcher");
     types.Register<Coins>("Coins");
     types.Register<EndScreenFillCoins>("EndScreenFillCoins");
+    types.Register<StoreSkinChanger>("StoreSkinChanger");
+    types.Register<BuyButton>("BuyButton");
+    types.Register<SelectButton>("SelectButton");
+    types.Register<StoreOpener>("StoreOpener");
+    types.Register<Rework::UI::CharacterIcon>("Rework.UI.CharacterIcon");
+    types.Register<Rework::UI::CharactersScrollView>("Rework.UI.CharactersScrollView");
+    types.Register<Rework::UI::ShopSetup>("Rework.UI.ShopSetup");
     types.Register<FinishScreenShow>("FinishScreenShow");
     types.Register<RunnerPlace>("RunnerPlace");
     types.Register<DeterminantPlace>("DeterminantPlace");
@@ -130,5 +155,22 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<Conveyor>("Conveyor");
     types.Register<ObjectDestroyer>("ObjectDestroyer");
     types.Register<Rework::Environment::HintAnimationActivator>("Rework.Environment.HintAnimationActivator");
-    types.Register<Rework::Environment::HintAnimationDeactivator>("Rework.Environment.HintAnimationDeactivator");
+    types.Register<Rework::Environment::HintAnimationDeactivator>(
+        "Rework.Environment.HintAnimationDeactivator");
+    RegisterLegacyTypes(types);
+}
+
+// The first generation of characters.
+void RegisterLegacyTypes(engine::TypeRegistry& types) {
+    types.Register<Character>("Character");
+    types.Register<Player>("Player");
+    types.Register<Enemy>("Enemy");
+    types.Register<RagdollBody>("RagdollBody");
+    types.Register<AvatarAnimationsEventListener>("AvatarAnimationsEventListener");
+    types.Register<EnemyBack>("EnemyBack");
+    types.Register<CharacterCollision>("CharacterCollision");
+    types.Register<DiscardingCharacter>("DiscardingCharacter");
+    types.Register<PlayerMove>("PlayerMove");
+    types.Register<StickInput>("StickInput");
+    types.Register<StickInputToPlayerMove>("StickInputToPlayerMove");
 }
