@@ -212,5 +212,22 @@ TEST_F(ThirdPersonTest, WithoutAWallTheWallRunStaysUpright) {
     EXPECT_GT(hero->WallRunWeight(), 0.99f) << "the weight rises all the same";
 }
 
+TEST_F(ThirdPersonTest, AJumpWithinHalfASecondOfAWallRunsEndStartsNoOtherWallRun) {
+    LoadHero(R"(, "smoothJump": false, "doubleJumpEnabled": true, "wallRunMaxLength": 0.3)",
+             R"({"id": "wall", "position": [0, 10, 1.5], "components": [
+      {"type": "engine.BoxCollider", "fields": {"_size": [10, 20, 1]}}]})");
+    StepSeconds(0.6);
+    input->move = {0, 0, 1};
+    input->jump = true;
+    StepPhysics(1);
+    input->jump = false;
+    ASSERT_GT(MaxTilt(15), 45);  // 0.3 s of wall run
+    MaxTilt(10);                 // tilting out
+    ASSERT_FLOAT_EQ(hero->WallRunWeight(), 0);
+    input->jump = true;  // the double jump restarts the wall-run window...
+    EXPECT_LT(MaxTilt(15), 0.01f) << "...but the half-second lockout holds";
+    EXPECT_FALSE(hero->OnGround());
+}
+
 }  // namespace
 }  // namespace legacy::testing
