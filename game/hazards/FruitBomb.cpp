@@ -9,7 +9,6 @@ void FruitBomb::Start() {
 
 void FruitBomb::OnCollisionEnter(const engine::Collision& collision) {
     // The bomb is not used up by a hit: it rolls on and may hit further characters. The light
-    // haptic pulse for a hit player belongs to the first-generation Player, which this game does
-    // not have yet.
+    // haptic pulse for a hit first-generation player is played by that Player, one per hit.
     HazardHit(collision, GetTransform().Position(), _force);
 }
