@@ -316,7 +316,7 @@ bool Autoplay::WaitedFor(bool ready, double pause) {
 
 bool Autoplay::CoinsCounted() const {
     for (const EndScreenFillCoins* fill : Live<EndScreenFillCoins>(_engine, _race.scene)) {
-        if (!fill->Paid()) {
+        if (!fill->CountFinished()) {
             return false;
         }
     }

@@ -73,11 +73,19 @@
 #include "game/race/RunnerPlace.h"
 #include "game/race/WinLoseSetup.h"
 #include "game/race/WinnableCharacter.h"
+#include "game/shop/BuyButton.h"
+#include "game/shop/CharacterIcon.h"
 #include "game/shop/CharacterSpritesSwitcher.h"
+#include "game/shop/CharactersScrollView.h"
 #include "game/shop/Coins.h"
 #include "game/shop/EndScreenFillCoins.h"
 #include "game/shop/FinishScreenShow.h"
+#include "game/shop/SelectButton.h"
+#include "game/shop/ShopSetup.h"
 #include "game/shop/SkinChanger.h"
+#include "game/shop/StoreOpener.h"
+#include "game/shop/StoreSkinChanger.h"
+#include "game/sound/GameSounds.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<LevelsContainer>("LevelsContainer");
@@ -85,6 +93,8 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<StartGame>("StartGame");
     types.Register<LoadingScreen>("LoadingScreen");
     types.Register<LevelShow>("LevelShow");
+    types.Register<Rework::LevelMusic>("Rework.LevelMusic");
+    types.Register<Rework::UiSounds>("Rework.UiSounds");
     Joystick::RegisterEnums(types);
     types.Register<Joystick>("Joystick");
     types.Register<FixedJoystick>("FixedJoystick");
@@ -127,6 +137,13 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<CharacterSpritesSwitcher>("CharacterSpritesSwitcher");
     types.Register<Coins>("Coins");
     types.Register<EndScreenFillCoins>("EndScreenFillCoins");
+    types.Register<StoreSkinChanger>("StoreSkinChanger");
+    types.Register<BuyButton>("BuyButton");
+    types.Register<SelectButton>("SelectButton");
+    types.Register<StoreOpener>("StoreOpener");
+    types.Register<Rework::UI::CharacterIcon>("Rework.UI.CharacterIcon");
+    types.Register<Rework::UI::CharactersScrollView>("Rework.UI.CharactersScrollView");
+    types.Register<Rework::UI::ShopSetup>("Rework.UI.ShopSetup");
     types.Register<FinishScreenShow>("FinishScreenShow");
     types.Register<RunnerPlace>("RunnerPlace");
     types.Register<DeterminantPlace>("DeterminantPlace");

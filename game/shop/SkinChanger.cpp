@@ -40,18 +40,22 @@ void SkinChanger::SetElement(int skin, bool active) {
     }
 }
 
-void PlayerSkinChanger::Start() {
-    DisableAll();
-    int skin = engine::Prefs::GetInt(PlayerSkinPref, 0);
+int SkinChanger::StoredPlayerSkin() const {
+    const int skin = engine::Prefs::GetInt(PlayerSkinPref, 0);
     if (skin < 0 || skin >= SkinsCount()) {
         // A stored skin this model lacks would leave the character without any: wear the first.
         engine::Log::Warning(Describe() + ": stored skin " + std::to_string(skin) +
                              " is not on this model (" + std::to_string(SkinsCount()) +
                              " skins); wearing skin 0");
-        skin = 0;
+        return 0;
     }
+    return skin;
+}
+
+void PlayerSkinChanger::Start() {
+    DisableAll();
     if (SkinsCount() > 0) {
-        EnableElement(skin);
+        EnableElement(StoredPlayerSkin());
     }
 }
 

@@ -11,6 +11,9 @@
 /// shown. Entry i of both lists is skin i of the shop.
 class SkinChanger : public engine::Component {
 public:
+    /// The preference holding the skin the player wears.
+    static constexpr const char* PlayerSkinPref = "PlayerSkin";
+
     /// The smaller of the two list lengths.
     int SkinsCount() const;
 
@@ -25,6 +28,8 @@ protected:
     void DisableElement(int skin);
     /// Deactivates every skin pair.
     void DisableAll();
+    /// The stored "PlayerSkin" (0 when absent); 0 with a warning when this model lacks it.
+    int StoredPlayerSkin() const;
 
 private:
     void SetElement(int skin, bool active);
@@ -37,7 +42,7 @@ private:
 class PlayerSkinChanger : public SkinChanger {
 public:
     /// The preference holding the worn skin.
-    static constexpr const char* PlayerSkinPref = "PlayerSkin";
+    static constexpr const char* PlayerSkinPref = SkinChanger::PlayerSkinPref;
 
     void Start() override;
 

@@ -365,4 +365,39 @@ TEST(AutoplayCommandLine, AReportWithoutAutoplayIsRefused) {
     EXPECT_NE(run.output.find("--report needs --autoplay"), std::string::npos) << run.output;
 }
 
+// The recorder's file: one row per frame (the whole frame, then each phase) and a summary whose
+// percentiles are ordered and whose phases add up to the frame.
+TEST(FrameStatsCommandLine, EveryFrameIsRecordedWithItsPhasesAndSummedUp) {
+    engine::testing::TempDir data;
+    const std::string file = data.File("frames.json");
+    const auto run =
+        engine::testing::RunProgram(std::string(KNOCKABOUT_EXECUTABLE) +
+                                    " --headless --autoplay --no-analytics --frames 90 --frame-stats " +
+                                    file + " --data-dir " + data.Path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("frame stats: 90 frames, p50 "), std::string::npos) << run.output;
+    const json stats = ReadJson(file);
+    ASSERT_EQ(stats["frames"], 90) << stats;
+    const json& columns = stats["columns"];
+    ASSERT_EQ(columns.size(), 9u);
+    EXPECT_EQ(columns[0], "total_us");
+    EXPECT_EQ(columns[2], "physics_us");
+    ASSERT_EQ(stats["perFrame"].size(), 90u);
+    for (const json& row : stats["perFrame"]) {
+        ASSERT_EQ(row.size(), columns.size());
+        double phases = 0;
+        for (std::size_t i = 1; i < row.size(); ++i) {
+            EXPECT_GE(row[i].get<double>(), 0);
+            phases += row[i].get<double>();
+        }
+        EXPECT_NEAR(phases, row[0].get<double>(), 0.06) << row;
+    }
+    for (const auto& [phase, summary] : stats["summary"].items()) {
+        SCOPED_TRACE(phase);
+        EXPECT_LE(summary["p50_us"].get<double>(), summary["p99_us"].get<double>());
+        EXPECT_LE(summary["p99_us"].get<double>(), summary["max_us"].get<double>());
+    }
+    EXPECT_GT(stats["summary"]["total"]["max_us"].get<double>(), 0);
+}
+
 }  // namespace
