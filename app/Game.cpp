@@ -18,6 +18,7 @@
 #include "engine/EngineModules.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/audio/AudioService.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
@@ -128,6 +129,14 @@ bool OpenGameWindow(engine::Engine& engine) {
     return true;
 }
 
+// Sound only with a window: a headless run is silent. A machine without a sound output plays on.
+void OpenSound(engine::Engine& engine) {
+    std::string error;
+    if (!engine.GetService<engine::AudioService>().Open(engine::AudioOutput::Default, error)) {
+        engine::Log::Info("no sound (" + error + ")");
+    }
+}
+
 // A bounded run (--frames, --seconds) steps fixed frames so that it repeats; an open-ended
 // windowed run follows the wall clock, at most 120 frames a second (vsync,
 // where the display has it, paces it further).
@@ -216,6 +225,9 @@ int RunGame(const Options& options) {
         engine::Prefs::SetInt(LevelLoader::LevelIndexPref, *options.level);
     }
     const bool hasWindow = windowed && OpenGameWindow(engine);
+    if (hasWindow) {
+        OpenSound(engine);
+    }
     if (!options.screenshot.empty() && !hasWindow) {
         std::cerr << "knockabout: --screenshot needs a window (a display and no --headless)\n";
         return 1;

@@ -17,6 +17,8 @@ public:
     static int AddCoins(int balance, int reward);
     /// The whole part of a count (cut towards zero), clamped to the int range; NaN counts as 0.
     static int WholeCoins(float count);
+    /// Coins counted up between two tick sounds.
+    static constexpr int CoinsPerTick = 5;
 
     /// The reward is stored in "PlayerCoins".
     bool Paid() const { return _paid; }

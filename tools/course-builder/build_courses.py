@@ -194,7 +194,8 @@ def finish_objects(course):
         {"id": "camera", "name": "LevelCamera", "position": [0, 7, -9], "rotation": [28, 0, 0], "components": [
             {"type": "engine.Camera", "fields": {"_fieldOfView": 60}},
             {"type": "engine.FollowCamera", "fields": {"_follow": ref("player/Body"), "_offset": [0, 7, -9],
-                                                       "_damping": 0.25}}]},
+                                                       "_damping": 0.25}},
+            {"type": "engine.AudioListener"}]},
         {"id": "cameraTarget", "name": "FinishCameraTarget", "position": rounded([x, top + 1, finish_z + 2])},
         {"id": "effects", "name": "FinishEffects", "position": rounded([x, top, finish_z]), "components": [
             {"type": "FinishEffects", "fields": {"_effects": [ref("finish/Confetti")],
@@ -245,12 +246,18 @@ def racers(opponents):
     return objects
 
 
+def music(world):
+    return {"id": "music", "name": "Music", "components": [
+        {"type": "Rework.LevelMusic", "fields": {"_music": f"sounds/music-{world}.wav"}}]}
+
+
 def build(number, plan, opponents, coins):
     name = f"level{number}"
     course = Course()
     plan(course)
     tail = finish_objects(course)
-    objects = ui_objects(number, coins) + start_objects() + course.objects + [navigation(course)]
+    objects = ui_objects(number, coins) + [music(plan.__name__)] + start_objects() + course.objects
+    objects += [navigation(course)]
     objects += hazard_objects(course) + tail + racers(opponents)
     path = os.path.join(LEVELS, name + ".scene.json")
     with open(path, "w") as f:

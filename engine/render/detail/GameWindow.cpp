@@ -47,6 +47,12 @@ bool MapKey(SDL_Keycode code, Key& key) {
         case SDLK_w:
             key = Key::W;
             return true;
+        case SDLK_c:
+            key = Key::C;
+            return true;
+        case SDLK_LSHIFT:
+            key = Key::LeftShift;
+            return true;
         default:
             return false;
     }
