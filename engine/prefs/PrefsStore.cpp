@@ -265,6 +265,7 @@ bool PrefsStore::Prepare(sqlite3* db, Statements& statements, std::string& error
          "excluded.value"},
         {&statements.remove, "DELETE FROM prefs WHERE key = ?1"},
         {&statements.removeAll, "DELETE FROM prefs"},
+        {&statements.removePrefix, "DELETE FROM prefs WHERE substr(key, 1, length(?1)) = ?1"},
     };
     for (const auto& [target, sql] : sources) {
         sqlite3_stmt* raw = nullptr;
@@ -425,6 +426,12 @@ void PrefsStore::DeleteAll() {
     sqlite3_stmt* statement = _statements.removeAll.get();
     StatementUse use(statement);
     RunWrite(statement, SQLITE_OK, "delete all keys");
+}
+
+void PrefsStore::DeleteKeysStartingWith(std::string_view prefix) {
+    sqlite3_stmt* statement = _statements.removePrefix.get();
+    StatementUse use(statement);
+    RunWrite(statement, BindText(statement, 1, prefix), "delete keys starting with " + Quoted(prefix));
 }
 
 void PrefsStore::RunWrite(sqlite3_stmt* statement, int bindResult, const std::string& what) {

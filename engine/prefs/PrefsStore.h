@@ -38,6 +38,9 @@ public:
     void DeleteKey(std::string_view key);
     /// Removes every key; durable when it returns, failures logged. Main thread only.
     void DeleteAll();
+    /// Removes every key that begins with `prefix` (compared byte for byte, no patterns), in one
+    /// write. Main thread only.
+    void DeleteKeysStartingWith(std::string_view prefix);
 
     /// The file backing the store; empty for an in-memory store (including the fallback).
     const std::string& Path() const { return _path; }
@@ -57,6 +60,7 @@ private:
         Statement set;
         Statement remove;
         Statement removeAll;
+        Statement removePrefix;
     };
     struct Attempt;
 
