@@ -75,7 +75,11 @@ std::string PrepareDataDir(const Options& options) {
 
 engine::EngineConfig MakeConfig(const Options& options, const std::string& dataDir, bool windowed) {
     engine::EngineConfig config;
-    config.wallClock = windowed;
+    // A bounded run (--frames, --seconds) is scripted: its time and scene loads repeat whatever the
+    // machine's load, and, like a self-playing run, another window taking the focus does not pause it.
+    const bool bounded = options.frames || options.seconds;
+    config.wallClock = windowed && !bounded;
+    config.followWindowState = !bounded && !options.autoplay;
     config.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
     config.dataDir = dataDir;
     if (options.seed) {

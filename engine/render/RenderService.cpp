@@ -231,10 +231,12 @@ void InstallRender(Engine& engine) {
                                    });
     RenderService& render = engine.GetService<RenderService>();
     // Minimise/restore and focus reach the components as OnApplicationPause / OnApplicationFocus.
-    render.WindowPaused.Add(
-        [&engine](bool paused) { engine.GetService<ApplicationService>().SetPaused(paused); });
-    render.WindowFocused.Add(
-        [&engine](bool focused) { engine.GetService<ApplicationService>().SetFocused(focused); });
+    if (engine.Config().followWindowState) {
+        render.WindowPaused.Add(
+            [&engine](bool paused) { engine.GetService<ApplicationService>().SetPaused(paused); });
+        render.WindowFocused.Add(
+            [&engine](bool focused) { engine.GetService<ApplicationService>().SetFocused(focused); });
+    }
     engine.GetService<InputSystem>().SetPump(
         [&render] { Guarded("window events", [&] { render.PumpWindowEvents(); }); });
     // The engine contains failures of phase handlers; the pump above is guarded itself so that a
