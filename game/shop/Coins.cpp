@@ -8,7 +8,8 @@
 #include "game/sound/GameSounds.h"
 
 void Coins::Awake() {
-    _coinText = engine::Ref<engine::Text>(GetComponentInChildren<engine::Text>());
+    // Inactive ones too: when a hidden balance is shown, it wakes before its children are active.
+    _coinText = engine::Ref<engine::Text>(GetComponentInChildren<engine::Text>(true));
     UpdateText();
 }
 
