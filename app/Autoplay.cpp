@@ -218,6 +218,7 @@ void Autoplay::Starting() {
     if ((mover != nullptr && mover->Updating()) || _race.outcome->TriggeredOnce()) {
         _race.startedAt = _now;
         _phase = Phase::Racing;
+        ++_racesStarted;
         Racing();
         return;
     }

@@ -16,6 +16,7 @@
 #include "ContentCheck.h"
 #include "RaceReport.h"
 #include "engine/EngineModules.h"
+#include "engine/assets/ProjectSettings.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
@@ -25,6 +26,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderService.h"
 #include "game/GameTypes.h"
+#include "game/frame/ErrorScreen.h"
 #include "game/frame/LevelLoader.h"
 
 namespace fs = std::filesystem;
@@ -163,6 +165,19 @@ bool LastFrameNext(const Options& options, const engine::Engine& engine) {
            (options.seconds && time.gameTime + engine.Config().frameTime + 1e-9 >= *options.seconds);
 }
 
+// Why the run cannot go on unattended, or "": a scene that failed to load, shown on the error
+// screen, ends a headless or autoplay run (nobody is there to press its button).
+struct RunFailure {
+    std::string message;
+    void Watch(ErrorScreen& screen) {
+        screen.Shown.Add([this](const std::string& shown) {
+            if (message.empty()) {
+                message = shown;
+            }
+        });
+    }
+};
+
 bool RunLimitReached(const Options& options, const engine::Engine& engine) {
     const engine::TimeState& time = engine.GetTime();
     return (options.frames && static_cast<long long>(time.frameCount) >= *options.frames) ||
@@ -233,26 +248,46 @@ int RunGame(const Options& options) {
         options.autoplay ? std::make_unique<Autoplay>(engine, report) : nullptr;
     std::unique_ptr<engine::FrameStats> frameStats =
         options.frameStats.empty() ? nullptr : std::make_unique<engine::FrameStats>(engine);
+    ErrorScreen& errorScreen = ErrorScreen::Create(engine);
+    RunFailure failure;
+    failure.Watch(errorScreen);
+    const bool unattended = !hasWindow || options.autoplay;
+    const auto quit = [&engine] { engine.RequestQuit(); };
+    if (const std::string& problem = engine.Project().loadError; !problem.empty()) {
+        errorScreen.Show(problem, "Quit", quit);
+    }
     const auto boot = engine.Scenes().LoadSceneAsync(options.scene.empty() ? BootScene : options.scene);
+    bool bootReported = false;
     while (!stopRequested && !engine.QuitRequested() && !RunLimitReached(options, engine)) {
         if (!options.screenshot.empty() && LastFrameNext(options, engine)) {
             engine.GetService<engine::RenderService>().RequestScreenshot(options.screenshot);
         }
-        if (autoplay) {
+        if (autoplay && !errorScreen.Showing()) {
             autoplay->Tick();
         }
         pacer.Step(engine);
         if (frameStats) {
             frameStats->Record();
         }
-        if (boot->Failed()) {
-            SaveFrameStats(frameStats.get(), options.frameStats);
-            return 1;
+        if (boot->Failed() && !bootReported) {
+            bootReported = true;
+            errorScreen.Show(boot->Error(), "Quit", quit);
+        }
+        if (unattended && !failure.message.empty()) {
+            break;
         }
     }
     SaveFrameStats(frameStats.get(), options.frameStats);
     if (autoplay) {
         autoplay->Finish();
+    }
+    if (!failure.message.empty()) {
+        std::cerr << "knockabout: " << failure.message << '\n';
+        return 1;
+    }
+    if (autoplay && autoplay->RacesStarted() == 0 && !stopRequested) {
+        std::cerr << "knockabout: autoplay could not start a race\n";
+        return 1;
     }
     return screenshotSaved ? 0 : 1;
 }
