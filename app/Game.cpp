@@ -87,7 +87,11 @@ engine::EngineConfig MakeConfig(const Options& options, const std::string& dataD
 
 int RunContentCheck(engine::Engine& engine) {
     int checked = 0;
-    const std::vector<std::string> problems = CheckContent(engine, checked);
+    std::vector<std::string> warnings;
+    const std::vector<std::string> problems = CheckContent(engine, checked, warnings);
+    for (const std::string& warning : warnings) {
+        std::cerr << "warning: " << warning << '\n';
+    }
     for (const std::string& problem : problems) {
         std::cerr << problem << '\n';
     }
