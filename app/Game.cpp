@@ -28,6 +28,7 @@
 #include "game/GameTypes.h"
 #include "game/frame/ErrorScreen.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/SaveNotice.h"
 
 namespace fs = std::filesystem;
 
@@ -253,6 +254,7 @@ int RunGame(const Options& options) {
     std::unique_ptr<engine::FrameStats> frameStats =
         options.frameStats.empty() ? nullptr : std::make_unique<engine::FrameStats>(engine);
     ErrorScreen& errorScreen = ErrorScreen::Create(engine);
+    SaveNotice::Create(engine);
     RunFailure failure;
     failure.Watch(errorScreen);
     const bool unattended = !hasWindow || options.autoplay;

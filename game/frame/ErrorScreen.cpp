@@ -10,30 +10,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/detail/CodeBuiltUi.h"
 
 namespace {
 
 constexpr int SortingOrder = 1000;  // above the loading screen and every level canvas
 
-engine::RectTransform& Place(engine::GameObject& object, engine::Vector2 anchorMin, engine::Vector2 anchorMax,
-                             engine::Vector2 position, engine::Vector2 size) {
-    auto& rect = object.AddComponent<engine::RectTransform>();
-    rect.SetAnchorMin(anchorMin);
-    rect.SetAnchorMax(anchorMax);
-    rect.SetAnchoredPosition(position);
-    rect.SetSizeDelta(size);
-    return rect;
-}
-
-engine::Text& AddLabel(engine::Scene& scene, engine::GameObject& parent, const std::string& name,
-                       engine::Vector2 position, engine::Vector2 size, int fontSize) {
-    engine::GameObject& object = scene.CreateObject(name, &parent);
-    Place(object, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-    auto& text = object.AddComponent<engine::Text>();
-    text.SetFontSize(fontSize);
-    text.SetRaycastTarget(false);
-    return text;
-}
+using detail::AddLabel;
 
 }  // namespace
 
@@ -88,14 +71,14 @@ void ErrorScreen::Build() {
     _canvasObject->AddComponent<engine::Canvas>().SetSortingOrder(SortingOrder);
 
     engine::GameObject& backdrop = scene.CreateObject("Backdrop", _canvasObject);
-    Place(backdrop, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    detail::PlaceRect(backdrop, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     backdrop.AddComponent<engine::Image>().SetColor({0.55f, 0.12f, 0.14f});
 
     AddLabel(scene, *_canvasObject, "Title", {0, 560}, {1000, 160}, 96).SetText("Something went wrong");
     _messageText = &AddLabel(scene, *_canvasObject, "Message", {0, 80}, {1000, 800}, 40);
 
     engine::GameObject& button = scene.CreateObject("ErrorButton", _canvasObject);
-    Place(button, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -520}, {600, 160});
+    detail::PlaceRect(button, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -520}, {600, 160});
     button.AddComponent<engine::Image>().SetColor({1, 0.84f, 0.2f});
     _button = &button.AddComponent<engine::Button>();
     _button->OnClick().Add([this] {

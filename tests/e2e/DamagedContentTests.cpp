@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+using engine::PrefsStore;
 using engine::testing::RunResult;
 
 json ReadJson(const fs::path& path) {
@@ -227,6 +228,55 @@ TEST(DamagedContentRuns, AutoplayExitsNonZeroWhenTheLevelCannotLoad) {
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("knockabout: scenes/levels/level1.scene.json"), std::string::npos)
         << run.output;
+}
+
+// Makes the data folder and its store unwritable, for root too where the file system allows
+// (the immutable attribute); undone when the object goes.
+class FrozenFolder {
+public:
+    explicit FrozenFolder(const fs::path& folder) : _folder(folder) {
+        for (const fs::path& path : {_folder / "prefs.sqlite3", _folder}) {
+            fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        }
+        _immutable = engine::testing::RunProgram("chattr +i " + Files()).exitCode == 0;
+    }
+    ~FrozenFolder() {
+        if (_immutable) {
+            engine::testing::RunProgram("chattr -i " + Files());
+        }
+        fs::permissions(_folder, fs::perms::owner_write, fs::perm_options::add);
+        fs::permissions(_folder / "prefs.sqlite3", fs::perms::owner_write, fs::perm_options::add);
+    }
+    bool Frozen() const { return !std::ofstream(_folder / "probe"); }
+
+private:
+    std::string Files() const { return (_folder / "prefs.sqlite3").string() + " " + _folder.string(); }
+    fs::path _folder;
+    bool _immutable = false;
+};
+
+TEST(DamagedDataRuns, AStoreThatCannotBeWrittenIsReadAndKeptAsItWas) {
+    engine::testing::TempDir data;
+    PrefsStore::OpenFile(data.File("prefs.sqlite3"))->SetInt("level_index", 1);
+    PrefsStore::OpenFile(data.File("prefs.sqlite3"))->SetInt("PlayerCoins", 345);
+    RunResult run;
+    {
+        FrozenFolder frozen(data.Path());
+        if (!frozen.Frozen()) {
+            GTEST_SKIP() << "this file system lets the test user write a read-only folder";
+        }
+        run = engine::testing::RunProgram(std::string(KNOCKABOUT_EXECUTABLE) +
+                                          " --headless --autoplay --no-analytics --seconds 40 --content " +
+                                          KNOCKABOUT_CONTENT_DIR + " --data-dir " + data.Path().string());
+    }
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("prefs.sqlite3 cannot be written"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("level 1 running"), std::string::npos) << "the stored level is played";
+    EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
+    auto store = PrefsStore::OpenFile(data.File("prefs.sqlite3"));
+    EXPECT_EQ(store->GetInt("level_index"), 1);
+    EXPECT_EQ(store->GetInt("PlayerCoins"), 345);
 }
 
 }  // namespace
