@@ -278,7 +278,7 @@ void Autoplay::Leaving() {
 void Autoplay::Report() {
     _race.reported = true;
     _race.record.coins = engine::Prefs::GetInt(Coins::PlayerCoinsPref, 0);
-    engine::Log::Info(RaceLine(_race.record));
+    engine::Log::Notice(RaceLine(_race.record));
     std::string error;
     if (!_report.Add(_race.record, error)) {
         engine::Log::Warning("race report: " + error);
