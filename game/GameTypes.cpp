@@ -42,6 +42,10 @@
 #include "game/legacy/runner/PlayerMove.h"
 #include "game/legacy/runner/StickInput.h"
 #include "game/legacy/runner/StickInputToPlayerMove.h"
+#include "game/legacy/thirdperson/MovingPlatform.h"
+#include "game/legacy/thirdperson/MyCharAnimIK.h"
+#include "game/legacy/thirdperson/MyCharAnimThirdPerson.h"
+#include "game/legacy/thirdperson/MyCharacterThirdPerson.h"
 #include "game/menu/GameSettings.h"
 #include "game/menu/PauseMenu.h"
 #include "game/menu/SettingsPanel.h"
@@ -182,4 +186,9 @@ void RegisterLegacyTypes(engine::TypeRegistry& types) {
     types.Register<PlayerMove>("PlayerMove");
     types.Register<StickInput>("StickInput");
     types.Register<StickInputToPlayerMove>("StickInputToPlayerMove");
+    MyCharacterThirdPerson::RegisterEnums(types);
+    types.Register<MyCharacterThirdPerson>("MyCharacterThirdPerson");
+    types.Register<MyCharAnimThirdPerson>("MyCharAnimThirdPerson");
+    types.Register<MyCharAnimIK>("MyCharAnimIK");
+    types.Register<MovingPlatform>("MovingPlatform");
 }

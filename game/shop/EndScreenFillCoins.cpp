@@ -63,8 +63,15 @@ engine::Routine EndScreenFillCoins::StartFilling() {
         }
         co_await engine::EndOfFrame();
     }
+    FinishCount();
+}
+
+void EndScreenFillCoins::FinishCount() {
     _countFinished = true;
     Unsubscribe();
+    if (_shownWhenCounted) {
+        _shownWhenCounted->SetActive(true);
+    }
 }
 
 void EndScreenFillCoins::ShowCount(float count) {
@@ -77,6 +84,9 @@ void EndScreenFillCoins::ShowCount(float count) {
 void EndScreenFillCoins::OnLevelLoading() {
     if (!_countFinished && _reward > 0) {
         ShowCount(static_cast<float>(_reward));
+    }
+    if (_shownWhenCounted) {
+        _shownWhenCounted->SetActive(true);
     }
 }
 

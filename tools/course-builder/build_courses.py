@@ -17,6 +17,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 LEVELS = os.path.join(ROOT, "content", "scenes", "levels")
 COURSE = "prefabs/course/"
 TRACK_WIDTH = 8.0
+SHOP_SCENE = "scenes/shop.scene.json"
 
 
 def ref(path, component=None):
@@ -146,9 +147,22 @@ class Course:
 
 # Parts every level shares ---------------------------------------------------------------------
 
+def shop_entry():
+    """The way into the shop from the pre-race screen: the overrides that make the pre-race prefab's
+    SHOP button call StoreOpener.IntoStore, and that opener. The button and the Coins balance beside
+    it are laid out in prefabs/ui/pre-race-ui.prefab.json; the win screen's balance in
+    prefabs/ui/end-screens.prefab.json."""
+    overrides = {"ShopButton:engine.Button": {"_onClick": [
+        {"target": ref("storeOpener", "StoreOpener"), "method": "IntoStore"}]}}
+    opener = {"id": "storeOpener", "name": "StoreOpener", "components": [
+        {"type": "StoreOpener", "fields": {"_shopScene": SHOP_SCENE}}]}
+    return overrides, opener
+
+
 def ui_objects(number, coins):
-    """The start gate and the three canvases; `number`: the level's caption number, `coins`: the
-    win screen's reward."""
+    """The start gate, the three canvases and the shop's entry; `number`: the level's caption
+    number, `coins`: the win screen's reward."""
+    shop_overrides, shop_opener = shop_entry()
     return [
         {"id": "startGame", "name": "StartGame", "components": [{"type": "StartGame", "fields": {
             "_closedUI": [ref("preRaceUI")], "_openedUI": [ref("raceUI")],
@@ -156,7 +170,9 @@ def ui_objects(number, coins):
         {"prefab": "prefabs/ui/pre-race-ui.prefab.json", "id": "preRaceUI", "name": "PreRaceUI", "overrides": {
             "LevelPanel:LevelShow": {"_location": 1, "_level": number},
             "StartButton:engine.Button": {"_onClick": [
-                {"target": ref("startGame", "StartGame"), "method": "StartLevel"}]}}},
+                {"target": ref("startGame", "StartGame"), "method": "StartLevel"}]},
+            **shop_overrides}},
+        shop_opener,
         {"prefab": "prefabs/ui/race-ui.prefab.json", "id": "raceUI", "name": "RaceUI"},
         {"prefab": "prefabs/ui/end-screens.prefab.json", "id": "screens", "name": "EndScreens",
          "overrides": {"Win/Coins:EndScreenFillCoins": {"_coinsPerLevel": coins}}},
