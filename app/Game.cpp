@@ -52,7 +52,7 @@ std::string DefaultContentDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "knockabout" / "content";
+        const fs::path installed = (exe.parent_path() / KNOCKABOUT_CONTENT_FROM_BIN).lexically_normal();
         if (fs::is_directory(installed / "scenes", ec)) {
             return installed.string();
         }
