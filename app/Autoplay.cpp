@@ -276,7 +276,7 @@ void Autoplay::Report() {
     _race.reported = true;
     _race.record.coins = Coins::StoredBalance();
     _wonSinceShop = _wonSinceShop || _race.record.won;
-    engine::Log::Info(RaceLine(_race.record));
+    engine::Log::Notice(RaceLine(_race.record));
     std::string error;
     if (!_report.Add(_race.record, error)) {
         engine::Log::Warning("race report: " + error);

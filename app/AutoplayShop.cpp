@@ -126,7 +126,7 @@ void Autoplay::ShopLook(const ShopSetup& setup) {
     }
     _shop->skin = SkinToBuy(_skinPrices, Coins::StoredBalance());
     if (_shop->skin < 0) {
-        engine::Log::Info("shop: nothing to buy with " + std::to_string(Coins::StoredBalance()) + " coins");
+        engine::Log::Notice("shop: nothing to buy with " + std::to_string(Coins::StoredBalance()) + " coins");
         ShopStepTo(ShopStep::Leaving);
         return;
     }
@@ -236,7 +236,7 @@ void Autoplay::ShopChoose(const ShopSetup& setup) {
 void Autoplay::ShopBuy() {
     if (ShopSetup::IsSkinBuyed(_shop->skin)) {
         const PurchaseRecord purchase{_shop->skin, _shop->price, Coins::StoredBalance()};
-        engine::Log::Info(PurchaseLine(purchase));
+        engine::Log::Notice(PurchaseLine(purchase));
         if (std::string error; !_report.Add(purchase, error)) {
             engine::Log::Warning("race report: " + error);
         }

@@ -55,7 +55,7 @@ std::string DefaultContentDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "knockabout" / "content";
+        const fs::path installed = (exe.parent_path() / KNOCKABOUT_CONTENT_FROM_BIN).lexically_normal();
         if (fs::is_directory(installed / "scenes", ec)) {
             return installed.string();
         }
@@ -91,6 +91,29 @@ engine::EngineConfig MakeConfig(const Options& options, const std::string& dataD
     return config;
 }
 
+// The scene of --scene as a content path: a path to a file inside the content folder (as a shell
+// completes it) or a path in the content folder. Empty with `error` when it names neither.
+std::string SceneInContent(const std::string& scene, const std::string& contentDir, std::string& error) {
+    std::error_code ec;
+    const fs::path content = fs::weakly_canonical(contentDir, ec);
+    if (fs::is_regular_file(scene, ec)) {
+        const fs::path file = fs::weakly_canonical(scene, ec);
+        const fs::path relative = file.lexically_relative(content);
+        if (!relative.empty() && *relative.begin() != "..") {
+            return relative.generic_string();
+        }
+        if (fs::path(scene).is_absolute() || !fs::is_regular_file(content / scene, ec)) {
+            error = "scene file " + scene + " is not inside the content folder " + content.string();
+            return {};
+        }
+    }
+    if (fs::path(scene).is_absolute() || !fs::is_regular_file(content / scene, ec)) {
+        error = "no scene " + scene + " in the content folder " + content.string();
+        return {};
+    }
+    return scene;
+}
+
 int RunContentCheck(engine::Engine& engine) {
     int checked = 0;
     std::vector<std::string> warnings;
@@ -119,8 +142,8 @@ void ReportLevels(engine::Engine& engine) {
         subscribed = true;
         loader->LevelLoaded.Add([loader] {
             engine::Scene* scene = engine::Engine::Current().Scenes().ActiveScene();
-            engine::Log::Info("level " + std::to_string(loader->CurrentLevelIndex()) +
-                              " running: " + (scene != nullptr ? scene->Name() : std::string("?")));
+            engine::Log::Notice("level " + std::to_string(loader->CurrentLevelIndex()) +
+                                " running: " + (scene != nullptr ? scene->Name() : std::string("?")));
         });
     });
 }
@@ -215,7 +238,7 @@ void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
     std::ostringstream line;
     line << std::fixed << std::setprecision(0) << "frame stats: " << stats->FrameCount() << " frames, p50 "
          << total.p50 << " us, p99 " << total.p99 << " us, max " << total.max << " us -> " << path;
-    engine::Log::Info(line.str());
+    engine::Log::Notice(line.str());
 }
 
 }  // namespace
@@ -227,6 +250,8 @@ int RunGame(const Options& options) {
     if (!dataDir.empty()) {
         engine::Log::SetFile((fs::path(dataDir) / "knockabout.log").string());
     }
+    // The console carries what the player needs; every line is in the log file.
+    engine::Log::SetConsoleQuiet(!options.verbose);
     if (!options.screenshot.empty() && !options.frames && !options.seconds) {
         std::cerr << "knockabout: --screenshot needs --frames or --seconds\n";
         return 2;
@@ -278,7 +303,16 @@ int RunGame(const Options& options) {
     if (const std::string& problem = engine.Project().loadError; !problem.empty()) {
         errorScreen.Show(problem, "Quit", quit);
     }
-    const auto boot = engine.Scenes().LoadSceneAsync(options.scene.empty() ? BootScene : options.scene);
+    std::string scene = BootScene;
+    if (!options.scene.empty()) {
+        std::string error;
+        scene = SceneInContent(options.scene, engine.Config().contentDir, error);
+        if (scene.empty()) {
+            std::cerr << "knockabout: " << error << '\n';
+            return 2;
+        }
+    }
+    const auto boot = engine.Scenes().LoadSceneAsync(scene);
     bool bootReported = false;
     while (!stopRequested && !engine.QuitRequested() && !RunLimitReached(options, engine)) {
         if (!options.screenshot.empty() && LastFrameNext(options, engine)) {
@@ -293,7 +327,9 @@ int RunGame(const Options& options) {
         }
         if (boot->Failed() && !bootReported) {
             bootReported = true;
-            errorScreen.Show(boot->Error(), "Quit", quit);
+            errorScreen.Show("cannot start " + scene + " from the content folder " +
+                                 engine.Config().contentDir + ": " + boot->Error(),
+                             "Quit", quit);
         }
         if (unattended && !failure.message.empty()) {
             break;

@@ -180,7 +180,7 @@ void RenderService::SaveScreenshot() {
     const std::string path = std::exchange(_screenshotPath, {});
     const bool ok = stbi_write_png(path.c_str(), _width, _height, 4, pixels.data(), _width * 4) != 0;
     if (ok) {
-        Log::Info("screenshot saved to " + path);
+        Log::Notice("screenshot saved to " + path);
     } else {
         Log::Error("cannot write screenshot " + path);
     }
