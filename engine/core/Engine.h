@@ -20,6 +20,7 @@ class Component;
 class GameObject;
 class Object;
 class RoutineScheduler;
+class Scene;
 class SceneManager;
 class TypeRegistry;
 class AssetDatabase;
@@ -183,9 +184,11 @@ private:
     // Deques: a handler may add handlers (a service created lazily) without moving the running one.
     std::vector<std::deque<std::function<void()>>> _phaseHandlers;
     std::vector<Ref<Component>> _pendingStarts;
+    std::vector<Ref<Component>> _startBatch;  // RunPendingStarts' storage between passes
     std::vector<PendingDestroy> _pendingDestroys;
     /// Per Hook, in scene and hierarchy order: the components whose type overrides that hook.
     std::array<std::vector<Component*>, 3> _dispatch;
+    std::vector<Scene*> _dispatchScenes;  // RebuildDispatch's, kept between rebuilds
     bool _dispatchDirty = true;
     bool _quitRequested = false;
     bool _frameTiming = false;

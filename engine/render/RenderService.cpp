@@ -129,15 +129,15 @@ void RenderService::PumpWindowEvents() {
 }
 
 void RenderService::SimulateParticles(float deltaTime) {
-    const std::vector<ParticleSystem*> systems = _particles;  // a system may stop or go away
-    for (ParticleSystem* system : systems) {
+    _particlePass.assign(_particles.begin(), _particles.end());  // a system may stop or go away
+    for (ParticleSystem* system : _particlePass) {
         system->Simulate(deltaTime);
     }
 }
 
 void RenderService::TrackFollowCameras(float deltaTime) {
-    const std::vector<FollowCamera*> follows = _follows;
-    for (FollowCamera* follow : follows) {
+    _followPass.assign(_follows.begin(), _follows.end());
+    for (FollowCamera* follow : _followPass) {
         follow->Track(deltaTime);
     }
 }
