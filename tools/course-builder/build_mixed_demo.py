@@ -63,8 +63,8 @@ def course(c):
     c.straight(16)
 
 
-# First-generation grid: beside and behind the second generation's.
-LEGACY_GRID = [(6, 0.5), (-6, 0.5), (5, -3), (-5, -3)]
+# First-generation grid: the free places of the second generation's start grid.
+LEGACY_GRID = [(-4, -0.5), (0, -2), (-2, -3.5), (2, -3.5)]
 
 
 def legacy_racers():
