@@ -176,6 +176,7 @@ def ui_objects(number, coins):
         {"prefab": "prefabs/ui/race-ui.prefab.json", "id": "raceUI", "name": "RaceUI"},
         {"prefab": "prefabs/ui/end-screens.prefab.json", "id": "screens", "name": "EndScreens",
          "overrides": {"Win/Coins:EndScreenFillCoins": {"_coinsPerLevel": coins}}},
+        {"prefab": "prefabs/ui/pause-menu.prefab.json", "id": "pauseMenu", "name": "PauseMenu"},
     ]
 
 
@@ -367,7 +368,7 @@ def volcano(c):
     c.cannon(1, c.z - 6)
     c.ramp(12, -2.5)
     c.turn(5)
-    c.gear(8)
+    c.gear(7.5)
     c.straight(26)
     c.sweeper(c.z - 13, speed=140)
     c.conveyor(16)

@@ -73,6 +73,21 @@ TEST_F(CoinsTest, TheWalletShowsTheStoredBalanceOrZero) {
     EXPECT_EQ(Label(stored), "1234");
 }
 
+TEST_F(CoinsTest, ANegativeStoredBalanceCountsAsZeroWithAWarning) {
+    Prefs::SetInt("PlayerCoins", -500);
+    engine::LogCapture log;
+    ::Coins& wallet = Wallet();
+    EXPECT_EQ(wallet.CountCoins(), 0);
+    EXPECT_EQ(Label(wallet), "0");
+    EXPECT_TRUE(log.Contains("negative balance (-500)", engine::LogLevel::Warning));
+    EXPECT_FALSE(wallet.TryBuy(1));
+
+    engine::GameObject& screen = Screen(30, 600);
+    screen.SetActive(true);
+    StepFrames(1);
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 30) << "the reward is added to 0, not to the debt";
+}
+
 TEST_F(CoinsTest, BuyingPaysWhenTheBalanceCoversThePrice) {
     Prefs::SetInt("PlayerCoins", 300);
     ::Coins& wallet = Wallet();
