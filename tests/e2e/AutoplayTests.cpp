@@ -40,21 +40,12 @@ GameRun RunAutoplay(const std::string& arguments, int races, int stopSignal = SI
     const std::string command =
         std::string("exec ") + KNOCKABOUT_EXECUTABLE + " --headless --autoplay --no-analytics " + arguments;
     GameRun run;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
+    const engine::testing::SpawnedProgram program = engine::testing::SpawnProgram(command);
+    if (program.pid < 0) {
         return run;
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        dup2(pipeEnds[1], STDERR_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    FILE* in = fdopen(pipeEnds[0], "r");
+    const pid_t pid = program.pid;
+    FILE* in = program.output;
     int seen = 0;
     bool stopped = false;
     char buffer[1024];
