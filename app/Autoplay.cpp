@@ -194,6 +194,7 @@ void Autoplay::PreRace() {
         if (WaitedFor(shop != nullptr, StartPause)) {
             TapButton(*shop);
             _race.shopTapAt = _now;
+            _wonSinceShop = false;  // once per win, even when the shop does not open
             _race.clickableSince = -1;
         }
         return;

@@ -338,6 +338,25 @@ TEST(Autoplay, ASecondRunContinuesAtTheLevelWhereTheFirstStoppedWithItsCoins) {
     }
 }
 
+// A skin whose icon starts beyond the strip's right edge: the driver drags the strip until the
+// icon is in view, then buys it.
+TEST(Autoplay, AnIconBeyondTheStripsEdgeIsDraggedIntoViewAndBought) {
+    engine::testing::TempDir data;
+    {
+        const auto store = engine::PrefsStore::OpenFile((data.Path() / "prefs.sqlite3").string());
+        store->SetInt("PlayerCoins", 1000);
+        for (int skin = 0; skin < 6; ++skin) {
+            store->SetInt(("Skin_" + std::to_string(skin)).c_str(), 1);
+        }
+    }
+    const GameRun run = RunAutoplay("--level 0 --seed 5 --seconds 120 --data-dir " + data.Path().string(), 2);
+    const std::vector<std::string> bought = Matching(run, "shop: bought ");
+    ASSERT_EQ(bought.size(), 1u) << run.output;
+    EXPECT_EQ(bought.front(), "shop: bought skin 6 for 400, coins 650");  // 1000 + 50 for the win - 400
+    EXPECT_EQ(StoredPref(data.Path(), "Skin_6"), 1);
+    EXPECT_EQ(StoredPref(data.Path(), "PlayerSkin"), 6);
+}
+
 /// The shipped content with the level list replaced by one course made for the test: two
 /// platforms with a 3 m gap between them, crossed by an off-mesh link unless `withLink` is off.
 class GapCourse : public ::testing::Test {
