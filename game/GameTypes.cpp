@@ -47,6 +47,9 @@
 #include "game/legacy/thirdperson/MyCharAnimThirdPerson.h"
 #include "game/legacy/thirdperson/MyCharacterThirdPerson.h"
 #include "game/legacy/thirdperson/ThirdPersonDemoDriver.h"
+#include "game/menu/GameSettings.h"
+#include "game/menu/PauseMenu.h"
+#include "game/menu/SettingsPanel.h"
 #include "game/opponents/DemoCrowdStart.h"
 #include "game/opponents/EnemySetup.h"
 #include "game/opponents/GearBoostFromDistanceToPlayer.h"
@@ -96,6 +99,9 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<LevelShow>("LevelShow");
     types.Register<Rework::LevelMusic>("Rework.LevelMusic");
     types.Register<Rework::UiSounds>("Rework.UiSounds");
+    types.Register<Rework::StoredSettings>("Rework.StoredSettings");
+    types.Register<Rework::PauseMenu>("Rework.PauseMenu");
+    types.Register<Rework::SettingsPanel>("Rework.SettingsPanel");
     Joystick::RegisterEnums(types);
     types.Register<Joystick>("Joystick");
     types.Register<FixedJoystick>("FixedJoystick");

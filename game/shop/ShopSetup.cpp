@@ -23,6 +23,13 @@ bool ShopSetup::IsSkinBuyed(int skinID) {
     return engine::Prefs::GetInt(SkinKey(skinID), 0) == 1;
 }
 
+int ShopSetup::SkinCost(int skinID) const {
+    if (skinID < 0 || skinID >= SkinsCount()) {
+        throw engine::ArgumentOutOfRangeError("skinID");
+    }
+    return _costs[static_cast<std::size_t>(skinID)];
+}
+
 void ShopSetup::BuySkin(int skinID) {
     engine::Prefs::SetInt(SkinKey(skinID), 1);
 }
