@@ -81,6 +81,8 @@ public:
     /// Reports a race that was decided but whose end screen was not left yet; call when the run
     /// ends. The coins are the stored balance at that moment.
     void Finish();
+    /// How many races the driver got going (the start tap took effect).
+    int RacesStarted() const { return _racesStarted; }
 
 private:
     enum class Phase { Seeking, PreRace, Starting, Racing, EndScreen, Leaving };
@@ -207,6 +209,7 @@ private:
     engine::Engine& _engine;
     RaceReport& _report;
     Phase _phase = Phase::Seeking;
+    int _racesStarted = 0;
     Race _race;
     std::uint64_t _generation = 0;
     double _now = 0;
