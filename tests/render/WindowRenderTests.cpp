@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "game/GameTypes.h"
 #include "game/frame/LevelLoader.h"
 #include "tests/support/EngineFixture.h"
@@ -82,6 +85,68 @@ private:
     testing::TempDir _dir;
     int _shots = 0;
 };
+
+// WCAG contrast ratio of two colours given as 0..255 channels.
+double Contrast(Rgb a, Rgb b) {
+    const auto luminance = [](Rgb c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The race labels' colours on the palest backgrounds of the worlds (sky, cream track): every
+// fully drawn glyph pixel has a pixel at least 4.5:1 against it within the outline's reach.
+TEST_F(WindowRenderTest, OutlinedLabelsStayLegibleOnPaleBackgrounds) {
+    GameObject& canvasObject = CreateObject("Canvas");
+    canvasObject.AddComponent<Canvas>();
+    const Color backgrounds[] = {{0.83f, 0.92f, 1.0f}, {1.0f, 0.96f, 0.82f}, {0.7f, 0.95f, 0.55f}};
+    const Color labels[] = {{1, 1, 1}, {1, 0.85f, 0.2f}, {1, 0.86f, 0.2f}};
+    for (std::size_t i = 0; i < std::size(backgrounds); ++i) {
+        RectTransform& back = UiRect(canvasObject, "Back", {0, 0}, {1080, 1920});
+        back.GetGameObject().AddComponent<Image>().SetColor(backgrounds[i]);
+        RectTransform& rect = UiRect(canvasObject, "Label", {0, 0}, {900, 240});
+        auto& text = rect.GetGameObject().AddComponent<Text>();
+        text.SetText("1st JUMP");
+        text.SetFontSize(120);
+        text.SetColor(labels[i]);
+        text.SetOutline({0.1f, 0.12f, 0.28f, 1}, 7);
+        StepFrames(1);
+        const auto shot = Shot();
+        ASSERT_TRUE(shot);
+        const Rgb label{static_cast<int>(labels[i].r * 255), static_cast<int>(labels[i].g * 255),
+                        static_cast<int>(labels[i].b * 255)};
+        const PixelRect r = rect.ScreenRect();
+        int glyphPixels = 0;
+        int legible = 0;
+        for (float y = r.y + 2; y < r.y + r.height - 2; y += 1) {
+            for (float x = r.x + 2; x < r.x + r.width - 2; x += 1) {
+                const Rgb p = At(*shot, x, y);
+                if (std::abs(p.r - label.r) > 6 || std::abs(p.g - label.g) > 6 ||
+                    std::abs(p.b - label.b) > 6) {
+                    continue;
+                }
+                ++glyphPixels;
+                double best = 1;
+                for (int dy = -4; dy <= 4; ++dy) {
+                    for (int dx = -4; dx <= 4; ++dx) {
+                        best = std::max(best, Contrast(p, At(*shot, x + dx, y + dy)));
+                    }
+                }
+                legible += best >= 4.5 ? 1 : 0;
+            }
+        }
+        ASSERT_GT(glyphPixels, 200) << "background " << i;
+        EXPECT_EQ(legible, glyphPixels) << "background " << i;
+        Destroy(back.GetGameObject());
+        Destroy(rect.GetGameObject());
+        StepFrames(1);
+    }
+}
 
 TEST_F(WindowRenderTest, ALitBoxAParticleBurstAndAButtonRender) {
     GameObject& camera = CreateObject("Camera");
