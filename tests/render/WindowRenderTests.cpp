@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "engine/EngineModules.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Instantiate.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -21,6 +23,7 @@
 #include "engine/ui/Text.h"
 #include "game/GameTypes.h"
 #include "game/frame/LevelLoader.h"
+#include "game/menu/PauseMenu.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -258,6 +261,52 @@ TEST_F(LoadingScreenRenderTest, TheLoadingBarFillFollowsTheReportedProgress) {
     const Rgb after = At(*Shot(), r.x + r.width * 0.1f, r.y + r.height / 2);
     EXPECT_EQ(after.r, hidden.r);  // the loading canvas is hidden again
     EXPECT_EQ(after.g, hidden.g);
+}
+
+// The pause overlay and the settings over a level's colours: the buttons are drawn where they
+// are pressed, and each screen covers the game behind it.
+TEST_F(LoadingScreenRenderTest, ThePauseOverlayAndTheSettingsDrawTheirButtons) {
+    RegisterGameTypes(GetEngine().Types());
+    GameObject& canvas = CreateObject("Game");
+    canvas.AddComponent<Canvas>();
+    UiRect(canvas, "Sky", {0, 0}, {1080, 1920})
+        .GetGameObject()
+        .AddComponent<Image>()
+        .SetColor({0.83f, 0.92f, 1});
+    std::string error;
+    auto prefab = GetEngine().Assets().LoadAs<PrefabAsset>("prefabs/ui/pause-menu.prefab.json", &error);
+    ASSERT_TRUE(prefab) << error;
+    GameObject& menu = Instantiate(prefab->Root());
+    StepFrames(1);
+    const auto centre = [&](const std::string& path) {
+        const PixelRect r =
+            menu.GetTransform().Find(path)->GetGameObject().GetComponent<RectTransform>()->ScreenRect();
+        return Vector2{r.x + r.width / 2, r.y + r.height / 4};
+    };
+    const auto press = [&](const std::string& path) {
+        menu.GetTransform().Find(path)->GetGameObject().GetComponent<Button>()->Press();
+        StepFrames(1);
+    };
+    const Vector2 pause = centre("PauseButton");
+    EXPECT_LT(At(*Shot(), pause.x, pause.y).r, 120) << "the blue pause button";
+    press("PauseButton");
+    const auto paused = Shot();
+    ASSERT_TRUE(paused);
+    const Vector2 resume = centre("Overlay/ResumeButton");
+    const Rgb green = At(*paused, resume.x, resume.y);
+    EXPECT_TRUE(green.g > 150 && green.r < 120) << green.r << "," << green.g << "," << green.b;
+    EXPECT_LT(At(*paused, 20, 20).Luma(), 120) << "the game behind is dimmed";
+    press("Overlay/SettingsButton");
+    const auto settings = Shot();
+    ASSERT_TRUE(settings);
+    const Vector2 reset = centre("Overlay/Settings/Box/ResetButton");
+    const Rgb red = At(*settings, reset.x, reset.y);
+    EXPECT_TRUE(red.r > 180 && red.g < 120) << red.r << "," << red.g << "," << red.b;
+    press("Overlay/Settings/Box/ResetButton");
+    const auto confirm = Shot();
+    ASSERT_TRUE(confirm);
+    const Vector2 cancel = centre("Overlay/Settings/Confirm/Box/CancelButton");
+    EXPECT_GT(At(*confirm, cancel.x, cancel.y).b, 150) << "the blue cancel button";
 }
 
 }  // namespace
