@@ -22,6 +22,7 @@ struct Options {
     std::string analyticsUrl;  ///< empty: the session pings go to the Settings asset's address
     bool noAnalytics = false;  ///< no session pings this run
     bool autoplay = false;     ///< the game plays itself through injected touches
+    bool verbose = false;      ///< every log line on the console, not only notices, warnings, errors
     std::string report;        ///< with autoplay: write the finished races to this JSON file
     std::string frameStats;    ///< write per-frame times and their summary to this JSON file
 };

@@ -33,6 +33,9 @@ struct EngineConfig {
     double frameTime = 1.0 / 60.0;
     /// Real time follows the wall clock (windowed runs); otherwise it advances with unscaled time.
     bool wallClock = false;
+    /// Window focus and minimise reach the components (and pause the game). Off for scripted runs,
+    /// which must not depend on what else happens on the desktop.
+    bool followWindowState = true;
     /// Content folder (scenes, prefabs, assets, project.json); empty: none.
     std::string contentDir;
     /// Data folder for saved progress, logs and ids; empty: keep everything in memory.

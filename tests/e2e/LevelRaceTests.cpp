@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/assets/SceneManager.h"
+#include "engine/audio/AudioService.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -25,9 +26,11 @@
 #include "game/race/FinishTrigger.h"
 #include "game/race/WinnableCharacter.h"
 #include "game/shop/Coins.h"
+#include "game/shop/EndScreenFillCoins.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/GameContentFixture.h"
 #include "tests/support/SceneLookup.h"
+#include "tests/support/SoundsPlayed.h"
 
 namespace {
 
@@ -77,6 +80,22 @@ protected:
         }
         return text;
     }
+
+    /// The cues of `expected` that a race did not play, or the level's music if it is not on.
+    std::string Missing(std::initializer_list<Rework::SoundCue> expected) const {
+        std::string missing;
+        for (Rework::SoundCue cue : expected) {
+            if (Rework::testing::TimesPlayed(cue) == 0) {
+                missing += std::string(Rework::GameSounds::ClipOf(cue)) + " ";
+            }
+        }
+        constexpr const char* Worlds[] = {"meadow", "orchard", "volcano"};
+        const std::string music = std::string("sounds/music-") + Worlds[GetParam()] + ".wav";
+        if (engine::AudioService::Get().MusicPath() != music) {
+            missing += music;
+        }
+        return missing;
+    }
 };
 
 TEST_P(LevelRaceTests, OpponentsOnTheNavMeshWinTheRaceWhileThePlayerStandsStill) {
@@ -101,6 +120,13 @@ TEST_P(LevelRaceTests, OpponentsOnTheNavMeshWinTheRaceWhileThePlayerStandsStill)
     EXPECT_EQ(finishers.front().rfind("Opponent", 0), 0u) << finishers.front();
     EXPECT_FALSE(engine::testing::ObjectIn(level, "EndScreens/Win").ActiveSelf());
     EXPECT_TRUE(engine::testing::ObjectIn(level, "EndScreens/Lose").ActiveSelf());
+
+    using enum Rework::SoundCue;
+    EXPECT_EQ(Missing({Go, Footstep, Finish, LoseJingle}), "");
+    if (GetParam() > 0) {  // the levels with cannons
+        EXPECT_EQ(Missing({CannonShot, FruitSplat}), "");
+    }
+    EXPECT_EQ(Rework::testing::TimesPlayed(WinJingle), 0);
 }
 
 // A stick that follows the navigation path and a jump before each link across a gap: the course
@@ -162,6 +188,11 @@ TEST_P(LevelRaceTests, APlayerSteeringAlongTheCourseFinishesFirst) {
     EXPECT_EQ(engine::testing::ComponentIn<engine::Text>(level, "EndScreens/Win/Title").GetText(),
               "YOU WIN!");
     EXPECT_EQ(engine::Prefs::GetInt(Coins::PlayerCoinsPref, 0), reward);
+
+    using enum Rework::SoundCue;
+    EXPECT_EQ(Missing({Go, Footstep, Jump, Landing, Finish, WinJingle, CoinTick}), "");
+    EXPECT_EQ(Rework::testing::TimesPlayed(CoinTick), reward / EndScreenFillCoins::CoinsPerTick);
+    EXPECT_EQ(Rework::testing::TimesPlayed(LoseJingle), 0);
 }
 
 /// Count and id sum of the game objects of every loaded scene: changes whenever one comes or goes
@@ -193,7 +224,7 @@ Population PopulationOf(const std::vector<engine::Scene*>& scenes) {
 // After the first seconds of a race the frame reuses its storage: in ten seconds of racing on the
 // first level (the field running, the player steering ahead, contacts and triggers reported) the
 // only frames that allocate are those in which objects come or go (a cannon instantiating a bomb,
-// a bomb destroyed).
+// a bomb destroyed) or a sound starts (a footstep: the audio service records every start).
 TEST_F(LevelRaceTests, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
     // The session ping (a request every ten seconds) is no part of the race.
     engine::AnalyticsOptions::Get().pingsEnabled = false;
@@ -209,6 +240,8 @@ TEST_F(LevelRaceTests, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
     Population before = PopulationOf(scenes);
     const bool trace = std::getenv("KNOCKABOUT_TRACE_ALLOCATIONS") != nullptr;
     knockabout::TraceAllocations(trace);
+    const engine::AudioService& audio = engine::AudioService::Get();
+    std::size_t soundsBefore = audio.Played().size();
     knockabout::AllocationTally steady;
     int spawnFrames = 0;
     for (int frame = 0; frame < 600; ++frame) {
@@ -218,7 +251,9 @@ TEST_F(LevelRaceTests, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
         StepFrames(1);
         const knockabout::AllocationTally tally = scope.Tally();
         const Population after = PopulationOf(scenes);
-        if (after == before) {
+        const std::size_t sounds = audio.Played().size();
+        // Starting a sound (a footstep) allocates in the audio service, which keeps every start.
+        if (after == before && sounds == soundsBefore) {
             steady.count += tally.count;
             steady.bytes += tally.bytes;
         } else {
@@ -226,6 +261,7 @@ TEST_F(LevelRaceTests, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
             knockabout::DropAllocationStacks(stacks);
         }
         before = after;
+        soundsBefore = sounds;
     }
     knockabout::TraceAllocations(false);
     if (trace) {
@@ -233,6 +269,8 @@ TEST_F(LevelRaceTests, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
     }
     EXPECT_EQ(steady.count, 0u) << steady.bytes << " bytes in " << 600 - spawnFrames
                                 << " frames; KNOCKABOUT_TRACE_ALLOCATIONS=1 prints where";
+    RecordProperty("counted_frames", 600 - spawnFrames);
+    EXPECT_GT(600 - spawnFrames, 300) << "too few frames without objects or sounds coming to count";
     EXPECT_EQ(GetEngine().Scenes().LoadedScenes(), scenes);
     EXPECT_EQ(Errors(), "");
 }
