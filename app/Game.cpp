@@ -260,6 +260,10 @@ int RunGame(const Options& options) {
         std::cerr << "knockabout: --report needs --autoplay\n";
         return 2;
     }
+    if (options.skill && !options.autoplay) {
+        std::cerr << "knockabout: --skill needs --autoplay\n";
+        return 2;
+    }
     const bool windowed = WantsWindow(options);
     engine::Engine engine(MakeConfig(options, dataDir, windowed));
     engine::InstallModules(engine);
@@ -291,7 +295,9 @@ int RunGame(const Options& options) {
         engine::Log::Warning("race report: " + error);
     }
     std::unique_ptr<Autoplay> autoplay =
-        options.autoplay ? std::make_unique<Autoplay>(engine, report) : nullptr;
+        options.autoplay
+            ? std::make_unique<Autoplay>(engine, report, options.skill.value_or(DriverSkill::Default))
+            : nullptr;
     std::unique_ptr<engine::FrameStats> frameStats =
         options.frameStats.empty() ? nullptr : std::make_unique<engine::FrameStats>(engine);
     ErrorScreen& errorScreen = ErrorScreen::Create(engine);

@@ -74,6 +74,7 @@
 #include "game/race/FinishBox.h"
 #include "game/race/FinishEffects.h"
 #include "game/race/FinishTrigger.h"
+#include "game/race/RaceHud.h"
 #include "game/race/RunnerPlace.h"
 #include "game/race/WinLoseSetup.h"
 #include "game/race/WinnableCharacter.h"
@@ -153,6 +154,8 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<Rework::UI::ShopSetup>("Rework.UI.ShopSetup");
     types.Register<FinishScreenShow>("FinishScreenShow");
     types.Register<RunnerPlace>("RunnerPlace");
+    types.Register<PlayerMarker>("PlayerMarker");
+    types.Register<ProgressStrip>("ProgressStrip");
     types.Register<DeterminantPlace>("DeterminantPlace");
     types.Register<Rework::WinnableCharacter>("Rework.WinnableCharacter");
     types.Register<FinishTrigger>("FinishTrigger");

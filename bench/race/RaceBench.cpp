@@ -22,9 +22,11 @@ constexpr int MeasuredFrames = 360;  // six seconds of racing at 60 frames per s
 constexpr int BareWarmFrames = 30;   // the bare world finds its pairs before it is timed
 
 /// The course of `racers`, started and warmed up; null (with the error reported) when it fails.
-std::unique_ptr<racebench::RaceCourse> StartedCourse(benchmark::State& state, int racers) {
+std::unique_ptr<racebench::RaceCourse> StartedCourse(
+    benchmark::State& state, int racers,
+    racebench::RaceCourse::Opponents opponents = racebench::RaceCourse::Opponents::SecondGeneration) {
     try {
-        auto course = std::make_unique<racebench::RaceCourse>(racers);
+        auto course = std::make_unique<racebench::RaceCourse>(racers, opponents);
         course->Start(WarmFrames);
         return course;
     } catch (const std::exception& error) {
@@ -35,9 +37,9 @@ std::unique_ptr<racebench::RaceCourse> StartedCourse(benchmark::State& state, in
 
 // One whole headless frame of the race (physics steps, puppets, animation, navigation, particles),
 // for the standard field of 8 racers and larger ones; `per_racer` is the frame divided by the field.
-void BM_RaceFrame(benchmark::State& state) {
+void RunRaceFrames(benchmark::State& state, racebench::RaceCourse::Opponents opponents) {
     const int racers = static_cast<int>(state.range(0));
-    const std::unique_ptr<racebench::RaceCourse> course = StartedCourse(state, racers);
+    const std::unique_ptr<racebench::RaceCourse> course = StartedCourse(state, racers, opponents);
     if (course == nullptr) {
         return;
     }
@@ -64,11 +66,26 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["puppets_active"] = course->PuppetStates().active;
     state.counters["puppets_down"] = course->PuppetStates().down;
 }
+
+void BM_RaceFrame(benchmark::State& state) {
+    RunRaceFrames(state, racebench::RaceCourse::Opponents::SecondGeneration);
+}
 BENCHMARK(BM_RaceFrame)
     ->Arg(8)
     ->Arg(16)
     ->Arg(32)
     ->Arg(64)
+    ->Iterations(MeasuredFrames)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same race with first-generation opponents (Enemy on a navigation agent, its puppet active
+// from the start) beside the second-generation player.
+void BM_RaceFrameFirstGeneration(benchmark::State& state) {
+    RunRaceFrames(state, racebench::RaceCourse::Opponents::FirstGeneration);
+}
+BENCHMARK(BM_RaceFrameFirstGeneration)
+    ->Arg(8)
     ->Iterations(MeasuredFrames)
     ->Repetitions(3)
     ->Unit(benchmark::kMicrosecond);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "engine/prefs/PrefsStore.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -67,21 +68,12 @@ public:
     explicit Game(const std::string& arguments) {
         const std::string command = std::string("exec ") + KNOCKABOUT_EXECUTABLE +
                                     " --headless --autoplay --no-analytics --seconds 300 " + arguments;
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) {
+        const engine::testing::SpawnedProgram program = engine::testing::SpawnProgram(command);
+        _pid = program.pid;
+        if (_pid < 0) {
             return;
         }
-        _pid = fork();
-        if (_pid == 0) {
-            dup2(pipeEnds[1], STDOUT_FILENO);
-            dup2(pipeEnds[1], STDERR_FILENO);
-            close(pipeEnds[0]);
-            close(pipeEnds[1]);
-            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        _reader = std::thread([this, in = fdopen(pipeEnds[0], "r")] {
+        _reader = std::thread([this, in = program.output] {
             char buffer[1024];
             while (fgets(buffer, sizeof buffer, in) != nullptr) {
                 const std::lock_guard lock(_mutex);

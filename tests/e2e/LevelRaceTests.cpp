@@ -18,6 +18,7 @@
 #include "engine/platform/AnalyticsOptions.h"
 #include "engine/platform/AnalyticsSdk.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/frame/LevelLoader.h"
 #include "game/frame/StartGame.h"
@@ -27,6 +28,7 @@
 #include "game/race/WinnableCharacter.h"
 #include "game/shop/Coins.h"
 #include "game/shop/EndScreenFillCoins.h"
+#include "game/shop/ShopSetup.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/GameContentFixture.h"
 #include "tests/support/SceneLookup.h"
@@ -193,6 +195,32 @@ TEST_P(LevelRaceTests, APlayerSteeringAlongTheCourseFinishesFirst) {
     EXPECT_EQ(Missing({Go, Footstep, Jump, Landing, Finish, WinJingle, CoinTick}), "");
     EXPECT_EQ(Rework::testing::TimesPlayed(CoinTick), reward / EndScreenFillCoins::CoinsPerTick);
     EXPECT_EQ(Rework::testing::TimesPlayed(LoseJingle), 0);
+}
+
+// The pre-race screen shows the stored balance; its SHOP button opens the shop scene with every
+// skin through the level loader, and BACK reloads the same level.
+TEST_P(LevelRaceTests, ThePreRaceScreenShowsTheBalanceAndLeadsToTheShopAndBack) {
+    engine::Prefs::SetInt(Coins::PlayerCoinsPref, 70);
+    engine::Scene& level = Boot(GetParam());
+    StepFrames(2);
+    EXPECT_EQ(engine::testing::ComponentIn<engine::Text>(level, "PreRaceUI/Balance/Count").GetText(), "70");
+    engine::testing::ComponentIn<engine::Button>(level, "PreRaceUI/ShopButton").Press();
+    const auto sceneLoaded = [this](const std::string& path) {
+        for (int i = 0; i < 300 && GetEngine().Scenes().GetSceneByPath(path) == nullptr; ++i) {
+            StepFrames(1);
+        }
+        return GetEngine().Scenes().GetSceneByPath(path);
+    };
+    engine::Scene* shop = sceneLoaded("scenes/shop.scene.json");
+    ASSERT_NE(shop, nullptr);
+    StepFrames(2);
+    EXPECT_EQ(GetEngine().Scenes().GetSceneByPath(LevelPath(GetParam())), nullptr)
+        << "the shop replaces the level";
+    EXPECT_EQ(engine::testing::ComponentIn<Rework::UI::ShopSetup>(*shop, "ShopUI").SkinsCount(), 10);
+    EXPECT_EQ(engine::testing::ComponentIn<engine::Text>(*shop, "ShopUI/Balance/Count").GetText(), "70");
+    engine::testing::ComponentIn<engine::Button>(*shop, "ShopUI/BackButton").Press();
+    EXPECT_NE(sceneLoaded(LevelPath(GetParam())), nullptr);
+    EXPECT_EQ(Errors(), "");
 }
 
 /// Count and id sum of the game objects of every loaded scene: changes whenever one comes or goes

@@ -6,6 +6,7 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
 #include "engine/platform/AnalyticsSdk.h"
 #include "game/frame/LevelLoader.h"
 #include "game/frame/StartGame.h"
@@ -20,7 +21,7 @@ namespace {
 /// The shipped mixed race: second-generation racers and first-generation opponents.
 class MixedRaceDemoTest : public Rework::testing::GameContentFixture {};
 
-TEST_F(MixedRaceDemoTest, TheGateStartsBothGenerationsAndTheFinishDecidesForBoth) {
+TEST_F(MixedRaceDemoTest, TheGateStartsBothGenerationsAndTheFirstFinisherDefeatsTheFirstGeneration) {
     CreateObject("Loader").AddComponent<LevelLoader>().SetEnabled(false);  // receives the level start
     engine::AnalyticsSdk::Get().Initialize();
     auto load = GetEngine().Scenes().LoadSceneAsync("scenes/demo/mixed-race.scene.json");
@@ -50,12 +51,14 @@ TEST_F(MixedRaceDemoTest, TheGateStartsBothGenerationsAndTheFinishDecidesForBoth
     }
     ASSERT_FALSE(finishers.empty()) << "someone finished within 30 s";
     StepFrames(5);
-    int defeated = 0;
+    // The finish reports second-generation racers only: every first-generation one is defeated.
     for (Enemy* enemy : legacy) {
-        EXPECT_GT(enemy->GetTransform().Position().z, 30) << enemy->GetGameObject().Name() << " raced";
-        defeated += enemy->IsWin() ? 0 : 1;
+        SCOPED_TRACE(enemy->GetGameObject().Name());
+        EXPECT_GT(enemy->GetTransform().Position().z, 30) << "it raced";
+        EXPECT_FALSE(enemy->IsWin());
+        EXPECT_TRUE(enemy->GetComponent<engine::NavMeshAgent>()->IsStopped()) << "held still";
+        EXPECT_FALSE(enemy->GetComponent<engine::Collider>()->Enabled()) << "out of the race";
     }
-    EXPECT_GE(defeated, 3) << "one winner at most among them; the rest are out of the race";
     EXPECT_FALSE(Logged().ContainsAny("rror"));
 }
 
