@@ -76,7 +76,7 @@ std::vector<fs::directory_entry> ContentEntries(const std::string& root) {
 
 bool IsContentKind(const std::string& path) {
     return path == "project.json" || EndsWith(path, ".json") || EndsWith(path, ".png") ||
-           EndsWith(path, ".ttf") || EndsWith(path, ".navmesh.bin");
+           EndsWith(path, ".wav") || EndsWith(path, ".ttf") || EndsWith(path, ".navmesh.bin");
 }
 
 std::string CheckFile(engine::AssetDatabase& assets, const std::string& root, const std::string& path) {

@@ -19,6 +19,7 @@
 #include "engine/assets/ProjectSettings.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/audio/AudioService.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
@@ -54,7 +55,7 @@ std::string DefaultContentDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "knockabout" / "content";
+        const fs::path installed = (exe.parent_path() / KNOCKABOUT_CONTENT_FROM_BIN).lexically_normal();
         if (fs::is_directory(installed / "scenes", ec)) {
             return installed.string();
         }
@@ -77,13 +78,40 @@ std::string PrepareDataDir(const Options& options) {
 
 engine::EngineConfig MakeConfig(const Options& options, const std::string& dataDir, bool windowed) {
     engine::EngineConfig config;
-    config.wallClock = windowed;
+    // A bounded run (--frames, --seconds) is scripted: its time and scene loads repeat whatever the
+    // machine's load, and, like a self-playing run, another window taking the focus does not pause it.
+    const bool bounded = options.frames || options.seconds;
+    config.wallClock = windowed && !bounded;
+    config.followWindowState = !bounded && !options.autoplay;
     config.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
     config.dataDir = dataDir;
     if (options.seed) {
         config.seed = *options.seed;
     }
     return config;
+}
+
+// The scene of --scene as a content path: a path to a file inside the content folder (as a shell
+// completes it) or a path in the content folder. Empty with `error` when it names neither.
+std::string SceneInContent(const std::string& scene, const std::string& contentDir, std::string& error) {
+    std::error_code ec;
+    const fs::path content = fs::weakly_canonical(contentDir, ec);
+    if (fs::is_regular_file(scene, ec)) {
+        const fs::path file = fs::weakly_canonical(scene, ec);
+        const fs::path relative = file.lexically_relative(content);
+        if (!relative.empty() && *relative.begin() != "..") {
+            return relative.generic_string();
+        }
+        if (fs::path(scene).is_absolute() || !fs::is_regular_file(content / scene, ec)) {
+            error = "scene file " + scene + " is not inside the content folder " + content.string();
+            return {};
+        }
+    }
+    if (fs::path(scene).is_absolute() || !fs::is_regular_file(content / scene, ec)) {
+        error = "no scene " + scene + " in the content folder " + content.string();
+        return {};
+    }
+    return scene;
 }
 
 int RunContentCheck(engine::Engine& engine) {
@@ -114,8 +142,8 @@ void ReportLevels(engine::Engine& engine) {
         subscribed = true;
         loader->LevelLoaded.Add([loader] {
             engine::Scene* scene = engine::Engine::Current().Scenes().ActiveScene();
-            engine::Log::Info("level " + std::to_string(loader->CurrentLevelIndex()) +
-                              " running: " + (scene != nullptr ? scene->Name() : std::string("?")));
+            engine::Log::Notice("level " + std::to_string(loader->CurrentLevelIndex()) +
+                                " running: " + (scene != nullptr ? scene->Name() : std::string("?")));
         });
     });
 }
@@ -133,6 +161,14 @@ bool OpenGameWindow(engine::Engine& engine) {
         return false;
     }
     return true;
+}
+
+// Sound only with a window: a headless run is silent. A machine without a sound output plays on.
+void OpenSound(engine::Engine& engine) {
+    std::string error;
+    if (!engine.GetService<engine::AudioService>().Open(engine::AudioOutput::Default, error)) {
+        engine::Log::Info("no sound (" + error + ")");
+    }
 }
 
 // A bounded run (--frames, --seconds) steps fixed frames so that it repeats; an open-ended
@@ -202,7 +238,7 @@ void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
     std::ostringstream line;
     line << std::fixed << std::setprecision(0) << "frame stats: " << stats->FrameCount() << " frames, p50 "
          << total.p50 << " us, p99 " << total.p99 << " us, max " << total.max << " us -> " << path;
-    engine::Log::Info(line.str());
+    engine::Log::Notice(line.str());
 }
 
 }  // namespace
@@ -214,12 +250,18 @@ int RunGame(const Options& options) {
     if (!dataDir.empty()) {
         engine::Log::SetFile((fs::path(dataDir) / "knockabout.log").string());
     }
+    // The console carries what the player needs; every line is in the log file.
+    engine::Log::SetConsoleQuiet(!options.verbose);
     if (!options.screenshot.empty() && !options.frames && !options.seconds) {
         std::cerr << "knockabout: --screenshot needs --frames or --seconds\n";
         return 2;
     }
     if (!options.report.empty() && !options.autoplay) {
         std::cerr << "knockabout: --report needs --autoplay\n";
+        return 2;
+    }
+    if (options.skill && !options.autoplay) {
+        std::cerr << "knockabout: --skill needs --autoplay\n";
         return 2;
     }
     const bool windowed = WantsWindow(options);
@@ -236,6 +278,9 @@ int RunGame(const Options& options) {
         engine::Prefs::SetInt(LevelLoader::LevelIndexPref, *options.level);
     }
     const bool hasWindow = windowed && OpenGameWindow(engine);
+    if (hasWindow) {
+        OpenSound(engine);
+    }
     if (!options.screenshot.empty() && !hasWindow) {
         std::cerr << "knockabout: --screenshot needs a window (a display and no --headless)\n";
         return 1;
@@ -250,7 +295,9 @@ int RunGame(const Options& options) {
         engine::Log::Warning("race report: " + error);
     }
     std::unique_ptr<Autoplay> autoplay =
-        options.autoplay ? std::make_unique<Autoplay>(engine, report) : nullptr;
+        options.autoplay
+            ? std::make_unique<Autoplay>(engine, report, options.skill.value_or(DriverSkill::Default))
+            : nullptr;
     std::unique_ptr<engine::FrameStats> frameStats =
         options.frameStats.empty() ? nullptr : std::make_unique<engine::FrameStats>(engine);
     ErrorScreen& errorScreen = ErrorScreen::Create(engine);
@@ -262,7 +309,16 @@ int RunGame(const Options& options) {
     if (const std::string& problem = engine.Project().loadError; !problem.empty()) {
         errorScreen.Show(problem, "Quit", quit);
     }
-    const auto boot = engine.Scenes().LoadSceneAsync(options.scene.empty() ? BootScene : options.scene);
+    std::string scene = BootScene;
+    if (!options.scene.empty()) {
+        std::string error;
+        scene = SceneInContent(options.scene, engine.Config().contentDir, error);
+        if (scene.empty()) {
+            std::cerr << "knockabout: " << error << '\n';
+            return 2;
+        }
+    }
+    const auto boot = engine.Scenes().LoadSceneAsync(scene);
     bool bootReported = false;
     while (!stopRequested && !engine.QuitRequested() && !RunLimitReached(options, engine)) {
         if (!options.screenshot.empty() && LastFrameNext(options, engine)) {
@@ -277,7 +333,9 @@ int RunGame(const Options& options) {
         }
         if (boot->Failed() && !bootReported) {
             bootReported = true;
-            errorScreen.Show(boot->Error(), "Quit", quit);
+            errorScreen.Show("cannot start " + scene + " from the content folder " +
+                                 engine.Config().contentDir + ": " + boot->Error(),
+                             "Quit", quit);
         }
         if (unattended && !failure.message.empty()) {
             break;

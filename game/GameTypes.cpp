@@ -42,6 +42,14 @@
 #include "game/legacy/runner/PlayerMove.h"
 #include "game/legacy/runner/StickInput.h"
 #include "game/legacy/runner/StickInputToPlayerMove.h"
+#include "game/legacy/thirdperson/MovingPlatform.h"
+#include "game/legacy/thirdperson/MyCharAnimIK.h"
+#include "game/legacy/thirdperson/MyCharAnimThirdPerson.h"
+#include "game/legacy/thirdperson/MyCharacterThirdPerson.h"
+#include "game/legacy/thirdperson/ThirdPersonDemoDriver.h"
+#include "game/menu/GameSettings.h"
+#include "game/menu/PauseMenu.h"
+#include "game/menu/SettingsPanel.h"
 #include "game/opponents/DemoCrowdStart.h"
 #include "game/opponents/EnemySetup.h"
 #include "game/opponents/GearBoostFromDistanceToPlayer.h"
@@ -66,6 +74,7 @@
 #include "game/race/FinishBox.h"
 #include "game/race/FinishEffects.h"
 #include "game/race/FinishTrigger.h"
+#include "game/race/RaceHud.h"
 #include "game/race/RunnerPlace.h"
 #include "game/race/WinLoseSetup.h"
 #include "game/race/WinnableCharacter.h"
@@ -81,6 +90,7 @@
 #include "game/shop/SkinChanger.h"
 #include "game/shop/StoreOpener.h"
 #include "game/shop/StoreSkinChanger.h"
+#include "game/sound/GameSounds.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<LevelsContainer>("LevelsContainer");
@@ -88,6 +98,11 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<StartGame>("StartGame");
     types.Register<LoadingScreen>("LoadingScreen");
     types.Register<LevelShow>("LevelShow");
+    types.Register<Rework::LevelMusic>("Rework.LevelMusic");
+    types.Register<Rework::UiSounds>("Rework.UiSounds");
+    types.Register<Rework::StoredSettings>("Rework.StoredSettings");
+    types.Register<Rework::PauseMenu>("Rework.PauseMenu");
+    types.Register<Rework::SettingsPanel>("Rework.SettingsPanel");
     Joystick::RegisterEnums(types);
     types.Register<Joystick>("Joystick");
     types.Register<FixedJoystick>("FixedJoystick");
@@ -139,6 +154,8 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<Rework::UI::ShopSetup>("Rework.UI.ShopSetup");
     types.Register<FinishScreenShow>("FinishScreenShow");
     types.Register<RunnerPlace>("RunnerPlace");
+    types.Register<PlayerMarker>("PlayerMarker");
+    types.Register<ProgressStrip>("ProgressStrip");
     types.Register<DeterminantPlace>("DeterminantPlace");
     types.Register<Rework::WinnableCharacter>("Rework.WinnableCharacter");
     types.Register<FinishTrigger>("FinishTrigger");
@@ -173,4 +190,10 @@ void RegisterLegacyTypes(engine::TypeRegistry& types) {
     types.Register<PlayerMove>("PlayerMove");
     types.Register<StickInput>("StickInput");
     types.Register<StickInputToPlayerMove>("StickInputToPlayerMove");
+    MyCharacterThirdPerson::RegisterEnums(types);
+    types.Register<MyCharacterThirdPerson>("MyCharacterThirdPerson");
+    types.Register<MyCharAnimThirdPerson>("MyCharAnimThirdPerson");
+    types.Register<MyCharAnimIK>("MyCharAnimIK");
+    types.Register<MovingPlatform>("MovingPlatform");
+    types.Register<ThirdPersonDemoDriver>("ThirdPersonDemoDriver");
 }

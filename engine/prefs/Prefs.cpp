@@ -40,4 +40,8 @@ bool Prefs::CannotSave() {
     return Engine::Current().GetService<PrefsService>().CannotSave();
 }
 
+void Prefs::DeleteKeysStartingWith(std::string_view prefix) {
+    Store().DeleteKeysStartingWith(prefix);
+}
+
 }  // namespace engine

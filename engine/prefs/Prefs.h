@@ -36,6 +36,8 @@ public:
     static void DeleteKey(std::string_view key);
     /// Removes every key; committed and synced before it returns.
     static void DeleteAll();
+    /// Removes every key beginning with `prefix`; committed and synced before it returns.
+    static void DeleteKeysStartingWith(std::string_view prefix);
     /// Whether everything written so far is on disk (false while writes fail; they are kept).
     static bool Saving();
     /// Whether the data folder's store could not be opened for writing: nothing will be saved.

@@ -300,6 +300,7 @@ bool PrefsStore::Prepare(sqlite3* db, Statements& statements, std::string& error
          "excluded.value"},
         {&statements.remove, "DELETE FROM prefs WHERE key = ?1"},
         {&statements.removeAll, "DELETE FROM prefs"},
+        {&statements.keysWithPrefix, "SELECT key FROM prefs WHERE substr(key, 1, length(?1)) = ?1"},
     };
     for (const auto& [target, sql] : sources) {
         sqlite3_stmt* raw = nullptr;
@@ -526,6 +527,29 @@ void PrefsStore::DeleteKey(std::string_view key) {
 void PrefsStore::DeleteAll() {
     _unsaved.clear();
     _unsavedClear = true;
+    Flush();
+}
+
+void PrefsStore::DeleteKeysStartingWith(std::string_view prefix) {
+    for (auto& [key, value] : _unsaved) {
+        if (key.starts_with(prefix)) {
+            value = std::nullopt;
+        }
+    }
+    if (!_unsavedClear) {
+        sqlite3_stmt* statement = _statements.keysWithPrefix.get();
+        StatementUse use(statement);
+        int rc = BindText(statement, 1, prefix);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            _unsaved.insert_or_assign(std::string(text ? text : ""), std::nullopt);
+            rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_DONE) {
+            Log::Error("prefs: cannot list keys starting with " + Quoted(prefix) + ": " +
+                       sqlite3_errmsg(_db.get()));
+        }
+    }
     Flush();
 }
 

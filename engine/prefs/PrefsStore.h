@@ -44,6 +44,9 @@ public:
     void DeleteKey(std::string_view key);
     /// Removes every key; durable when it returns, failures logged and kept as for SetInt.
     void DeleteAll();
+    /// Removes every key that begins with `prefix` (compared byte for byte, no patterns), in one
+    /// write. Main thread only.
+    void DeleteKeysStartingWith(std::string_view prefix);
 
     /// Writes what failed to be written before; true when everything written is on disk.
     bool Flush();
@@ -71,6 +74,7 @@ private:
         Statement set;
         Statement remove;
         Statement removeAll;
+        Statement keysWithPrefix;
     };
     struct Attempt;
 

@@ -7,6 +7,7 @@
 #include "game/analytics/AnalyticsWrapper.h"
 #include "game/frame/IFirstGenerationCharacter.h"
 #include "game/frame/LevelLoader.h"
+#include "game/sound/GameSounds.h"
 
 void engine::FieldTraits<StartableObject>::Read(const JsonValue& v, StartableObject& out, ReadContext& c) {
     out.object.Reset();
@@ -60,6 +61,7 @@ void StartGame::StartLevel() {
     ToggleActiveArray(true, _characters);
     ToggleActiveArray(true, _startables);
     Started.Raise();
+    Rework::GameSounds::Play(Rework::SoundCue::Go);
     LevelLoader* loader = LevelLoader::Instance();
     if (loader == nullptr) {
         throw engine::InvalidOperationError(

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/Errors.h"
+#include "game/sound/GameSounds.h"
 
 void RunnerPlace::Awake() {
     _textAnimator = _placeText ? engine::Ref<engine::Animator>(_placeText->GetComponent<engine::Animator>())
@@ -48,14 +49,13 @@ void RunnerPlace::UpdatePlaceOnce(const std::vector<engine::Ref<Rework::Characte
     if (player == nullptr || !_finish) {
         return;
     }
-    std::vector<engine::Vector3> enemies;
-    enemies.reserve(racers.size() - 1);
+    _enemyPositions.clear();
     for (std::size_t i = 0; i + 1 < racers.size(); ++i) {
         if (const Rework::CharacterPhysics* enemy = racers[i].Get()) {
-            enemies.push_back(enemy->Position());
+            _enemyPositions.push_back(enemy->Position());
         }
     }
-    ChangeUIText(Place(player->Position(), enemies, _finish->Position(), _globalForward));
+    ChangeUIText(Place(player->Position(), _enemyPositions, _finish->Position(), _globalForward));
 }
 
 int RunnerPlace::Place(const engine::Vector3& player, const std::vector<engine::Vector3>& enemies,
@@ -84,6 +84,9 @@ void RunnerPlace::AnimateText(int place) {
     if (_textAnimator) {
         if (place < _previousPlace) {
             _textAnimator->SetTrigger("Raise");
+            if (_previousPlace != INT_MAX) {
+                Rework::GameSounds::Play(Rework::SoundCue::Overtake, 0.8f);
+            }
         } else if (place > _previousPlace) {
             _textAnimator->SetTrigger("Lower");
         }

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "game/analytics/AnalyticsWrapper.h"
+#include "game/sound/GameSounds.h"
 
 int Coins::StoredBalance() {
     const int stored = engine::Prefs::GetInt(PlayerCoinsPref, 0);
@@ -18,7 +19,8 @@ int Coins::StoredBalance() {
 }
 
 void Coins::Awake() {
-    _coinText = engine::Ref<engine::Text>(GetComponentInChildren<engine::Text>());
+    // Inactive ones too: when a hidden balance is shown, it wakes before its children are active.
+    _coinText = engine::Ref<engine::Text>(GetComponentInChildren<engine::Text>(true));
     UpdateText();
 }
 
@@ -27,12 +29,14 @@ bool Coins::TryBuy(int cost) {
         throw engine::ArgumentOutOfRangeError("cost");  // a negative price would mint coins
     }
     if (_countCoins < cost) {
+        Rework::GameSounds::Play(Rework::SoundCue::LowBalance);
         return false;
     }
     _countCoins -= cost;
     AnalyticsWrapper::TrackSpending(cost);
     engine::Prefs::SetInt(PlayerCoinsPref, _countCoins);
     UpdateText();
+    Rework::GameSounds::Play(Rework::SoundCue::Purchase);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "game/analytics/AnalyticsWrapper.h"
 #include "game/frame/LevelLoader.h"
 #include "game/shop/Coins.h"
+#include "game/sound/GameSounds.h"
 
 int EndScreenFillCoins::AddCoins(int balance, int reward) {
     const std::int64_t sum = static_cast<std::int64_t>(balance) + reward;
@@ -53,11 +54,23 @@ engine::Routine EndScreenFillCoins::StartFilling() {
         ShowCount(static_cast<float>(_reward));  // nothing to animate
     }
     while (_speedFillingCoinsPerSecond > 0 && _currentCoins < static_cast<float>(_reward)) {
+        const int before = WholeCoins(_currentCoins) / CoinsPerTick;
         ShowCount(_currentCoins + _speedFillingCoinsPerSecond * engine::Time::DeltaTime());
+        // A tick every CoinsPerTick coins: one per frame would be a buzz.
+        if (WholeCoins(_currentCoins) / CoinsPerTick > before) {
+            Rework::GameSounds::Play(Rework::SoundCue::CoinTick, 0.7f);
+        }
         co_await engine::EndOfFrame();
     }
+    FinishCount();
+}
+
+void EndScreenFillCoins::FinishCount() {
     _countFinished = true;
     Unsubscribe();
+    if (_shownWhenCounted) {
+        _shownWhenCounted->SetActive(true);
+    }
 }
 
 void EndScreenFillCoins::ShowCount(float count) {
@@ -70,6 +83,9 @@ void EndScreenFillCoins::ShowCount(float count) {
 void EndScreenFillCoins::OnLevelLoading() {
     if (!_countFinished && _reward > 0) {
         ShowCount(static_cast<float>(_reward));
+    }
+    if (_shownWhenCounted) {
+        _shownWhenCounted->SetActive(true);
     }
 }
 

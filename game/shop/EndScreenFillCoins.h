@@ -2,6 +2,7 @@
 
 #include "engine/assets/Reflection.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/Text.h"
@@ -16,6 +17,8 @@ public:
     static int AddCoins(int balance, int reward);
     /// The whole part of a count (cut towards zero), clamped to the int range; NaN counts as 0.
     static int WholeCoins(float count);
+    /// Coins counted up between two tick sounds.
+    static constexpr int CoinsPerTick = 5;
 
     /// The reward is stored in "PlayerCoins".
     bool Paid() const { return _paid; }
@@ -28,13 +31,15 @@ public:
     static void Reflect(engine::TypeBuilder<EndScreenFillCoins>& t) {
         t.Field("_coinsPerLevel", &EndScreenFillCoins::_coinsPerLevel)
             .Field("_speedFillingCoinsPerSecond", &EndScreenFillCoins::_speedFillingCoinsPerSecond)
-            .Field("_coinText", &EndScreenFillCoins::_coinText);
+            .Field("_coinText", &EndScreenFillCoins::_coinText)
+            .Field("_shownWhenCounted", &EndScreenFillCoins::_shownWhenCounted);
     }
 
 private:
     void PayReward();
     engine::Routine StartFilling();
     void ShowCount(float count);
+    void FinishCount();
     /// A scene change begins: the label jumps to the full reward.
     void OnLevelLoading();
     void Unsubscribe();
@@ -44,6 +49,9 @@ private:
     /// Coins per second of game time the label counts; 0 or less shows the full reward at once.
     float _speedFillingCoinsPerSecond = 0;
     engine::Ref<engine::Text> _coinText;
+    /// Optional: activated when the count is over, e.g. the new balance (a Coins label reads the
+    /// store when it first wakes).
+    engine::Ref<engine::GameObject> _shownWhenCounted;
     /// The count the label shows, 0 up to the reward.
     float _currentCoins = 0;
     /// The reward paid.

@@ -34,6 +34,10 @@ public:
 
     /// The number of skins offered: one per icon sprite that has a price and preview parts.
     int SkinsCount() const { return static_cast<int>(_bindedIcons.size()); }
+    /// The price of offered skin `skinID`. [Limit: 0..SkinsCount() - 1]
+    int SkinCost(int skinID) const;
+    /// The icon strip, icons in skin order.
+    CharactersScrollView* ScrollView() const { return _charactersScrollView.Get(); }
     /// The skin being viewed; none before the shop was created.
     const std::optional<SkinData>& CurrentSkin() const { return _currentSkin; }
 

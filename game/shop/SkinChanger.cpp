@@ -12,6 +12,17 @@ int SkinChanger::SkinsCount() const {
     return static_cast<int>(std::min(_heads.size(), _bodys.size()));
 }
 
+int SkinChanger::ShownSkin() const {
+    for (int i = 0; i < SkinsCount(); ++i) {
+        const engine::GameObject* head = _heads[static_cast<std::size_t>(i)].Get();
+        const engine::GameObject* body = _bodys[static_cast<std::size_t>(i)].Get();
+        if (head != nullptr && body != nullptr && head->ActiveInHierarchy() && body->ActiveInHierarchy()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 void SkinChanger::EnableElement(int skin) {
     SetElement(skin, true);
 }

@@ -16,6 +16,8 @@ public:
 
     /// The smaller of the two list lengths.
     int SkinsCount() const;
+    /// The first skin whose head and body are both active in the hierarchy; -1 when none is.
+    int ShownSkin() const;
 
     static void Reflect(engine::TypeBuilder<SkinChanger>& type) {
         type.Field("_heads", &SkinChanger::_heads).Field("_bodys", &SkinChanger::_bodys);

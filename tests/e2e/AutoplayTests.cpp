@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefs/PrefsStore.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -38,21 +40,12 @@ GameRun RunAutoplay(const std::string& arguments, int races, int stopSignal = SI
     const std::string command =
         std::string("exec ") + KNOCKABOUT_EXECUTABLE + " --headless --autoplay --no-analytics " + arguments;
     GameRun run;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
+    const engine::testing::SpawnedProgram program = engine::testing::SpawnProgram(command);
+    if (program.pid < 0) {
         return run;
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        dup2(pipeEnds[1], STDERR_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    FILE* in = fdopen(pipeEnds[0], "r");
+    const pid_t pid = program.pid;
+    FILE* in = program.output;
     int seen = 0;
     bool stopped = false;
     char buffer[1024];
@@ -217,22 +210,33 @@ Progression ReadProgression(const fs::path& dataDir) {
 TEST(Autoplay, WinsPayTheRewardAndMoveOnLossesRestartAndTheLastLevelWrapsToTheFirst) {
     constexpr int Rewards[] = {50, 75, 100};  // the win screens' rewards of the shipped levels
     engine::testing::TempDir data;
-    const GameRun run = RunAutoplay("--level 2 --seed 1 --seconds 400 --report " + data.File("report.json") +
-                                        " --data-dir " + data.Path().string(),
+    const GameRun run = RunAutoplay("--level 2 --seed 1 --skill 1 --seconds 400 --report " +
+                                        data.File("report.json") + " --data-dir " + data.Path().string(),
                                     3);
-    const json races = ReadJson(data.Path() / "report.json");
-    ASSERT_TRUE(races.is_array() && races.size() >= 3) << run.output;
-    ASSERT_EQ(races[0]["level"], 2);
+    const json report = ReadJson(data.Path() / "report.json");
+    ASSERT_TRUE(report.is_array()) << run.output;
+    // Purchases in the shop between the races spend their price.
+    json races = json::array();
     int coins = 0;
+    for (const json& entry : report) {
+        if (entry.contains("bought")) {
+            coins -= entry["price"].get<int>();
+            EXPECT_EQ(entry["coins"], coins) << entry;
+            continue;
+        }
+        coins += entry["result"] == "win" ? Rewards[entry["level"].get<int>()] : 0;
+        EXPECT_EQ(entry["coins"], coins) << entry;
+        races.push_back(entry);
+    }
+    ASSERT_GE(races.size(), 3u) << run.output;
+    ASSERT_EQ(races[0]["level"], 2);
     int wins = 0;
     bool wrapped = false;
     for (std::size_t i = 0; i < races.size(); ++i) {
         const json& race = races[i];
         const int level = race["level"].get<int>();
         const bool won = race["result"] == "win";
-        coins += won ? Rewards[level] : 0;
         wins += won ? 1 : 0;
-        EXPECT_EQ(race["coins"], coins) << race;
         if (i + 1 < races.size()) {
             EXPECT_EQ(races[i + 1]["level"], won ? (level + 1) % 3 : level) << race;
             wrapped = wrapped || (won && level == 2);
@@ -242,8 +246,52 @@ TEST(Autoplay, WinsPayTheRewardAndMoveOnLossesRestartAndTheLastLevelWrapsToTheFi
     const Progression progression = ReadProgression(data.Path());
     EXPECT_EQ(progression.completed, wins);
     EXPECT_EQ(progression.failed, static_cast<int>(races.size()) - wins);
-    EXPECT_EQ(progression.income, coins);
+    int income = 0;
+    for (const json& race : races) {
+        income += race["result"] == "win" ? Rewards[race["level"].get<int>()] : 0;
+    }
+    EXPECT_EQ(progression.income, income);
     EXPECT_EQ(Errors(run), "");
+}
+
+/// The stored value of `key` in a data folder's preferences.
+int StoredPref(const fs::path& dataDir, const char* key) {
+    return engine::PrefsStore::OpenFile((dataDir / "prefs.sqlite3").string())->GetInt(key, -1);
+}
+
+// A fresh player wins two races, which pay for the cheapest skin: the driver opens the shop, drags
+// the strip, taps the icon and buy, and goes back. The store owns and wears that skin, every race
+// after the purchase shows it on the player, and a second run still does.
+TEST(Autoplay, TwoWinsBuyTheCheapestSkinWhichThePlayerWearsFromThenOnAlsoAfterARestart) {
+    engine::testing::TempDir data;
+    const std::string dataDir = " --data-dir " + data.Path().string();
+    const GameRun run =
+        RunAutoplay("--level 0 --seed 5 --seconds 400 --report " + data.File("first.json") + dataDir, 3);
+    const json report = ReadJson(data.Path() / "first.json");
+    ASSERT_TRUE(report.is_array()) << run.output;
+    const auto bought =
+        std::find_if(report.begin(), report.end(), [](const json& e) { return e.contains("bought"); });
+    ASSERT_NE(bought, report.end()) << run.output;
+    const int skin = (*bought)["bought"].get<int>();
+    EXPECT_EQ(skin, 1);  // the cheapest after the free one
+    EXPECT_EQ((*bought)["price"], 100);
+    EXPECT_EQ(Matching(run, "shop: bought ").size(), 1u) << run.output;
+    EXPECT_EQ(Matching(run, "shop: bought ").front(),
+              "shop: bought skin 1 for 100, coins " + std::to_string((*bought)["coins"].get<int>()));
+    ASSERT_NE(bought + 1, report.end()) << "no race after the purchase\n" << run.output;
+    for (auto entry = report.begin(); entry != report.end(); ++entry) {
+        if (entry != bought) {
+            EXPECT_EQ((*entry)["skin"], entry < bought ? 0 : skin) << *entry;
+        }
+    }
+    EXPECT_EQ(StoredPref(data.Path(), "Skin_1"), 1);
+    EXPECT_EQ(StoredPref(data.Path(), "PlayerSkin"), skin);
+    EXPECT_EQ(Errors(run), "");
+
+    const GameRun second = RunAutoplay("--seconds 125 --report " + data.File("second.json") + dataDir, 1);
+    const json next = ReadJson(data.Path() / "second.json");
+    ASSERT_TRUE(next.is_array() && !next.empty()) << second.output;
+    EXPECT_EQ(next[0]["skin"], skin) << second.output;
 }
 
 TEST(Autoplay, TheSameSeedPlaysTheSameRaces) {
@@ -262,6 +310,31 @@ TEST(Autoplay, TheSameSeedPlaysTheSameRaces) {
     ASSERT_TRUE(reportA.is_array() && reportA.size() >= 2) << a.output;
     EXPECT_EQ(reportA, ReadJson(second.Path() / "report.json"));
     EXPECT_EQ(Matching(a, "race: "), Matching(b, "race: "));
+}
+
+// The skill setting changes how the driver plays (a sharp driver and a loose one on the level with
+// cannons, a sweeper and gaps do not run the same race), and the same seed and skill repeat it.
+TEST(Autoplay, TheSameSeedAndSkillPlayTheSameRaceAndAnotherSkillAnotherOne) {
+    const char* skills[] = {"0.2", "0.2", "1"};
+    std::vector<engine::testing::TempDir> data(3);
+    std::vector<std::future<GameRun>> runs;
+    for (int i = 0; i < 3; ++i) {
+        runs.push_back(std::async(std::launch::async, [&data, &skills, i] {
+            return RunAutoplay(std::string("--level 1 --seed 2 --seconds 125 --skill ") + skills[i] +
+                                   " --report " + data[i].File("report.json") + " --data-dir " +
+                                   data[i].Path().string(),
+                               1);
+        }));
+    }
+    std::vector<json> races;
+    for (int i = 0; i < 3; ++i) {
+        const GameRun run = runs[i].get();
+        races.push_back(ReadJson(data[i].Path() / "report.json"));
+        ASSERT_TRUE(races.back().is_array() && !races.back().empty()) << "skill " << skills[i] << "\n"
+                                                                      << run.output;
+    }
+    EXPECT_EQ(races[0][0], races[1][0]);
+    EXPECT_NE(races[0][0]["time"], races[2][0]["time"]);
 }
 
 TEST(Autoplay, ASecondRunContinuesAtTheLevelWhereTheFirstStoppedWithItsCoins) {
@@ -288,6 +361,25 @@ TEST(Autoplay, ASecondRunContinuesAtTheLevelWhereTheFirstStoppedWithItsCoins) {
     } else {
         EXPECT_GT(next[0]["coins"].get<int>(), played[0]["coins"].get<int>());
     }
+}
+
+// A skin whose icon starts beyond the strip's right edge: the driver drags the strip until the
+// icon is in view, then buys it.
+TEST(Autoplay, AnIconBeyondTheStripsEdgeIsDraggedIntoViewAndBought) {
+    engine::testing::TempDir data;
+    {
+        const auto store = engine::PrefsStore::OpenFile((data.Path() / "prefs.sqlite3").string());
+        store->SetInt("PlayerCoins", 1000);
+        for (int skin = 0; skin < 6; ++skin) {
+            store->SetInt(("Skin_" + std::to_string(skin)).c_str(), 1);
+        }
+    }
+    const GameRun run = RunAutoplay("--level 0 --seed 5 --seconds 120 --data-dir " + data.Path().string(), 2);
+    const std::vector<std::string> bought = Matching(run, "shop: bought ");
+    ASSERT_EQ(bought.size(), 1u) << run.output;
+    EXPECT_EQ(bought.front(), "shop: bought skin 6 for 400, coins 650");  // 1000 + 50 for the win - 400
+    EXPECT_EQ(StoredPref(data.Path(), "Skin_6"), 1);
+    EXPECT_EQ(StoredPref(data.Path(), "PlayerSkin"), 6);
 }
 
 /// The shipped content with the level list replaced by one course made for the test: two
@@ -358,11 +450,22 @@ TEST_F(GapCourse, AKilledRunLeavesTheReportOfTheRacesItFinished) {
     EXPECT_FALSE(fs::exists(report + ".tmp"));
 }
 
-TEST(AutoplayCommandLine, AReportWithoutAutoplayIsRefused) {
-    const auto run =
-        engine::testing::RunProgram(std::string(KNOCKABOUT_EXECUTABLE) + " --headless --report r.json");
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.output.find("--report needs --autoplay"), std::string::npos) << run.output;
+TEST(AutoplayCommandLine, AReportOrASkillWithoutAutoplayAndASkillOutsideZeroToOneAreRefused) {
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {" --headless --report r.json", "--report needs --autoplay"},
+        {" --headless --skill 0.5", "--skill needs --autoplay"},
+        {" --headless --autoplay --skill 1.5", "bad value '1.5' for --skill"},
+        {" --headless --autoplay --skill -0.1", "bad value '-0.1' for --skill"},
+        {" --headless --autoplay --skill nan", "bad value 'nan' for --skill"},
+    };
+    for (const auto& c : cases) {
+        const auto run = engine::testing::RunProgram(std::string(KNOCKABOUT_EXECUTABLE) + c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
 }
 
 // The recorder's file: one row per frame (the whole frame, then each phase) and a summary whose

@@ -18,6 +18,7 @@ bool MapKey(SDL_Keycode code, Key& key) {
             key = Key::Space;
             return true;
         case SDLK_ESCAPE:
+        case SDLK_AC_BACK:  // a phone's Back
             key = Key::Escape;
             return true;
         case SDLK_RETURN:

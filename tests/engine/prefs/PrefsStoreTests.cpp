@@ -170,5 +170,31 @@ TEST(PrefsStore, FailedWriteIsLoggedAndKeptUntilAWriteSucceeds) {
     EXPECT_FALSE(reopened->HasKey("before"));
 }
 
+TEST(PrefsStore, DeletingByPrefixRemovesStoredAndPendingKeysOnly) {
+    TempDir dir;
+    std::string path = dir.File("prefs.db");
+    auto store = PrefsStore::OpenFile(path);
+    store->SetInt("Skin_0", 1);
+    store->SetInt("Skin_12", 1);
+    store->SetInt("Skin", 4);
+    store->SetInt("PlayerSkin", 3);
+    // A write that fails stays pending; the prefix deletion must reach it too.
+    ExecSql(path,
+            "CREATE TRIGGER refuseInsert BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'full'); END;");
+    LogCapture log;
+    store->SetInt("Skin_5", 1);
+    ExecSql(path, "DROP TRIGGER refuseInsert;");
+
+    store->DeleteKeysStartingWith("Skin_");
+    EXPECT_TRUE(store->Saving());
+    auto reopened = PrefsStore::OpenFile(path);
+    for (const char* gone : {"Skin_0", "Skin_12", "Skin_5"}) {
+        EXPECT_FALSE(store->HasKey(gone)) << gone;
+        EXPECT_FALSE(reopened->HasKey(gone)) << gone;
+    }
+    EXPECT_EQ(reopened->GetInt("Skin"), 4);
+    EXPECT_EQ(reopened->GetInt("PlayerSkin"), 3);
+}
+
 }  // namespace
 }  // namespace engine

@@ -142,6 +142,26 @@ TEST_F(CoinsTest, TheRewardIsBankedWhenTheScreenShowsThenOnlyTheLabelCountsUp) {
     EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 135);
 }
 
+// The win screen's balance stays hidden while the reward counts up and then shows the stored
+// balance with the reward in it.
+TEST_F(CoinsTest, TheBalanceShowsWithTheRewardInItOnceTheCountIsOver) {
+    Prefs::SetInt("PlayerCoins", 40);
+    Write("win.prefab.json", R"({"object": {"id": "s", "active": false, "components": [
+      {"type": "EndScreenFillCoins", "fields": {"_coinsPerLevel": 95, "_speedFillingCoinsPerSecond": 600,
+        "_shownWhenCounted": {"ref": "s/Balance"}}}],
+      "children": [{"name": "count", "components": [{"type": "engine.Text"}]},
+        {"name": "Balance", "active": false, "components": [{"type": "Coins"}],
+         "children": [{"name": "label", "components": [{"type": "engine.Text", "fields": {"_text": "?"}}]}]}]}})");
+    engine::GameObject& screen = Spawn("win.prefab.json");
+    screen.SetActive(true);
+    StepFrames(3);
+    const engine::GameObject& balance = *screen.FindChild("Balance");
+    EXPECT_FALSE(balance.ActiveSelf()) << "hidden while counting";
+    StepFrames(20);
+    ASSERT_TRUE(balance.ActiveSelf());
+    EXPECT_EQ(Label(*balance.GetComponent<::Coins>()), "135");
+}
+
 TEST_F(CoinsTest, ZeroRewardPaysZeroAndZeroSpeedShowsTheWholeRewardAtOnce) {
     Prefs::SetInt("PlayerCoins", 7);
     engine::GameObject& none = Screen(0, 50);
