@@ -96,6 +96,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<LevelLoader>("LevelLoader");
     types.Register<StartGame>("StartGame");
     types.Register<LoadingScreen>("LoadingScreen");
+    types.Register<BootSplash>("BootSplash");
     types.Register<LevelShow>("LevelShow");
     types.Register<Rework::LevelMusic>("Rework.LevelMusic");
     types.Register<Rework::UiSounds>("Rework.UiSounds");
