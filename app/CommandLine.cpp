@@ -100,6 +100,16 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
              options.analyticsUrl = WithTrailingSlash(v);
              return v.starts_with("http://") || v.starts_with("https://");
          }},
+        {"--skill",
+         [&](const std::string& v) {
+             double s = 0;
+             options.skill = 0.0f;
+             if (!ParseSeconds(v, s) || s > 1) {
+                 return false;
+             }
+             options.skill = static_cast<float>(s);
+             return true;
+         }},
         {"--report",
          [&](const std::string& v) {
              options.report = v;
@@ -164,6 +174,8 @@ std::string UsageText() {
            "  --no-analytics      send no session pings\n"
            "  --autoplay          the game plays itself: start, steer, jump, end screens; one line per race\n"
            "  --report FILE       with --autoplay: write the finished races to FILE as JSON\n"
+           "  --skill S           with --autoplay: how well the driver plays, 0 (late, loose) to 1 (default "
+           "0.8)\n"
            "  --frame-stats FILE  write every frame's time per phase and a summary (p50, p99, max) to "
            "FILE\n"
            "  --check-content     validate every file under the content folder and exit\n"

@@ -16,6 +16,7 @@
 #include "ContentCheck.h"
 #include "RaceReport.h"
 #include "engine/EngineModules.h"
+#include "engine/assets/ProjectSettings.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioService.h"
@@ -26,7 +27,9 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderService.h"
 #include "game/GameTypes.h"
+#include "game/frame/ErrorScreen.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/SaveNotice.h"
 
 namespace fs = std::filesystem;
 
@@ -75,7 +78,11 @@ std::string PrepareDataDir(const Options& options) {
 
 engine::EngineConfig MakeConfig(const Options& options, const std::string& dataDir, bool windowed) {
     engine::EngineConfig config;
-    config.wallClock = windowed;
+    // A bounded run (--frames, --seconds) is scripted: its time and scene loads repeat whatever the
+    // machine's load, and, like a self-playing run, another window taking the focus does not pause it.
+    const bool bounded = options.frames || options.seconds;
+    config.wallClock = windowed && !bounded;
+    config.followWindowState = !bounded && !options.autoplay;
     config.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
     config.dataDir = dataDir;
     if (options.seed) {
@@ -109,7 +116,11 @@ std::string SceneInContent(const std::string& scene, const std::string& contentD
 
 int RunContentCheck(engine::Engine& engine) {
     int checked = 0;
-    const std::vector<std::string> problems = CheckContent(engine, checked);
+    std::vector<std::string> warnings;
+    const std::vector<std::string> problems = CheckContent(engine, checked, warnings);
+    for (const std::string& warning : warnings) {
+        std::cerr << "warning: " << warning << '\n';
+    }
     for (const std::string& problem : problems) {
         std::cerr << problem << '\n';
     }
@@ -195,6 +206,19 @@ bool LastFrameNext(const Options& options, const engine::Engine& engine) {
            (options.seconds && time.gameTime + engine.Config().frameTime + 1e-9 >= *options.seconds);
 }
 
+// Why the run cannot go on unattended, or "": a scene that failed to load, shown on the error
+// screen, ends a headless or autoplay run (nobody is there to press its button).
+struct RunFailure {
+    std::string message;
+    void Watch(ErrorScreen& screen) {
+        screen.Shown.Add([this](const std::string& shown) {
+            if (message.empty()) {
+                message = shown;
+            }
+        });
+    }
+};
+
 bool RunLimitReached(const Options& options, const engine::Engine& engine) {
     const engine::TimeState& time = engine.GetTime();
     return (options.frames && static_cast<long long>(time.frameCount) >= *options.frames) ||
@@ -236,6 +260,10 @@ int RunGame(const Options& options) {
         std::cerr << "knockabout: --report needs --autoplay\n";
         return 2;
     }
+    if (options.skill && !options.autoplay) {
+        std::cerr << "knockabout: --skill needs --autoplay\n";
+        return 2;
+    }
     const bool windowed = WantsWindow(options);
     engine::Engine engine(MakeConfig(options, dataDir, windowed));
     engine::InstallModules(engine);
@@ -267,9 +295,20 @@ int RunGame(const Options& options) {
         engine::Log::Warning("race report: " + error);
     }
     std::unique_ptr<Autoplay> autoplay =
-        options.autoplay ? std::make_unique<Autoplay>(engine, report) : nullptr;
+        options.autoplay
+            ? std::make_unique<Autoplay>(engine, report, options.skill.value_or(DriverSkill::Default))
+            : nullptr;
     std::unique_ptr<engine::FrameStats> frameStats =
         options.frameStats.empty() ? nullptr : std::make_unique<engine::FrameStats>(engine);
+    ErrorScreen& errorScreen = ErrorScreen::Create(engine);
+    SaveNotice::Create(engine);
+    RunFailure failure;
+    failure.Watch(errorScreen);
+    const bool unattended = !hasWindow || options.autoplay;
+    const auto quit = [&engine] { engine.RequestQuit(); };
+    if (const std::string& problem = engine.Project().loadError; !problem.empty()) {
+        errorScreen.Show(problem, "Quit", quit);
+    }
     std::string scene = BootScene;
     if (!options.scene.empty()) {
         std::string error;
@@ -280,27 +319,39 @@ int RunGame(const Options& options) {
         }
     }
     const auto boot = engine.Scenes().LoadSceneAsync(scene);
+    bool bootReported = false;
     while (!stopRequested && !engine.QuitRequested() && !RunLimitReached(options, engine)) {
         if (!options.screenshot.empty() && LastFrameNext(options, engine)) {
             engine.GetService<engine::RenderService>().RequestScreenshot(options.screenshot);
         }
-        if (autoplay) {
+        if (autoplay && !errorScreen.Showing()) {
             autoplay->Tick();
         }
         pacer.Step(engine);
         if (frameStats) {
             frameStats->Record();
         }
-        if (boot->Failed()) {
-            std::cerr << "knockabout: cannot start " << scene << " from the content folder "
-                      << engine.Config().contentDir << '\n';
-            SaveFrameStats(frameStats.get(), options.frameStats);
-            return 1;
+        if (boot->Failed() && !bootReported) {
+            bootReported = true;
+            errorScreen.Show("cannot start " + scene + " from the content folder " +
+                                 engine.Config().contentDir + ": " + boot->Error(),
+                             "Quit", quit);
+        }
+        if (unattended && !failure.message.empty()) {
+            break;
         }
     }
     SaveFrameStats(frameStats.get(), options.frameStats);
     if (autoplay) {
         autoplay->Finish();
+    }
+    if (!failure.message.empty()) {
+        std::cerr << "knockabout: " << failure.message << '\n';
+        return 1;
+    }
+    if (autoplay && autoplay->RacesStarted() == 0 && !stopRequested) {
+        std::cerr << "knockabout: autoplay could not start a race\n";
+        return 1;
     }
     return screenshotSaved ? 0 : 1;
 }

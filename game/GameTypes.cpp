@@ -46,6 +46,7 @@
 #include "game/legacy/thirdperson/MyCharAnimIK.h"
 #include "game/legacy/thirdperson/MyCharAnimThirdPerson.h"
 #include "game/legacy/thirdperson/MyCharacterThirdPerson.h"
+#include "game/legacy/thirdperson/ThirdPersonDemoDriver.h"
 #include "game/menu/GameSettings.h"
 #include "game/menu/PauseMenu.h"
 #include "game/menu/SettingsPanel.h"
@@ -195,4 +196,5 @@ void RegisterLegacyTypes(engine::TypeRegistry& types) {
     types.Register<MyCharAnimThirdPerson>("MyCharAnimThirdPerson");
     types.Register<MyCharAnimIK>("MyCharAnimIK");
     types.Register<MovingPlatform>("MovingPlatform");
+    types.Register<ThirdPersonDemoDriver>("ThirdPersonDemoDriver");
 }

@@ -67,6 +67,7 @@ private:
     engine::Vector3 _globalForward = engine::Vector3::Forward();
     engine::Ref<Rework::CharacterPhysics> _player;
     std::vector<engine::Ref<Rework::CharacterPhysics>> _enemies;
+    std::vector<engine::Vector3> _enemyPositions;  // UpdatePlaceOnce's, kept between frames
     engine::Ref<engine::Animator> _textAnimator;
     engine::RoutineHandle _checkPlace;
     int _previousPlace = INT_MAX;

@@ -370,7 +370,7 @@ def volcano(c):
     c.cannon(1, c.z - 6)
     c.ramp(12, -2.5)
     c.turn(5)
-    c.gear(8)
+    c.gear(7.5)
     c.straight(26)
     c.sweeper(c.z - 13, speed=140)
     c.conveyor(16)

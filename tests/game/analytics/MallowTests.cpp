@@ -182,6 +182,7 @@ TEST_F(MallowTest, FailedPingsLogTheFailureAndNothingElse) {
         const char* error;
     } cases[] = {{_server.Root(), 404, ": HTTP/1.1 404 Not Found"},
                  {_server.Root(), 500, ": HTTP/1.1 500 Internal Server Error"},
+                 {_server.Root(), 302, ": HTTP/1.1 302 Found"},
                  {refusing.Root(), 200, ": Failed to connect to 127.0.0.1 port"},
                  {_server.Root() + "hang/", 200, ": Operation timed out after"}};
     for (const auto& c : cases) {
