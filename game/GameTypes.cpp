@@ -157,6 +157,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<RunnerPlace>("RunnerPlace");
     types.Register<PlayerMarker>("PlayerMarker");
     types.Register<ProgressStrip>("ProgressStrip");
+    types.Register<FirstRunHint>("FirstRunHint");
     types.Register<DeterminantPlace>("DeterminantPlace");
     types.Register<Rework::WinnableCharacter>("Rework.WinnableCharacter");
     types.Register<FinishTrigger>("FinishTrigger");
