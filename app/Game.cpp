@@ -131,9 +131,9 @@ bool OpenGameWindow(engine::Engine& engine) {
 class FramePacer {
 public:
     explicit FramePacer(bool wallClock) : _wallClock(wallClock), _last(Clock::now()) {}
-    void Step(engine::Engine& engine) {
+    void Step(GameSession& session) {
         if (!_wallClock) {
-            engine.Step();
+            session.Frame();
             return;
         }
         auto now = Clock::now();
@@ -144,7 +144,7 @@ public:
         }
         const double seconds = std::chrono::duration<double>(now - _last).count();
         _last = now;
-        engine.Step(std::clamp(seconds, 0.0, 0.1));
+        session.Frame(std::clamp(seconds, 0.0, 0.1));
     }
 
 private:
@@ -168,65 +168,108 @@ bool RunLimitReached(const Options& options, const engine::Engine& engine) {
 
 }  // namespace
 
-int RunGame(const Options& options) {
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+GameSession::GameSession(const Options& options) : _options(options) {
     const std::string dataDir = options.checkContent ? std::string() : PrepareDataDir(options);
     if (!dataDir.empty()) {
         engine::Log::SetFile((fs::path(dataDir) / "knockabout.log").string());
     }
     if (!options.screenshot.empty() && !options.frames && !options.seconds) {
         std::cerr << "knockabout: --screenshot needs --frames or --seconds\n";
-        return 2;
+        _exitCode = 2;
+        return;
     }
     if (!options.report.empty() && !options.autoplay) {
         std::cerr << "knockabout: --report needs --autoplay\n";
-        return 2;
+        _exitCode = 2;
+        return;
     }
     const bool windowed = WantsWindow(options);
-    engine::Engine engine(MakeConfig(options, dataDir, windowed));
+    _engine = std::make_unique<engine::Engine>(MakeConfig(options, dataDir, windowed));
+    engine::Engine& engine = *_engine;
     engine::InstallModules(engine);
     RegisterGameTypes(engine.Types());
     auto& analytics = engine.GetService<engine::AnalyticsOptions>();
     analytics.urlOverride = options.analyticsUrl;
     analytics.pingsEnabled = !options.noAnalytics;
     if (options.checkContent) {
-        return RunContentCheck(engine);
+        _exitCode = RunContentCheck(engine);
+        return;
     }
     if (options.level) {
         engine::Prefs::SetInt(LevelLoader::LevelIndexPref, *options.level);
     }
-    const bool hasWindow = windowed && OpenGameWindow(engine);
-    if (!options.screenshot.empty() && !hasWindow) {
+    _hasWindow = windowed && OpenGameWindow(engine);
+    if (!options.screenshot.empty() && !_hasWindow) {
         std::cerr << "knockabout: --screenshot needs a window (a display and no --headless)\n";
-        return 1;
+        _exitCode = 1;
+        return;
     }
-    bool screenshotSaved = options.screenshot.empty();
+    _screenshotSaved = options.screenshot.empty();
     engine.GetService<engine::RenderService>().ScreenshotSaved.Add(
-        [&screenshotSaved](const std::string&, bool ok) { screenshotSaved = ok; });
-    FramePacer pacer(hasWindow && !options.frames && !options.seconds);
+        [this](const std::string&, bool ok) { _screenshotSaved = ok; });
     ReportLevels(engine);
-    RaceReport report(options.report);
-    if (std::string error; !report.Save(error)) {
+    _report = std::make_unique<RaceReport>(options.report);
+    if (std::string error; !_report->Save(error)) {
         engine::Log::Warning("race report: " + error);
     }
-    std::unique_ptr<Autoplay> autoplay =
-        options.autoplay ? std::make_unique<Autoplay>(engine, report) : nullptr;
-    const auto boot = engine.Scenes().LoadSceneAsync(options.scene.empty() ? BootScene : options.scene);
-    while (!stopRequested && !engine.QuitRequested() && !RunLimitReached(options, engine)) {
-        if (!options.screenshot.empty() && LastFrameNext(options, engine)) {
-            engine.GetService<engine::RenderService>().RequestScreenshot(options.screenshot);
-        }
-        if (autoplay) {
-            autoplay->Tick();
-        }
-        pacer.Step(engine);
-        if (boot->Failed()) {
-            return 1;
-        }
+    if (options.autoplay) {
+        _autoplay = std::make_unique<Autoplay>(engine, *_report);
     }
-    if (autoplay) {
-        autoplay->Finish();
+    _boot = engine.Scenes().LoadSceneAsync(options.scene.empty() ? BootScene : options.scene);
+}
+
+GameSession::~GameSession() = default;
+
+bool GameSession::FollowsWallClock() const {
+    return _hasWindow && !_options.frames && !_options.seconds;
+}
+
+void GameSession::Frame(double seconds) {
+    if (_exitCode) {
+        return;
     }
-    return screenshotSaved ? 0 : 1;
+    engine::Engine& engine = *_engine;
+    if (engine.QuitRequested() || RunLimitReached(_options, engine)) {
+        End();
+        return;
+    }
+    if (!_options.screenshot.empty() && LastFrameNext(_options, engine)) {
+        engine.GetService<engine::RenderService>().RequestScreenshot(_options.screenshot);
+    }
+    if (_autoplay) {
+        _autoplay->Tick();
+    }
+    if (seconds < 0) {
+        engine.Step();
+    } else {
+        engine.Step(seconds);
+    }
+    if (_boot->Failed()) {
+        _exitCode = 1;
+    }
+}
+
+void GameSession::End() {
+    if (_exitCode) {
+        return;
+    }
+    if (_autoplay) {
+        _autoplay->Finish();
+    }
+    _exitCode = _screenshotSaved ? 0 : 1;
+}
+
+int RunGame(const Options& options) {
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    GameSession session(options);
+    FramePacer pacer(!session.Done() && session.FollowsWallClock());
+    while (!session.Done()) {
+        if (stopRequested) {
+            session.End();
+            break;
+        }
+        pacer.Step(session);
+    }
+    return *session.ExitCode();
 }
