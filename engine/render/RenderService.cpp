@@ -152,6 +152,9 @@ void RenderService::Render() {
         return;
     }
     BuildOverlay();
+    if (!_drawing) {
+        return;
+    }
     detail::FrameInput frame;
     frame.width = _width;
     frame.height = _height;
