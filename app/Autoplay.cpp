@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "AutoplaySupport.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -33,7 +34,11 @@
 #include "game/race/WinnableCharacter.h"
 #include "game/shop/Coins.h"
 #include "game/shop/EndScreenFillCoins.h"
+#include "game/shop/SkinChanger.h"
 
+using autoplay::Centre;
+using autoplay::FirstLive;
+using autoplay::Live;
 using engine::Vector2;
 using engine::Vector3;
 
@@ -46,34 +51,8 @@ constexpr double JumpLatencyFrames = 5;
 /// start onto the surface within the link radius).
 constexpr float LinkMatchRadius = 0.75f;
 
-/// Live (active and enabled) components of type T: those in `preferred` first, then the other
-/// loaded scenes', in scene and object order.
-template <class T>
-std::vector<T*> Live(engine::Engine& engine, const engine::Scene* preferred) {
-    std::vector<T*> first;
-    std::vector<T*> rest;
-    for (T* each : engine.Scenes().FindAll<T>()) {
-        if (!each->IsActiveAndEnabled()) {
-            continue;
-        }
-        (each->GetGameObject().GetScene() == preferred ? first : rest).push_back(each);
-    }
-    first.insert(first.end(), rest.begin(), rest.end());
-    return first;
-}
-
-template <class T>
-T* FirstLive(engine::Engine& engine, const engine::Scene* preferred) {
-    const std::vector<T*> found = Live<T>(engine, preferred);
-    return found.empty() ? nullptr : found.front();
-}
-
 float Flat(Vector3 a, Vector3 b) {
     return VectorExtensions::ToXZ(a - b).Magnitude();
-}
-
-Vector2 Centre(const engine::PixelRect& rect) {
-    return {rect.x + rect.width / 2, rect.y + rect.height / 2};
 }
 
 bool SameRect(const engine::PixelRect& a, const engine::PixelRect& b) {
@@ -122,6 +101,7 @@ void Autoplay::Tick() {
             EndRace();
         }
         if (!Seek()) {
+            Shop();
             return;
         }
     }
@@ -178,6 +158,7 @@ bool Autoplay::Seek() {
                 });
         }
         _phase = Phase::PreRace;
+        _shop.reset();
         return true;
     }
     return false;
@@ -203,6 +184,18 @@ void Autoplay::EndRace() {
 void Autoplay::PreRace() {
     if (_race.outcome->TriggeredOnce()) {
         Decide();  // decided before the start (e.g. a fall while waiting)
+        return;
+    }
+    if (_race.shopTapAt >= 0 && _now - _race.shopTapAt < 3.0) {
+        return;  // the shop is loading (a level run without the level loader stays)
+    }
+    if (_race.shopTapAt < 0 && WantsShop()) {
+        engine::Button* shop = ReadyButton("ShopButton");
+        if (WaitedFor(shop != nullptr, StartPause)) {
+            TapButton(*shop);
+            _race.shopTapAt = _now;
+            _race.clickableSince = -1;
+        }
         return;
     }
     engine::Button* start = ReadyButton("StartButton");
@@ -246,6 +239,9 @@ void Autoplay::Decide() {
     } else if (_race.record.won) {
         _race.record.place = 1;
     }
+    if (const auto* skin = FirstLive<PlayerSkinChanger>(_engine, _race.scene)) {
+        _race.record.skin = skin->ShownSkin();
+    }
     ReleaseJoystick();
     _race.clickableSince = -1;
     _phase = Phase::EndScreen;
@@ -278,6 +274,7 @@ void Autoplay::Leaving() {
 void Autoplay::Report() {
     _race.reported = true;
     _race.record.coins = engine::Prefs::GetInt(Coins::PlayerCoinsPref, 0);
+    _wonSinceShop = _wonSinceShop || _race.record.won;
     engine::Log::Info(RaceLine(_race.record));
     std::string error;
     if (!_report.Add(_race.record, error)) {
@@ -316,7 +313,7 @@ bool Autoplay::WaitedFor(bool ready, double pause) {
 
 bool Autoplay::CoinsCounted() const {
     for (const EndScreenFillCoins* fill : Live<EndScreenFillCoins>(_engine, _race.scene)) {
-        if (!fill->Paid()) {
+        if (!fill->CountFinished()) {
             return false;
         }
     }

@@ -18,6 +18,9 @@ class NavMesh;
 class NavMeshSettings;
 class Scene;
 }  // namespace engine
+namespace Rework::UI {
+class ShopSetup;
+}  // namespace Rework::UI
 namespace Rework {
 class PlayerSetup;
 class RemappedJoystick;
@@ -30,8 +33,11 @@ class Joystick;
 /// button, holds one finger on the on-screen joystick and drags it towards the next corner of the
 /// player's shortest path over the navigation mesh, double-taps with a second finger before an
 /// off-mesh link (a gap or a step), and on the end screen taps next after a win or restart after a
-/// loss. Each decided race becomes one line in the log and one entry of the report. Every decision
-/// rests on game time and frame order, so a headless run repeats exactly.
+/// loss. After a win, when the coins buy the cheapest skin not owned (or before it has seen the
+/// shop's prices), it taps the shop button on the next pre-race screen, drags the icon strip until
+/// that skin's icon is in the middle, taps the icon and buy, and goes back. Each decided race and
+/// each purchase becomes one line in the log and one entry of the report. Every decision rests on
+/// game time and frame order, so a headless run repeats exactly.
 class Autoplay {
 public:
     /// Seconds a button must stay clickable before the driver taps it.
@@ -56,6 +62,12 @@ public:
     static constexpr int MaxRetaps = 3;
     /// Longest wait for the coin count-up on the win screen, seconds; then next is tapped anyway.
     static constexpr double CoinWaitLimit = 20;
+    /// Longest shop visit before the driver goes back, bought or not (game seconds).
+    static constexpr double ShopVisitLimit = 30;
+
+    /// The skin the driver buys: the cheapest one not owned (the lowest index among equals) when
+    /// `coins` pay for it; -1 when that one costs more or every skin is owned.
+    static int SkinToBuy(const std::vector<int>& prices, int coins);
 
     /// Drives `engine`'s game and records the races in `report`; both must outlive the driver.
     Autoplay(engine::Engine& engine, RaceReport& report);
@@ -72,6 +84,7 @@ public:
 
 private:
     enum class Phase { Seeking, PreRace, Starting, Racing, EndScreen, Leaving };
+    enum class ShopStep { Looking, Dragging, Settling, Choosing, Buying, Leaving };
 
     /// A finger the driver holds or taps with.
     struct Finger {
@@ -99,6 +112,8 @@ private:
         double decidedAt = 0;
         double leftAt = 0;
         int retaps = 0;
+        /// When the shop button was tapped; -1 when it was not.
+        double shopTapAt = -1;
         double lastJumpAt = -1e9;
         std::optional<engine::Vector3> lastBody;
         double lastBodyAt = 0;
@@ -109,6 +124,21 @@ private:
         engine::Ref<engine::NavMeshSettings> navigation;
         /// The level's off-mesh links (pairs of end points), read once per race.
         std::optional<std::vector<engine::Vector3>> links;
+    };
+
+    /// What the driver knows of the shop visit under way.
+    struct ShopVisit {
+        ShopStep step = ShopStep::Looking;
+        double enteredAt = 0;
+        double stepAt = 0;
+        /// The skin to buy and its price; -1 when there is none.
+        int skin = -1;
+        int price = 0;
+        /// The strip drags so far and where the current one ends.
+        int drags = 0;
+        engine::Vector2 dragTo;
+        std::optional<engine::PixelRect> iconRect;
+        int retaps = 0;
     };
 
     /// The joystick finger's press: where and on which stick.
@@ -128,6 +158,22 @@ private:
     void EndScreen();
     void Leaving();
     void Report();
+
+    /// A won race since the last shop visit, a shop button in the level, and a skin to buy (or
+    /// prices not seen yet).
+    bool WantsShop();
+    /// Drives the shop while its scene is loaded; forgets the visit once it is gone.
+    void Shop();
+    void ShopStepTo(ShopStep step);
+    void ShopLook(const Rework::UI::ShopSetup& setup);
+    void ShopDrag(const Rework::UI::ShopSetup& setup);
+    void ShopSettle(const Rework::UI::ShopSetup& setup);
+    void ShopChoose(const Rework::UI::ShopSetup& setup);
+    void ShopBuy();
+    void ShopLeave();
+    /// The screen rects of skin `skin`'s icon and of the strip; false when either is missing.
+    static bool IconAndStrip(const Rework::UI::ShopSetup& setup, int skin, engine::PixelRect& icon,
+                             engine::PixelRect& strip);
 
     /// A button of that name, live, interactable, on top under its centre and in the same place as
     /// at the previous call; null otherwise.
@@ -167,6 +213,11 @@ private:
     Finger _stickFinger{101, false, {}};
     Finger _tapFinger{102, false, {}};
     Finger _buttonFinger{103, false, {}};
+    Finger _dragFinger{104, false, {}};
+    std::optional<ShopVisit> _shop;
+    /// The prices seen at the last shop visit, in skin order; empty before the first.
+    std::vector<int> _skinPrices;
+    bool _wonSinceShop = false;
     std::optional<StickHold> _hold;
     double _stickLiftedAt = -1e9;
     /// Step of the jump's double tap (down, up, pause, down, up); -1 when idle.

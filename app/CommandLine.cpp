@@ -78,6 +78,11 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
              options.report = v;
              return !v.empty();
          }},
+        {"--frame-stats",
+         [&](const std::string& v) {
+             options.frameStats = v;
+             return !v.empty();
+         }},
         {"--screenshot",
          [&](const std::string& v) {
              options.screenshot = v;
@@ -130,6 +135,8 @@ std::string UsageText() {
            "  --no-analytics      send no session pings\n"
            "  --autoplay          the game plays itself: start, steer, jump, end screens; one line per race\n"
            "  --report FILE       with --autoplay: write the finished races to FILE as JSON\n"
+           "  --frame-stats FILE  write every frame's time per phase and a summary (p50, p99, max) to "
+           "FILE\n"
            "  --check-content     validate every file under the content folder and exit\n"
            "  --help              show this text\n"
            "  --version           show the version\n";

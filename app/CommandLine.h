@@ -23,6 +23,7 @@ struct Options {
     bool noAnalytics = false;  ///< no session pings this run
     bool autoplay = false;     ///< the game plays itself through injected touches
     std::string report;        ///< with autoplay: write the finished races to this JSON file
+    std::string frameStats;    ///< write per-frame times and their summary to this JSON file
 };
 
 /// Parses `args` (without the program name). On a bad argument returns nothing and sets `error`.

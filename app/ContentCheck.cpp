@@ -63,7 +63,7 @@ std::vector<std::string> CheckContent(engine::Engine& engine, int& filesChecked)
             engine::ProjectSettings::Load(root, &problem);
         } else if (EndsWith(path, ".scene.json")) {
             problem = CheckScene(assets, path);
-        } else if (EndsWith(path, ".json")) {
+        } else if (EndsWith(path, ".json") || EndsWith(path, ".wav")) {
             problem = assets.Load(path).error;
         } else {
             continue;

@@ -6,8 +6,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iomanip>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "Autoplay.h"
@@ -16,7 +18,9 @@
 #include "engine/EngineModules.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/audio/AudioService.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AnalyticsOptions.h"
 #include "engine/prefs/Prefs.h"
@@ -125,6 +129,14 @@ bool OpenGameWindow(engine::Engine& engine) {
     return true;
 }
 
+// Sound only with a window: a headless run is silent. A machine without a sound output plays on.
+void OpenSound(engine::Engine& engine) {
+    std::string error;
+    if (!engine.GetService<engine::AudioService>().Open(engine::AudioOutput::Default, error)) {
+        engine::Log::Info("no sound (" + error + ")");
+    }
+}
+
 // A bounded run (--frames, --seconds) steps fixed frames so that it repeats; an open-ended
 // windowed run follows the wall clock, at most 120 frames a second (vsync,
 // where the display has it, paces it further).
@@ -166,6 +178,22 @@ bool RunLimitReached(const Options& options, const engine::Engine& engine) {
            (options.seconds && time.gameTime + 1e-9 >= *options.seconds);
 }
 
+// Writes the frame stats (when asked for) and logs their summary line.
+void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
+    if (stats == nullptr) {
+        return;
+    }
+    if (const std::string error = stats->Save(path); !error.empty()) {
+        engine::Log::Warning("frame stats: " + error);
+        return;
+    }
+    const engine::SectionStats total = stats->Total();
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(0) << "frame stats: " << stats->FrameCount() << " frames, p50 "
+         << total.p50 << " us, p99 " << total.p99 << " us, max " << total.max << " us -> " << path;
+    engine::Log::Info(line.str());
+}
+
 }  // namespace
 
 GameSession::GameSession(const Options& options) : _options(options) {
@@ -199,6 +227,9 @@ GameSession::GameSession(const Options& options) : _options(options) {
         engine::Prefs::SetInt(LevelLoader::LevelIndexPref, *options.level);
     }
     _hasWindow = windowed && OpenGameWindow(engine);
+    if (_hasWindow) {
+        OpenSound(engine);
+    }
     if (!options.screenshot.empty() && !_hasWindow) {
         std::cerr << "knockabout: --screenshot needs a window (a display and no --headless)\n";
         _exitCode = 1;
@@ -214,6 +245,9 @@ GameSession::GameSession(const Options& options) : _options(options) {
     }
     if (options.autoplay) {
         _autoplay = std::make_unique<Autoplay>(engine, *_report);
+    }
+    if (!options.frameStats.empty()) {
+        _frameStats = std::make_unique<engine::FrameStats>(engine);
     }
     _boot = engine.Scenes().LoadSceneAsync(options.scene.empty() ? BootScene : options.scene);
 }
@@ -244,7 +278,11 @@ void GameSession::Frame(double seconds) {
     } else {
         engine.Step(seconds);
     }
+    if (_frameStats) {
+        _frameStats->Record();
+    }
     if (_boot->Failed()) {
+        SaveFrameStats(_frameStats.get(), _options.frameStats);
         _exitCode = 1;
     }
 }
@@ -253,6 +291,7 @@ void GameSession::End() {
     if (_exitCode) {
         return;
     }
+    SaveFrameStats(_frameStats.get(), _options.frameStats);
     if (_autoplay) {
         _autoplay->Finish();
     }

@@ -8,6 +8,7 @@
 namespace engine {
 class AsyncOperation;
 class Engine;
+class FrameStats;
 }  // namespace engine
 class Autoplay;
 class RaceReport;
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<engine::Engine> _engine;
     std::unique_ptr<RaceReport> _report;
     std::unique_ptr<Autoplay> _autoplay;
+    std::unique_ptr<engine::FrameStats> _frameStats;
     std::shared_ptr<engine::AsyncOperation> _boot;
     bool _hasWindow = false;
     bool _screenshotSaved = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "engine/core/FileReplace.h"
 #include "game/race/RunnerPlace.h"
@@ -25,23 +26,36 @@ std::string RaceLine(const RaceRecord& race) {
            " s, coins " + std::to_string(race.coins);
 }
 
+std::string PurchaseLine(const PurchaseRecord& purchase) {
+    return "shop: bought skin " + std::to_string(purchase.skin) + " for " + std::to_string(purchase.price) +
+           ", coins " + std::to_string(purchase.coins);
+}
+
 RaceReport::RaceReport(std::string path) : _path(std::move(path)) {}
 
-bool RaceReport::Add(const RaceRecord& race, std::string& error) {
-    _races.push_back(race);
+bool RaceReport::Add(const Entry& entry, std::string& error) {
+    _entries.push_back(entry);
     return Save(error);
 }
 
-std::string RaceReport::ToJson(const std::vector<RaceRecord>& races) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const RaceRecord& race : races) {
-        list.push_back(
-            {{"level", race.level ? nlohmann::ordered_json(*race.level) : nlohmann::ordered_json()},
-             {"scene", race.scene},
-             {"result", race.won ? "win" : "lose"},
-             {"place", race.place ? nlohmann::ordered_json(*race.place) : nlohmann::ordered_json()},
-             {"time", Rounded(race.seconds)},
-             {"coins", race.coins}});
+std::string RaceReport::ToJson(const std::vector<Entry>& entries) {
+    using nlohmann::ordered_json;
+    const auto json = [](const auto& entry) -> ordered_json {
+        if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, PurchaseRecord>) {
+            return {{"bought", entry.skin}, {"price", entry.price}, {"coins", entry.coins}};
+        } else {
+            return {{"level", entry.level ? ordered_json(*entry.level) : ordered_json()},
+                    {"scene", entry.scene},
+                    {"result", entry.won ? "win" : "lose"},
+                    {"place", entry.place ? ordered_json(*entry.place) : ordered_json()},
+                    {"time", Rounded(entry.seconds)},
+                    {"coins", entry.coins},
+                    {"skin", entry.skin ? ordered_json(*entry.skin) : ordered_json()}};
+        }
+    };
+    ordered_json list = ordered_json::array();
+    for (const Entry& entry : entries) {
+        list.push_back(std::visit(json, entry));
     }
     return list.dump(2) + "\n";
 }
@@ -50,6 +64,6 @@ bool RaceReport::Save(std::string& error) const {
     if (_path.empty()) {
         return true;
     }
-    error = engine::ReplaceFile(_path, ToJson(_races));
+    error = engine::ReplaceFile(_path, ToJson(_entries));
     return error.empty();
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 /// One finished race as the autoplay driver saw it.
@@ -17,31 +18,48 @@ struct RaceRecord {
     double seconds = 0;
     /// The stored coin balance after the race.
     int coins = 0;
+    /// The skin the player's model showed; empty when the level has no skinned player.
+    std::optional<int> skin;
+};
+
+/// One skin the autoplay driver bought in the shop.
+struct PurchaseRecord {
+    int skin = 0;
+    /// Coins paid.
+    int price = 0;
+    /// The stored coin balance after the purchase.
+    int coins = 0;
 };
 
 /// "race: level 2 (level3) win, place 1st, time 41.27 s, coins 150".
 std::string RaceLine(const RaceRecord& race);
 
-/// The races of one run, kept as a JSON array of {"level", "scene", "result", "place", "time",
-/// "coins"} in a file that is replaced whole (temporary file, then rename) after every race, so a
-/// run killed at any moment leaves the last complete report.
+/// "shop: bought skin 3 for 200, coins 25".
+std::string PurchaseLine(const PurchaseRecord& purchase);
+
+/// The races and purchases of one run in the order they happened, kept as a JSON array of race
+/// entries {"level", "scene", "result", "place", "time", "coins", "skin"} and purchase entries {"bought",
+/// "price", "coins"} in a file that is replaced whole (temporary file, then rename) after every
+/// entry, so a run killed at any moment leaves the last complete report.
 class RaceReport {
 public:
-    /// `path` empty: the races are only kept in memory.
+    using Entry = std::variant<RaceRecord, PurchaseRecord>;
+
+    /// `path` empty: the entries are only kept in memory.
     explicit RaceReport(std::string path);
 
-    /// Appends a race and rewrites the file; false with `error` set when the file cannot be written
-    /// (the race is kept and the next write tries again).
-    bool Add(const RaceRecord& race, std::string& error);
-    /// Writes the races so far (at the start of a run: an empty list in place of an older report);
-    /// false with `error` set when the file cannot be written.
+    /// Appends an entry and rewrites the file; false with `error` set when the file cannot be
+    /// written (the entry is kept and the next write tries again).
+    bool Add(const Entry& entry, std::string& error);
+    /// Writes the entries so far (at the start of a run: an empty list in place of an older
+    /// report); false with `error` set when the file cannot be written.
     bool Save(std::string& error) const;
-    const std::vector<RaceRecord>& Races() const { return _races; }
+    const std::vector<Entry>& Entries() const { return _entries; }
 
-    /// The report text for `races`.
-    static std::string ToJson(const std::vector<RaceRecord>& races);
+    /// The report text for `entries`.
+    static std::string ToJson(const std::vector<Entry>& entries);
 
 private:
     std::string _path;
-    std::vector<RaceRecord> _races;
+    std::vector<Entry> _entries;
 };

@@ -17,11 +17,13 @@ function(knockabout_test name label)
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
 endfunction()
 
-# Adds each listed sub-folder that has a CMakeLists.txt, so modules can land one at a time.
+# Adds each listed sub-folder. A listed folder without a CMakeLists.txt is a configure error, so a
+# module that is named but missing (or misspelt) never drops out of the build unnoticed.
 macro(knockabout_subdirectories)
   foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir} is listed as a sub-folder but has no CMakeLists.txt")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endmacro()

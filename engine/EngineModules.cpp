@@ -1,6 +1,7 @@
 #include "engine/EngineModules.h"
 
 #include "engine/anim/AnimModule.h"
+#include "engine/audio/AudioService.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/nav/NavModule.h"
@@ -25,6 +26,7 @@ void InstallModules(Engine& engine) {
     InstallInput(engine);
     InstallRender(engine);
     InstallUi(engine);
+    InstallAudio(engine);
     (void)engine;
 }
 

@@ -14,6 +14,10 @@
 #include "game/body/CharacterRagdoll.h"
 #include "game/body/PuppetCorrector.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/LevelShow.h"
+#include "game/frame/LevelsContainer.h"
+#include "game/frame/LoadingScreen.h"
+#include "game/frame/StartGame.h"
 #include "game/hazards/AddForceObject.h"
 #include "game/hazards/Cannon.h"
 #include "game/hazards/CannonActivator.h"
@@ -27,10 +31,24 @@
 #include "game/hazards/ObstacleDamager.h"
 #include "game/hazards/PunchableCharacter.h"
 #include "game/hazards/PushableCharacter.h"
-#include "game/frame/LevelShow.h"
-#include "game/frame/LoadingScreen.h"
-#include "game/frame/StartGame.h"
-#include "game/frame/LevelsContainer.h"
+#include "game/legacy/characters/AvatarAnimationsEventListener.h"
+#include "game/legacy/characters/Character.h"
+#include "game/legacy/characters/CharacterCollision.h"
+#include "game/legacy/characters/DiscardingCharacter.h"
+#include "game/legacy/characters/Enemy.h"
+#include "game/legacy/characters/EnemyBack.h"
+#include "game/legacy/characters/Player.h"
+#include "game/legacy/characters/RagdollBody.h"
+#include "game/legacy/runner/PlayerMove.h"
+#include "game/legacy/runner/StickInput.h"
+#include "game/legacy/runner/StickInputToPlayerMove.h"
+#include "game/legacy/thirdperson/MovingPlatform.h"
+#include "game/legacy/thirdperson/MyCharAnimIK.h"
+#include "game/legacy/thirdperson/MyCharAnimThirdPerson.h"
+#include "game/legacy/thirdperson/MyCharacterThirdPerson.h"
+#include "game/menu/GameSettings.h"
+#include "game/menu/PauseMenu.h"
+#include "game/menu/SettingsPanel.h"
 #include "game/opponents/DemoCrowdStart.h"
 #include "game/opponents/EnemySetup.h"
 #include "game/opponents/GearBoostFromDistanceToPlayer.h"
@@ -39,30 +57,38 @@
 #include "game/opponents/NavMeshAgentMover.h"
 #include "game/player/BodyJumper.h"
 #include "game/player/DemoPlayerInput.h"
-#include "game/player/GroundChecker.h"
-#include "game/player/JoystickMover.h"
-#include "game/player/ViscousMovement.h"
 #include "game/player/DoubleTap.h"
 #include "game/player/DynamicJoystick.h"
 #include "game/player/FixedJoystick.h"
 #include "game/player/FloatingJoystick.h"
+#include "game/player/GroundChecker.h"
+#include "game/player/JoystickMover.h"
 #include "game/player/PlayerSetup.h"
 #include "game/player/PointerInput.h"
 #include "game/player/RemappedJoystick.h"
 #include "game/player/VariableJoystick.h"
-#include "game/shop/CharacterSpritesSwitcher.h"
-#include "game/shop/SkinChanger.h"
-#include "game/shop/Coins.h"
-#include "game/shop/EndScreenFillCoins.h"
-#include "game/shop/FinishScreenShow.h"
-#include "game/race/RunnerPlace.h"
+#include "game/player/ViscousMovement.h"
 #include "game/race/DeterminantPlace.h"
 #include "game/race/FallTrigger.h"
 #include "game/race/FinishBox.h"
 #include "game/race/FinishEffects.h"
 #include "game/race/FinishTrigger.h"
+#include "game/race/RunnerPlace.h"
 #include "game/race/WinLoseSetup.h"
 #include "game/race/WinnableCharacter.h"
+#include "game/shop/BuyButton.h"
+#include "game/shop/CharacterIcon.h"
+#include "game/shop/CharacterSpritesSwitcher.h"
+#include "game/shop/CharactersScrollView.h"
+#include "game/shop/Coins.h"
+#include "game/shop/EndScreenFillCoins.h"
+#include "game/shop/FinishScreenShow.h"
+#include "game/shop/SelectButton.h"
+#include "game/shop/ShopSetup.h"
+#include "game/shop/SkinChanger.h"
+#include "game/shop/StoreOpener.h"
+#include "game/shop/StoreSkinChanger.h"
+#include "game/sound/GameSounds.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<LevelsContainer>("LevelsContainer");
@@ -70,6 +96,11 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<StartGame>("StartGame");
     types.Register<LoadingScreen>("LoadingScreen");
     types.Register<LevelShow>("LevelShow");
+    types.Register<Rework::LevelMusic>("Rework.LevelMusic");
+    types.Register<Rework::UiSounds>("Rework.UiSounds");
+    types.Register<Rework::StoredSettings>("Rework.StoredSettings");
+    types.Register<Rework::PauseMenu>("Rework.PauseMenu");
+    types.Register<Rework::SettingsPanel>("Rework.SettingsPanel");
     Joystick::RegisterEnums(types);
     types.Register<Joystick>("Joystick");
     types.Register<FixedJoystick>("FixedJoystick");
@@ -112,6 +143,13 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<CharacterSpritesSwitcher>("CharacterSpritesSwitcher");
     types.Register<Coins>("Coins");
     types.Register<EndScreenFillCoins>("EndScreenFillCoins");
+    types.Register<StoreSkinChanger>("StoreSkinChanger");
+    types.Register<BuyButton>("BuyButton");
+    types.Register<SelectButton>("SelectButton");
+    types.Register<StoreOpener>("StoreOpener");
+    types.Register<Rework::UI::CharacterIcon>("Rework.UI.CharacterIcon");
+    types.Register<Rework::UI::CharactersScrollView>("Rework.UI.CharactersScrollView");
+    types.Register<Rework::UI::ShopSetup>("Rework.UI.ShopSetup");
     types.Register<FinishScreenShow>("FinishScreenShow");
     types.Register<RunnerPlace>("RunnerPlace");
     types.Register<DeterminantPlace>("DeterminantPlace");
@@ -130,5 +168,27 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<Conveyor>("Conveyor");
     types.Register<ObjectDestroyer>("ObjectDestroyer");
     types.Register<Rework::Environment::HintAnimationActivator>("Rework.Environment.HintAnimationActivator");
-    types.Register<Rework::Environment::HintAnimationDeactivator>("Rework.Environment.HintAnimationDeactivator");
+    types.Register<Rework::Environment::HintAnimationDeactivator>(
+        "Rework.Environment.HintAnimationDeactivator");
+    RegisterLegacyTypes(types);
+}
+
+// The first generation of characters.
+void RegisterLegacyTypes(engine::TypeRegistry& types) {
+    types.Register<Character>("Character");
+    types.Register<Player>("Player");
+    types.Register<Enemy>("Enemy");
+    types.Register<RagdollBody>("RagdollBody");
+    types.Register<AvatarAnimationsEventListener>("AvatarAnimationsEventListener");
+    types.Register<EnemyBack>("EnemyBack");
+    types.Register<CharacterCollision>("CharacterCollision");
+    types.Register<DiscardingCharacter>("DiscardingCharacter");
+    types.Register<PlayerMove>("PlayerMove");
+    types.Register<StickInput>("StickInput");
+    types.Register<StickInputToPlayerMove>("StickInputToPlayerMove");
+    MyCharacterThirdPerson::RegisterEnums(types);
+    types.Register<MyCharacterThirdPerson>("MyCharacterThirdPerson");
+    types.Register<MyCharAnimThirdPerson>("MyCharAnimThirdPerson");
+    types.Register<MyCharAnimIK>("MyCharAnimIK");
+    types.Register<MovingPlatform>("MovingPlatform");
 }

@@ -1,8 +1,6 @@
 #include "engine/assets/AssetDatabase.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/assets/JsonDocument.h"
 #include "engine/assets/ProjectSettings.h"
@@ -10,6 +8,7 @@
 #include "engine/assets/SceneBuilder.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -171,18 +170,12 @@ bool AssetDatabase::ReadFile(const std::string& path, std::string& bytes, std::s
     if (!ResolvePath(path, full, error)) {
         return false;
     }
-    std::error_code ec;
-    std::ifstream file;
-    if (fs::is_regular_file(full, ec)) {
-        file.open(full, std::ios::binary);
-    }
-    if (!file.is_open()) {
-        error = path + ": file not found in the content folder";
+    if (!ReadWholeFile(full, path, bytes, error)) {
+        if (error == path + ": file not found") {
+            error = path + ": file not found in the content folder";
+        }
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    bytes = text.str();
     return true;
 }
 

@@ -1,11 +1,11 @@
 #include "engine/assets/ProjectSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/assets/JsonDocument.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -26,6 +26,9 @@ int ProjectSettings::LayerIndex(std::string_view name) const {
 }
 
 namespace {
+// Far beyond any playable world, and small enough that the physics stays finite.
+constexpr double MaxGravity = 1000;
+
 // Throws std::string on the first problem.
 void Apply(const JsonValue& root, ProjectSettings& settings) {
     if (!root.IsObject()) {
@@ -77,6 +80,12 @@ void Apply(const JsonValue& root, ProjectSettings& settings) {
             !gravity.At(1).IsNumber() || !gravity.At(2).IsNumber()) {
             throw std::string("'gravity' must be an array of 3 numbers");
         }
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (!(std::abs(gravity.At(i).AsNumber()) <= MaxGravity)) {
+                throw std::string("'gravity[" + std::to_string(i) + "]' must be within +-" +
+                                  std::to_string(static_cast<int>(MaxGravity)) + " m/s2");
+            }
+        }
         settings.gravity = {static_cast<float>(gravity.At(0).AsNumber()),
                             static_cast<float>(gravity.At(1).AsNumber()),
                             static_cast<float>(gravity.At(2).AsNumber())};
@@ -97,15 +106,15 @@ ProjectSettings ProjectSettings::Load(const std::string& contentDir, std::string
         return settings;
     }
     const std::filesystem::path path = std::filesystem::path(contentDir) / "project.json";
-    std::ifstream file(path);
-    if (!file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
         return settings;
     }
-    std::stringstream text;
-    text << file.rdbuf();
+    std::string text;
     JsonDocument document;
     std::string problem;
-    if (document.Parse(text.str(), "project.json", problem)) {
+    if (ReadWholeFile(path.string(), "project.json", text, problem) &&
+        document.Parse(text, "project.json", problem)) {
         ProjectSettings parsed;
         try {
             Apply(document.Root(), parsed);
@@ -115,6 +124,7 @@ ProjectSettings ProjectSettings::Load(const std::string& contentDir, std::string
         }
     }
     Log::Error(problem + " (using default project settings)");
+    settings.loadError = problem;
     if (error != nullptr) {
         *error = problem;
     }

@@ -17,6 +17,8 @@ struct ProjectSettings {
     std::array<std::uint32_t, 32> collisionMatrix{};
     Vector3 gravity{0.0f, -9.81f, 0.0f};
     float fixedDeltaTime = 0.02f;
+    /// Why `project.json` was refused (then the rest holds the defaults); empty when it read.
+    std::string loadError;
 
     ProjectSettings();
 

@@ -78,6 +78,11 @@ void TypeInfo::ReadFields(void* target, const JsonValue& object, ReadContext& co
         field->read(target, value, context);
         context.PopField();
     });
+    for (const auto& check : checks) {
+        if (const std::string problem = check(target); !problem.empty()) {
+            context.Fail(problem);
+        }
+    }
 }
 
 void TypeInfo::ReadFields(Component& target, const JsonValue& object, ReadContext& context) const {

@@ -137,10 +137,13 @@ struct TypeInfo {
     void* (*assetObject)(Asset*) = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    /// Rules over the whole object, run after its fields are read; each returns "" or what is wrong.
+    std::vector<std::function<std::string(const void* object)>> checks;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const MethodInfo* FindMethod(std::string_view methodName) const;
-    /// Reads every member of `object` into the fields of `target` (unknown members fail).
+    /// Reads every member of `object` into the fields of `target` (unknown members fail), then
+    /// runs the checks.
     /// `target` is the address of a whole object of this type, not of one of its bases.
     void ReadFields(void* target, const JsonValue& object, ReadContext& context) const;
     /// As above for a component or an asset of this type.
@@ -373,6 +376,14 @@ public:
         return *this;
     }
 
+    /// Adds a rule the object must meet once its fields are read (ranges, required entries);
+    /// `check` returns "" or what is wrong, and reading fails with the location and that text.
+    TypeBuilder& Check(std::function<std::string(const T&)> check) {
+        _info->checks.push_back(
+            [check = std::move(check)](const void* object) { return check(*static_cast<const T*>(object)); });
+        return *this;
+    }
+
     /// Takes over the fields and methods of a reflected base class (declare it first).
     template <class B>
     requires std::is_base_of_v<B, T> && Reflectable<B> TypeBuilder& Base() {
@@ -392,6 +403,11 @@ public:
         }
         for (MethodInfo& method : base.methods) {
             _info->methods.push_back(std::move(method));
+        }
+        for (auto& check : base.checks) {
+            _info->checks.push_back([check = std::move(check)](const void* object) {
+                return check(static_cast<const B*>(static_cast<const T*>(object)));
+            });
         }
         return *this;
     }

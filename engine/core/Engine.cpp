@@ -128,22 +128,48 @@ void Engine::Step(double seconds) {
     if (!(seconds >= 0.0 && std::isfinite(seconds))) {
         throw ArgumentOutOfRangeError("seconds");
     }
+    if (_frameTiming) {
+        _sectionStart = WallSeconds();
+    }
     BeginFrame(seconds);
     RunPhase(FramePhase::PlatformEvents);
     RunPendingStarts();
+    MarkSection(FrameSection::Events);
     RunPhysicsSteps();
+    MarkSection(FrameSection::Physics);
     RunPhase(FramePhase::PointerEvents);
     RunHook(Hook::Update);
     _routines->Resume(WaitKind::NextFrame);
+    MarkSection(FrameSection::Update);
     RunPhase(FramePhase::Animate);
+    MarkSection(FrameSection::Animate);
     RunPhase(FramePhase::Navigate);
+    MarkSection(FrameSection::Navigate);
     RunHook(Hook::LateUpdate);
     RunPhase(FramePhase::AfterLateUpdate);
+    MarkSection(FrameSection::LateUpdate);
     RunPhase(FramePhase::Render);
+    MarkSection(FrameSection::Render);
     _routines->Resume(WaitKind::EndOfFrame);
     ProcessDestroys();
     _scenes->ProcessOperations();
     RunPhase(FramePhase::SceneSteps);
+    MarkSection(FrameSection::EndOfFrame);
+}
+
+void Engine::MarkSection(FrameSection section) {
+    if (!_frameTiming) {
+        return;
+    }
+    const double now = WallSeconds();
+    _frameTimes.sections[static_cast<std::size_t>(section)] = now - _sectionStart;
+    _sectionStart = now;
+    if (section == FrameSection::EndOfFrame) {
+        _frameTimes.total = 0;
+        for (const double s : _frameTimes.sections) {
+            _frameTimes.total += s;
+        }
+    }
 }
 
 void Engine::BeginFrame(double seconds) {

@@ -52,6 +52,25 @@ enum class FramePhase {
     SceneSteps,       ///< scene loading and unloading, after destruction
 };
 
+/// The parts of a frame that the frame timer measures, in frame order.
+enum class FrameSection {
+    Events,      ///< platform events and pending Starts
+    Physics,     ///< every physics step of the frame: FixedUpdate, puppets, world step, contacts
+    Update,      ///< UI pointer events, Update, routines waiting for a frame or for seconds
+    Animate,     ///< animators
+    Navigate,    ///< navigation agents
+    LateUpdate,  ///< LateUpdate and follow cameras
+    Render,      ///< window builds only
+    EndOfFrame,  ///< end-of-frame routines, destruction, scene loading and unloading
+};
+inline constexpr std::size_t FrameSectionCount = static_cast<std::size_t>(FrameSection::EndOfFrame) + 1;
+
+/// Wall seconds that one frame spent in each section (all zero while the timer is off).
+struct FrameTimes {
+    std::array<double, FrameSectionCount> sections{};
+    double total = 0;
+};
+
 /// Base of the per-engine services that modules add (physics world, prefs, HTTP client, ...).
 class Service {
 public:
@@ -120,6 +139,11 @@ public:
     /// Marks the per-frame dispatch lists for rebuilding (objects or components changed).
     void InvalidateDispatch() { _dispatchDirty = true; }
 
+    /// Turns the frame timer on or off; off (the default) it costs one test per section.
+    void SetFrameTiming(bool enabled) { _frameTiming = enabled; }
+    /// The times of the last frame that ran with the timer on.
+    const FrameTimes& LastFrameTimes() const { return _frameTimes; }
+
     /// Asks the main loop to end after this frame.
     void RequestQuit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
@@ -134,6 +158,8 @@ private:
     void RunHook(Hook hook);
     void RebuildDispatch();
     void ProcessDestroys();
+    /// With the timer on: books the time since the previous mark to `section`.
+    void MarkSection(FrameSection section);
 
     struct PendingDestroy {
         Ref<Object> target;
@@ -159,6 +185,9 @@ private:
     std::array<std::vector<Component*>, 3> _dispatch;
     bool _dispatchDirty = true;
     bool _quitRequested = false;
+    bool _frameTiming = false;
+    FrameTimes _frameTimes;
+    double _sectionStart = 0;
 };
 
 }  // namespace engine

@@ -59,6 +59,7 @@ GameObject& GameObject::AddChild(std::unique_ptr<GameObject> child) {
     }
     GameObject& added = *child;
     child->_parent = this;
+    child->_transform.MarkWorldDirty();
     _children.push_back(std::move(child));
     detail::Lifecycle::RefreshActive(added);
     return added;

@@ -49,6 +49,7 @@ GameObject& Scene::Adopt(std::unique_ptr<GameObject> root, GameObject* parent) {
     }
     GameObject& adopted = *root;
     root->_parent = parent;
+    root->GetTransform().MarkWorldDirty();
     if (parent != nullptr) {
         parent->_children.push_back(std::move(root));
     } else {
@@ -77,6 +78,7 @@ std::unique_ptr<GameObject> Scene::Detach(GameObject& object) {
     std::unique_ptr<GameObject> owned = std::move(list[index]);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
     owned->_parent = nullptr;
+    owned->GetTransform().MarkWorldDirty();
     return owned;
 }
 
@@ -87,6 +89,7 @@ void Scene::MoveObject(GameObject& object, GameObject* newParent, Scene* scene) 
     Scene* oldScene = object._scene;
     std::unique_ptr<GameObject> owned = Detach(object);
     object._parent = newParent;
+    object.GetTransform().MarkWorldDirty();
     if (newParent != nullptr) {
         newParent->_children.push_back(std::move(owned));
     } else {

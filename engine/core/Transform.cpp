@@ -17,29 +17,39 @@ Transform* Transform::Parent() const {
     return _owner->Parent() != nullptr ? &_owner->Parent()->GetTransform() : nullptr;
 }
 
-Vector3 Transform::Position() const {
+// The same arithmetic, in the same order, as composing the parent's world pose with the local
+// values on every read did, so cached and uncached poses agree to the bit.
+void Transform::UpdateWorld() const {
     const Transform* parent = Parent();
-    return parent != nullptr ? parent->TransformPoint(_localPosition) : _localPosition;
+    if (parent != nullptr) {
+        const WorldPose& p = parent->World();
+        _world.position = p.position + p.rotation * Vector3::Scale(p.scale, _localPosition);
+        _world.rotation = p.rotation * _localRotation;
+        _world.scale = Vector3::Scale(p.scale, _localScale);
+    } else {
+        _world.position = _localPosition;
+        _world.rotation = _localRotation;
+        _world.scale = _localScale;
+    }
+    _world.inverseRotation = _world.rotation.Inverse();
+    _worldDirty = false;
+}
+
+void Transform::MarkSubtreeDirty() {
+    _worldDirty = true;
+    for (const auto& child : _owner->Children()) {
+        child->GetTransform().MarkWorldDirty();
+    }
 }
 
 void Transform::SetPosition(Vector3 position) {
     const Transform* parent = Parent();
-    _localPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
-}
-
-Quaternion Transform::Rotation() const {
-    const Transform* parent = Parent();
-    return parent != nullptr ? parent->Rotation() * _localRotation : _localRotation;
+    SetLocalPosition(parent != nullptr ? parent->InverseTransformPoint(position) : position);
 }
 
 void Transform::SetRotation(Quaternion rotation) {
     const Transform* parent = Parent();
-    SetLocalRotation(parent != nullptr ? parent->Rotation().Inverse() * rotation : rotation);
-}
-
-Vector3 Transform::LossyScale() const {
-    const Transform* parent = Parent();
-    return parent != nullptr ? Vector3::Scale(parent->LossyScale(), _localScale) : _localScale;
+    SetLocalRotation(parent != nullptr ? parent->World().inverseRotation * rotation : rotation);
 }
 
 void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
@@ -60,11 +70,13 @@ Vector3 Transform::InverseTransformPoint(Vector3 point) const {
 }
 
 Vector3 Transform::TransformVector(Vector3 vector) const {
-    return Rotation() * Vector3::Scale(LossyScale(), vector);
+    const WorldPose& world = World();
+    return world.rotation * Vector3::Scale(world.scale, vector);
 }
 
 Vector3 Transform::InverseTransformVector(Vector3 vector) const {
-    return SafeDivide(Rotation().Inverse() * vector, LossyScale());
+    const WorldPose& world = World();
+    return SafeDivide(world.inverseRotation * vector, world.scale);
 }
 
 void Transform::Translate(Vector3 translation, Space relativeTo) {
@@ -111,7 +123,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(rotation);
         SetPosition(position);
         const Transform* p = Parent();
-        _localScale = p != nullptr ? SafeDivide(scale, p->LossyScale()) : scale;
+        SetLocalScale(p != nullptr ? SafeDivide(scale, p->LossyScale()) : scale);
     }
 }
 

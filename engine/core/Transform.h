@@ -13,7 +13,9 @@ class GameObject;
 enum class Space { World, Self };
 
 /// Position, rotation and scale of a game object, local to its parent. World values are derived
-/// from the parent chain (scale is taken component-wise, without shear). Y is up, +Z forward.
+/// from the parent chain (scale is taken component-wise, without shear) and cached: a change of
+/// local values or of the parent marks the object and its descendants, and the next read of a world
+/// value recomputes the marked chain once. Y is up, +Z forward.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : _owner(&owner) {}
@@ -23,24 +25,33 @@ public:
     GameObject& GetGameObject() const { return *_owner; }
 
     Vector3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(Vector3 position) { _localPosition = position; }
+    void SetLocalPosition(Vector3 position) {
+        _localPosition = position;
+        MarkWorldDirty();
+    }
     Quaternion LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(Quaternion rotation) { _localRotation = rotation.Normalized(); }
+    void SetLocalRotation(Quaternion rotation) {
+        _localRotation = rotation.Normalized();
+        MarkWorldDirty();
+    }
     Vector3 LocalScale() const { return _localScale; }
-    void SetLocalScale(Vector3 scale) { _localScale = scale; }
+    void SetLocalScale(Vector3 scale) {
+        _localScale = scale;
+        MarkWorldDirty();
+    }
     /// Euler angles in degrees, each in [0, 360).
     Vector3 LocalEulerAngles() const { return _localRotation.EulerAngles(); }
     void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
     /// World-space position in metres.
-    Vector3 Position() const;
+    Vector3 Position() const { return World().position; }
     void SetPosition(Vector3 position);
-    Quaternion Rotation() const;
+    Quaternion Rotation() const { return World().rotation; }
     void SetRotation(Quaternion rotation);
     Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
     void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
     /// World scale, component-wise product of the chain's local scales.
-    Vector3 LossyScale() const;
+    Vector3 LossyScale() const { return World().scale; }
     void SetPositionAndRotation(Vector3 position, Quaternion rotation);
 
     Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
@@ -53,7 +64,7 @@ public:
     Vector3 InverseTransformPoint(Vector3 point) const;
     /// Rotates a direction (no scale).
     Vector3 TransformDirection(Vector3 direction) const { return Rotation() * direction; }
-    Vector3 InverseTransformDirection(Vector3 direction) const { return Rotation().Inverse() * direction; }
+    Vector3 InverseTransformDirection(Vector3 direction) const { return World().inverseRotation * direction; }
     /// Rotates and scales a vector (no translation).
     Vector3 TransformVector(Vector3 vector) const;
     Vector3 InverseTransformVector(Vector3 vector) const;
@@ -78,10 +89,39 @@ public:
     void SetSiblingIndex(std::size_t index);
 
 private:
+    friend class GameObject;
+    friend class Scene;
+
+    /// The world pose as the parent chain gives it.
+    struct WorldPose {
+        Vector3 position;
+        Quaternion rotation;
+        Quaternion inverseRotation;
+        Vector3 scale = Vector3::One();
+    };
+
+    const WorldPose& World() const {
+        if (_worldDirty) {
+            UpdateWorld();
+        }
+        return _world;
+    }
+    void UpdateWorld() const;
+    /// Marks this object's world pose and its descendants' for recomputing (a local value or the
+    /// parent changed). A marked object's descendants are always marked, so the walk stops there.
+    void MarkWorldDirty() {
+        if (!_worldDirty) {
+            MarkSubtreeDirty();
+        }
+    }
+    void MarkSubtreeDirty();
+
     GameObject* _owner;
     Vector3 _localPosition;
     Quaternion _localRotation;
     Vector3 _localScale = Vector3::One();
+    mutable WorldPose _world;
+    mutable bool _worldDirty = true;
 };
 
 }  // namespace engine

@@ -24,7 +24,7 @@ struct Touch {
 };
 
 /// Keys the game reads; the window maps device keys onto these.
-enum class Key { Space, Escape, Return, Left, Right, Up, Down, A, D, S, W };
+enum class Key { Space, Escape, Return, Left, Right, Up, Down, A, D, S, W, C, LeftShift };
 
 /// The input state of one engine, rebuilt at the platform-events phase of each frame from the raw
 /// device events queued since the previous frame. The window and the injection calls of tests and

@@ -15,22 +15,28 @@
 namespace engine {
 
 std::string NavMeshBuildSettings::Validate() const {
-    std::ostringstream problem;
-    if (!(agentRadius > 0))
-        problem << "agent radius must be > 0; ";
-    if (!(agentHeight > 0))
-        problem << "agent height must be > 0; ";
-    if (!(maxClimb >= 0))
-        problem << "max climb must be >= 0; ";
-    if (!(maxSlope >= 0 && maxSlope <= 90))
-        problem << "max slope must be within 0..90 degrees; ";
-    if (!(cellSize > 0))
-        problem << "cell size must be > 0; ";
-    if (!(cellHeight > 0))
-        problem << "cell height must be > 0; ";
-    std::string text = problem.str();
-    if (!text.empty()) {
-        text.resize(text.size() - 2);
+    // Upper bounds keep the voxel grid and Detour's sizes meaningful (and exclude infinities).
+    struct Rule {
+        float value;
+        float min;
+        bool minIncluded;
+        float max;
+        const char* text;
+    };
+    const Rule rules[] = {
+        {agentRadius, 0, false, 100, "agent radius must be within (0, 100] m"},
+        {agentHeight, 0, false, 100, "agent height must be within (0, 100] m"},
+        {maxClimb, 0, true, 100, "max climb must be within [0, 100] m"},
+        {maxSlope, 0, true, 90, "max slope must be within 0..90 degrees"},
+        {cellSize, 0, false, 10, "cell size must be within (0, 10] m"},
+        {cellHeight, 0, false, 10, "cell height must be within (0, 10] m"},
+    };
+    std::string text;
+    for (const Rule& rule : rules) {
+        const bool aboveMin = rule.minIncluded ? rule.value >= rule.min : rule.value > rule.min;
+        if (!(aboveMin && rule.value <= rule.max)) {
+            text += (text.empty() ? "" : "; ") + std::string(rule.text);
+        }
     }
     return text;
 }

@@ -3,19 +3,29 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/FileReplace.h"
 
 namespace engine {
 
 namespace {
 constexpr std::array<char, 8> Magic = {'K', 'N', 'A', 'V', 'M', 'E', 'S', 'H'};
-constexpr std::uint32_t Version = 1;
+constexpr std::uint32_t Version = 2;
 constexpr std::size_t SettingsFloats = 6;
 constexpr std::size_t HeaderSize = Magic.size() + 4 + SettingsFloats * 4 + 4;
+constexpr std::size_t ChecksumSize = 8;
+
+// FNV-1a, 64 bits, over every byte before the checksum: a damaged tile whose header still reads
+// is caught before Detour trusts it.
+std::uint64_t Checksum(const char* bytes, std::size_t size) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ull;
+    }
+    return hash;
+}
 
 void PutU32(std::vector<char>& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
@@ -63,15 +73,18 @@ std::string WriteNavMeshFile(const std::string& path, const NavMeshFileContents&
     }
     PutU32(bytes, static_cast<std::uint32_t>(contents.data.size()));
     bytes.insert(bytes.end(), contents.data.begin(), contents.data.end());
+    const std::uint64_t checksum = Checksum(bytes.data(), bytes.size());
+    PutU32(bytes, static_cast<std::uint32_t>(checksum));
+    PutU32(bytes, static_cast<std::uint32_t>(checksum >> 32));
     return ReplaceFile(path, std::string_view(bytes.data(), bytes.size()));
 }
 
 std::string ReadNavMeshFile(const std::string& path, NavMeshFileContents& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return path + ": cannot open";
+    std::string bytes;
+    std::string error;
+    if (!ReadWholeFile(path, path, bytes, error)) {
+        return error;
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() < HeaderSize || !std::equal(Magic.begin(), Magic.end(), bytes.begin())) {
         return path + ": not a baked navigation mesh";
     }
@@ -88,9 +101,15 @@ std::string ReadNavMeshFile(const std::string& path, NavMeshFileContents& out) {
     }
     const std::uint32_t size = GetU32(p);
     p += 4;
-    if (bytes.size() - HeaderSize != size) {
-        return path + ": truncated or damaged (" + std::to_string(bytes.size() - HeaderSize) + " of " +
-               std::to_string(size) + " data bytes)";
+    const std::size_t body = bytes.size() - HeaderSize;
+    if (body < ChecksumSize || body - ChecksumSize != size) {
+        return path + ": truncated or damaged (" + std::to_string(body) +
+               " bytes after the header, expected " + std::to_string(std::size_t{size} + ChecksumSize) + ")";
+    }
+    const char* stored = bytes.data() + bytes.size() - ChecksumSize;
+    const std::uint64_t expected = GetU32(stored) | (std::uint64_t{GetU32(stored + 4)} << 32);
+    if (Checksum(bytes.data(), bytes.size() - ChecksumSize) != expected) {
+        return path + ": damaged (checksum mismatch)";
     }
     contents.data.assign(p, p + size);
     out = std::move(contents);

@@ -8,7 +8,8 @@
 
 namespace engine {
 
-/// A baked navigation mesh on disk: the build settings and the Detour tile data.
+/// A baked navigation mesh on disk: the build settings and the Detour tile data, followed by a
+/// checksum of everything before it.
 struct NavMeshFileContents {
     NavMeshBuildSettings settings;
     std::vector<std::uint8_t> data;
@@ -21,7 +22,8 @@ std::string BakedNavMeshPath(const std::string& scenePath);
 /// an empty string or what went wrong.
 std::string WriteNavMeshFile(const std::string& path, const NavMeshFileContents& contents);
 
-/// Reads a baked file; returns an empty string or what is wrong with it (missing, foreign, damaged).
+/// Reads a baked file; returns an empty string or what is wrong with it (missing, a folder, too
+/// large, foreign, an older format, truncated, checksum mismatch), naming `path`.
 std::string ReadNavMeshFile(const std::string& path, NavMeshFileContents& out);
 
 }  // namespace engine

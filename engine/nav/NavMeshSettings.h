@@ -51,7 +51,8 @@ public:
             .Field("_cellSize", &NavMeshSettings::_cellSize)
             .Field("_cellHeight", &NavMeshSettings::_cellHeight)
             .Field("_offMeshLinks", &NavMeshSettings::_offMeshLinks)
-            .Field("_useBakedFile", &NavMeshSettings::_useBakedFile);
+            .Field("_useBakedFile", &NavMeshSettings::_useBakedFile)
+            .Check([](const NavMeshSettings& s) { return s.BuildSettings().Validate(); });
     }
 
 private:

@@ -43,6 +43,9 @@ HapticsService& HapticsService::Get() {
 }
 
 void HapticsService::Play(HapticKind kind, const HapticOptions& options) {
+    if (!_enabled) {
+        return;
+    }
     int rumbled = 0;
     if (options.controllerRumble) {
         if (!_controllers) {

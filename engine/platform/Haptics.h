@@ -52,7 +52,11 @@ public:
     /// The current engine's haptics.
     static HapticsService& Get();
 
+    /// Plays and records the pulse; while haptics are switched off (the player's setting) it
+    /// does nothing.
     void Play(HapticKind kind, const HapticOptions& options = {});
+    void SetEnabled(bool enabled) { _enabled = enabled; }
+    bool Enabled() const { return _enabled; }
     const std::vector<HapticPulse>& Pulses() const { return _pulses; }
     void ClearPulses() { _pulses.clear(); }
 
@@ -62,6 +66,7 @@ public:
 private:
     Engine* _engine;
     std::vector<HapticPulse> _pulses;
+    bool _enabled = true;
     // Opened on the first rumble, so engines that never rumble never start SDL.
     std::unique_ptr<detail::GameControllers> _controllers;
 };

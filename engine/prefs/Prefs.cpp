@@ -33,4 +33,8 @@ void Prefs::DeleteAll() {
     Store().DeleteAll();
 }
 
+void Prefs::DeleteKeysStartingWith(std::string_view prefix) {
+    Store().DeleteKeysStartingWith(prefix);
+}
+
 }  // namespace engine

@@ -32,6 +32,8 @@ public:
     static void DeleteKey(std::string_view key);
     /// Removes every key; committed and synced before it returns.
     static void DeleteAll();
+    /// Removes every key beginning with `prefix`; committed and synced before it returns.
+    static void DeleteKeysStartingWith(std::string_view prefix);
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -178,6 +179,35 @@ std::string SqliteFileName(const std::string& path) {
     return special ? "./" + path : path;
 }
 
+// `path` as the path of a "file:" URI: every byte but unreserved ones and '/' percent-encoded.
+std::string UriPath(const std::string& path) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string uri;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += Hex[byte >> 4];
+            uri += Hex[byte & 15];
+        }
+    }
+    return uri;
+}
+
+// A file in WAL mode (header bytes 18 and 19 are 2) with no log beside it, or an empty one.
+bool IsIdleWalFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char header[20] = {};
+    if (!file.read(header, sizeof header) || header[18] != 2 || header[19] != 2) {
+        return false;
+    }
+    std::error_code ec;
+    const std::string wal = path + "-wal";
+    return !fs::exists(fs::symlink_status(wal, ec)) || fs::file_size(wal, ec) == 0;
+}
+
 std::string UtcStamp() {
     std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -252,10 +282,15 @@ void PrefsStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
 }
 
-PrefsStore::PrefsStore(Db db, Statements statements, std::string path)
-    : _db(std::move(db)), _statements(std::move(statements)), _path(std::move(path)) {}
+PrefsStore::PrefsStore(Db db, Statements statements, std::string path, bool readOnly)
+    : _db(std::move(db)), _statements(std::move(statements)), _path(std::move(path)), _readOnly(readOnly) {}
 
-PrefsStore::~PrefsStore() = default;
+PrefsStore::~PrefsStore() {
+    if (!Flush()) {
+        Log::Error("prefs: " + std::to_string(_unsaved.size() + (_unsavedClear ? 1 : 0)) +
+                   " change(s) could not be saved to " + (_path.empty() ? "memory" : _path));
+    }
+}
 
 bool PrefsStore::Prepare(sqlite3* db, Statements& statements, std::string& error) {
     const std::pair<Statement*, const char*> sources[] = {
@@ -265,6 +300,7 @@ bool PrefsStore::Prepare(sqlite3* db, Statements& statements, std::string& error
          "excluded.value"},
         {&statements.remove, "DELETE FROM prefs WHERE key = ?1"},
         {&statements.removeAll, "DELETE FROM prefs"},
+        {&statements.keysWithPrefix, "SELECT key FROM prefs WHERE substr(key, 1, length(?1)) = ?1"},
     };
     for (const auto& [target, sql] : sources) {
         sqlite3_stmt* raw = nullptr;
@@ -318,6 +354,49 @@ PrefsStore::Attempt PrefsStore::TryOpen(const std::string& path) {
     return attempt;
 }
 
+// For a file that cannot be written: the checks of TryOpen without any write. A WAL file whose
+// folder cannot take the shared-memory file is read as immutable when no write-ahead log exists
+// (so no connection is writing it).
+PrefsStore::Attempt PrefsStore::TryOpenReadOnly(const std::string& path) {
+    Attempt attempt;
+    for (const bool immutable : {false, true}) {
+        if (immutable && !IsIdleWalFile(path)) {
+            break;
+        }
+        sqlite3* raw = nullptr;
+        const std::string name = immutable ? "file:" + UriPath(path) + "?immutable=1" : SqliteFileName(path);
+        const int flags = SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0);
+        int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+        attempt.db.reset(raw);
+        if (rc != SQLITE_OK) {
+            attempt.error = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+            attempt.db.reset();
+            continue;
+        }
+        sqlite3* db = attempt.db.get();
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        std::optional<Failure> failure = CheckFile(db);
+        if (failure) {
+            attempt.outcome = failure->outcome;
+            attempt.error = failure->error;
+            if (failure->outcome == Outcome::Unusable) {
+                break;
+            }
+            continue;
+        }
+        if (!Prepare(db, attempt.statements, attempt.error)) {
+            attempt.outcome = Outcome::Unavailable;  // no prefs table, and none can be made
+            break;
+        }
+        attempt.outcome = Outcome::Ok;
+        return attempt;
+    }
+    attempt.statements = {};
+    attempt.db.reset();
+    return attempt;
+}
+
 std::unique_ptr<PrefsStore> PrefsStore::OpenMemory() {
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -350,6 +429,15 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::string& path) {
         }
         error = first.error;
         std::error_code ec;
+        if (first.outcome == Outcome::Unavailable && fs::is_regular_file(path, ec)) {
+            Attempt reading = TryOpenReadOnly(path);
+            if (reading.outcome == Outcome::Ok) {
+                Log::Warning("prefs: store " + path + " cannot be written (" + error +
+                             "); its values are read, and changes last for this run only");
+                return std::unique_ptr<PrefsStore>(
+                    new PrefsStore(std::move(reading.db), std::move(reading.statements), path, true));
+            }
+        }
         if (first.outcome == Outcome::Unavailable || !fs::is_regular_file(path, ec)) {
             return FallbackToMemory("cannot open store " + path + " (" + error + ")");
         }
@@ -370,7 +458,18 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::string& path) {
         new PrefsStore(std::move(fresh.db), std::move(fresh.statements), path));
 }
 
-int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
+std::optional<int> PrefsStore::Unsaved(std::string_view key, bool& found) const {
+    found = true;
+    if (auto it = _unsaved.find(key); it != _unsaved.end()) {
+        return it->second;
+    }
+    found = _unsavedClear;
+    return std::nullopt;
+}
+
+// The value on disk; `present` tells a row of another type from no row.
+std::optional<int> PrefsStore::ReadStored(std::string_view key, bool& present) const {
+    present = false;
     sqlite3_stmt* statement = _statements.get.get();
     StatementUse use(statement);
     int rc = BindText(statement, 1, key);
@@ -378,61 +477,138 @@ int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
         rc = sqlite3_step(statement);
     }
     if (rc == SQLITE_DONE) {
-        return defaultValue;
+        return std::nullopt;
     }
     if (rc != SQLITE_ROW) {
         Log::Error("prefs: cannot read key " + Quoted(key) + ": " + sqlite3_errmsg(_db.get()));
-        return defaultValue;
+        return std::nullopt;
     }
+    present = true;
     sqlite3_int64 value = sqlite3_column_int64(statement, 0);
     if (sqlite3_column_type(statement, 0) != SQLITE_INTEGER || value < INT_MIN || value > INT_MAX) {
-        Log::Warning("prefs: key " + Quoted(key) + " holds a value that is not an int; using the default");
-        return defaultValue;
+        return std::nullopt;
     }
     return static_cast<int>(value);
 }
 
+int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
+    bool found = false;
+    if (std::optional<int> value = Unsaved(key, found); found) {
+        return value.value_or(defaultValue);
+    }
+    bool present = false;
+    std::optional<int> value = ReadStored(key, present);
+    if (present && !value) {
+        Log::Warning("prefs: key " + Quoted(key) + " holds a value that is not an int; using the default");
+    }
+    return value.value_or(defaultValue);
+}
+
 bool PrefsStore::HasKey(std::string_view key) const {
-    sqlite3_stmt* statement = _statements.get.get();
-    StatementUse use(statement);
-    int rc = BindText(statement, 1, key);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(statement);
+    bool found = false;
+    if (std::optional<int> value = Unsaved(key, found); found) {
+        return value.has_value();
     }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        Log::Error("prefs: cannot read key " + Quoted(key) + ": " + sqlite3_errmsg(_db.get()));
-    }
-    return rc == SQLITE_ROW;
+    bool present = false;
+    ReadStored(key, present);
+    return present;
 }
 
 void PrefsStore::SetInt(std::string_view key, int value) {
-    sqlite3_stmt* statement = _statements.set.get();
-    StatementUse use(statement);
-    int rc = BindText(statement, 1, key);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_bind_int64(statement, 2, value);
-    }
-    RunWrite(statement, rc, "save key " + Quoted(key));
+    _unsaved.insert_or_assign(std::string(key), value);
+    Flush();
 }
 
 void PrefsStore::DeleteKey(std::string_view key) {
-    sqlite3_stmt* statement = _statements.remove.get();
-    StatementUse use(statement);
-    RunWrite(statement, BindText(statement, 1, key), "delete key " + Quoted(key));
+    _unsaved.insert_or_assign(std::string(key), std::nullopt);
+    Flush();
 }
 
 void PrefsStore::DeleteAll() {
-    sqlite3_stmt* statement = _statements.removeAll.get();
-    StatementUse use(statement);
-    RunWrite(statement, SQLITE_OK, "delete all keys");
+    _unsaved.clear();
+    _unsavedClear = true;
+    Flush();
 }
 
-void PrefsStore::RunWrite(sqlite3_stmt* statement, int bindResult, const std::string& what) {
-    // Autocommit: the statement is its own transaction, synced before step returns.
-    int rc = bindResult == SQLITE_OK ? sqlite3_step(statement) : bindResult;
-    if (rc != SQLITE_DONE) {
-        Log::Error("prefs: cannot " + what + ": " + sqlite3_errmsg(_db.get()));
+void PrefsStore::DeleteKeysStartingWith(std::string_view prefix) {
+    for (auto& [key, value] : _unsaved) {
+        if (key.starts_with(prefix)) {
+            value = std::nullopt;
+        }
     }
+    if (!_unsavedClear) {
+        sqlite3_stmt* statement = _statements.keysWithPrefix.get();
+        StatementUse use(statement);
+        int rc = BindText(statement, 1, prefix);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            _unsaved.insert_or_assign(std::string(text ? text : ""), std::nullopt);
+            rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_DONE) {
+            Log::Error("prefs: cannot list keys starting with " + Quoted(prefix) + ": " +
+                       sqlite3_errmsg(_db.get()));
+        }
+    }
+    Flush();
+}
+
+bool PrefsStore::Flush() {
+    if (Saving()) {
+        return true;
+    }
+    const std::string error = _readOnly ? "the store is read-only" : WriteUnsaved();
+    if (error.empty()) {
+        if (_writesFailing) {
+            Log::Info("prefs: the values kept in memory are saved again");
+        }
+        _writesFailing = false;
+        _unsaved.clear();
+        _unsavedClear = false;
+        return true;
+    }
+    if (!_readOnly) {
+        std::string keys;
+        for (const auto& [key, value] : _unsaved) {
+            keys += (keys.empty() ? "" : ", ") + Quoted(key);
+        }
+        Log::Error("prefs: cannot save " + (keys.empty() ? std::string("the deletion of all keys") : keys) +
+                   ": " + error + "; kept in memory and retried with the next write and at exit");
+    }
+    _writesFailing = true;
+    return false;
+}
+
+// Everything unsaved in one transaction, committed and synced; "" or SQLite's error.
+std::string PrefsStore::WriteUnsaved() {
+    sqlite3* db = _db.get();
+    auto step = [db](sqlite3_stmt* statement, int bindResult) {
+        StatementUse use(statement);
+        return bindResult == SQLITE_OK ? sqlite3_step(statement) : bindResult;
+    };
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && _unsavedClear) {
+        rc = step(_statements.removeAll.get(), SQLITE_OK) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    }
+    for (auto it = _unsaved.begin(); rc == SQLITE_OK && it != _unsaved.end(); ++it) {
+        sqlite3_stmt* statement = it->second ? _statements.set.get() : _statements.remove.get();
+        int bound = BindText(statement, 1, it->first);
+        if (bound == SQLITE_OK && it->second) {
+            bound = sqlite3_bind_int64(statement, 2, *it->second);
+        }
+        rc = step(statement, bound) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    }
+    std::string error;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        if (sqlite3_get_autocommit(db) == 0) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    return error;
 }
 
 }  // namespace engine

@@ -32,6 +32,22 @@ Vector3 BendAxis(Vector3 toRoot, Vector3 toEnd, const Transform& upper) {
 
 }  // namespace
 
+Transform* BodyIK::EffectorBone(BodyEffector effector) const {
+    switch (effector) {
+        case BodyEffector::Body:
+            return _body.Get();
+        case BodyEffector::LeftShoulder:
+            return _leftUpperArm.Get();
+        case BodyEffector::RightShoulder:
+            return _rightUpperArm.Get();
+        case BodyEffector::LeftHand:
+            return _leftHand.Get();
+        case BodyEffector::RightHand:
+            return _rightHand.Get();
+    }
+    return nullptr;
+}
+
 void SolveTwoBone(Transform& upper, Transform& lower, Transform& end, Vector3 goal) {
     const Vector3 a = upper.Position();
     const Vector3 b = lower.Position();

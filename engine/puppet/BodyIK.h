@@ -25,6 +25,9 @@ public:
     /// World-space metres, applied at the next solve and then reset.
     void SetPositionOffset(BodyEffector effector, Vector3 offset) { _offsets[Index(effector)] = offset; }
     void AddPositionOffset(BodyEffector effector, Vector3 offset) { _offsets[Index(effector)] += offset; }
+    /// The bone an effector moves: the body (hips), an upper arm for a shoulder, or a hand. Null
+    /// when that bone is not set.
+    Transform* EffectorBone(BodyEffector effector) const;
     /// Scales every offset. [Limit: 0..1]
     float Weight() const { return _weight; }
     void SetWeight(float weight);

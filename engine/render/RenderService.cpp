@@ -160,6 +160,8 @@ void RenderService::Render() {
     frame.height = _height;
     frame.camera = Camera::Main();
     frame.light = _lights.empty() ? nullptr : _lights.front();
+    frame.shadows = _quality.shadows;
+    frame.particleStride = _quality.particleStride;
     frame.settings = _settings.empty() ? RenderSettings::Values{} : _settings.front()->Get();
     frame.renderers = &_renderers;
     frame.particles = &_particles;

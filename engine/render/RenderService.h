@@ -23,6 +23,17 @@ class GameWindow;
 class GlRenderer;
 }  // namespace detail
 
+/// How much the renderer draws: the player's graphics setting. It changes only what is drawn,
+/// never the simulation.
+struct GraphicsQuality {
+    bool shadows = true;
+    /// Every n-th particle of a system is drawn; 1 draws all. [Limit: >= 1]
+    int particleStride = 1;
+
+    static GraphicsQuality High() { return {}; }
+    static GraphicsQuality Low() { return {false, 2}; }
+};
+
 /// What the game window looks like when it opens.
 struct WindowSettings {
     std::string title = "Knockabout";
@@ -61,6 +72,9 @@ public:
     Event<bool> WindowPaused;
     /// Raised from the window: keyboard focus gained (true) or lost (false).
     Event<bool> WindowFocused;
+
+    void SetQuality(GraphicsQuality quality) { _quality = quality; }
+    GraphicsQuality Quality() const { return _quality; }
 
     /// Adds an overlay pass (UI) run each rendered frame after the 3D scene, in `order`.
     void AddOverlay(int order, std::function<void(DrawList2D&)> pass);
@@ -103,6 +117,7 @@ private:
     std::string _screenshotPath;
     std::vector<std::pair<int, std::function<void(DrawList2D&)>>> _overlays;
     DrawList2D _overlay;
+    GraphicsQuality _quality;
     std::vector<Camera*> _cameras;
     std::vector<Light*> _lights;
     std::vector<MeshRenderer*> _renderers;

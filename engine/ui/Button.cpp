@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include "engine/ui/EventSystem.h"
+
 namespace engine {
 
 void Button::SetInteractable(bool interactable) {
@@ -18,6 +20,7 @@ void Button::Press() {
         call.Invoke();
     }
     _onClick.Raise();
+    EventSystem::Get().ButtonPressed.Raise();
 }
 
 void Button::OnPointerDown(PointerEventData&) {

@@ -76,6 +76,10 @@ bool Collapsed(const GameObject& object) {
 
 EventSystem::EventSystem(Engine& engine) : _engine(&engine) {}
 
+EventSystem& EventSystem::Get() {
+    return Engine::Current().GetService<EventSystem>();
+}
+
 void EventSystem::Add(Canvas& canvas) {
     if (std::find(_canvases.begin(), _canvases.end(), &canvas) == _canvases.end()) {
         _canvases.push_back(&canvas);

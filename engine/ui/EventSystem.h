@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/ui/PointerEvents.h"
@@ -23,6 +24,11 @@ class Graphic;
 class EventSystem : public Service {
 public:
     explicit EventSystem(Engine& engine);
+    /// The current engine's UI.
+    static EventSystem& Get();
+
+    /// Raised after any button's press has run its listeners (UI sounds listen).
+    Event<> ButtonPressed;
 
     void Add(Canvas& canvas);
     void Remove(Canvas& canvas);

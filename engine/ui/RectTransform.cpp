@@ -60,6 +60,12 @@ UiRect RectTransform::LayoutIn(const UiRect& parent) const {
     return {min.x, min.y, size.x, size.y};
 }
 
+void RectTransform::SetSizeWithCurrentAnchors(Vector2 size) {
+    const UiRect parent = ParentCanvasRect();
+    _sizeDelta = {size.x - parent.width * (_anchorMax.x - _anchorMin.x),
+                  size.y - parent.height * (_anchorMax.y - _anchorMin.y)};
+}
+
 UiRect RectTransform::ParentCanvasRect() const {
     const GameObject* parent = GetGameObject().Parent();
     return parent != nullptr ? Place(*parent).layout : ScreenArea();

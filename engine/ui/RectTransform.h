@@ -44,6 +44,9 @@ public:
     /// Size minus the anchored span of the parent (equal to the size when both anchors coincide).
     Vector2 SizeDelta() const { return _sizeDelta; }
     void SetSizeDelta(Vector2 v) { _sizeDelta = v; }
+    /// Makes the laid-out size `size` (canvas units) by changing the size delta; anchors, pivot and
+    /// anchored position stay.
+    void SetSizeWithCurrentAnchors(Vector2 size);
 
     /// The layout rect relative to the pivot: x = -pivot.x * width, y = -pivot.y * height.
     UiRect Rect() const;

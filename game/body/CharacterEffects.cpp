@@ -3,6 +3,9 @@
 #include <string>
 
 #include "engine/core/Errors.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "game/sound/GameSounds.h"
 
 namespace Rework {
 
@@ -28,6 +31,10 @@ void CharacterEffects::PlaySteps() {
         steps.Play();
     }
     steps.SetEmissionEnabled(true);
+    if (const double now = engine::Time::GameTime(); now >= _nextStepSound) {
+        _nextStepSound = now + StepSoundInterval;
+        GameSounds::PlayAt(SoundCue::Footstep, GetTransform().Position(), 0.5f);
+    }
 }
 
 void CharacterEffects::StopSteps() {

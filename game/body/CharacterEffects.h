@@ -17,10 +17,13 @@ public:
     /// Starts the push effect with its child effects.
     void PlayPush();
     /// Starts the footsteps if they are not playing, then switches their emission on; calling it
-    /// every frame never restarts them.
+    /// every frame never restarts them. A footstep sounds at most every `StepSoundInterval`.
     void PlaySteps();
     /// Switches the footstep emission off; particles already out live their lifetime.
     void StopSteps();
+
+    /// Game seconds between two footstep sounds while running.
+    static constexpr double StepSoundInterval = 0.3;
 
     static void Reflect(engine::TypeBuilder<CharacterEffects>& type) {
         type.Field("_punchFx", &CharacterEffects::_punchFx)
@@ -35,8 +38,9 @@ private:
     engine::Ref<engine::ParticleSystem> _punchFx;
     engine::Ref<engine::ParticleSystem> _pushFx;
     engine::Ref<engine::ParticleSystem> _stepsFx;
-    /// The object carrying the footstep sound; nothing plays it.
+    /// The object carrying the footstep sound; the steps sound at the character's own position.
     engine::Ref<engine::GameObject> _stepsAudio;
+    double _nextStepSound = 0;
 };
 
 }  // namespace Rework

@@ -97,12 +97,20 @@ void LevelLoader::RestartLevel() {
     Load(_lastLoadedLevel);
 }
 
-void LevelLoader::StartNextLevel() {
+int LevelLoader::NextLevelIndex() const {
     const int count = static_cast<int>(Levels().size());
     if (count == 0) {
         throw engine::InvalidOperationError("the level list is empty");
     }
-    Load(Levels()[static_cast<std::size_t>((CurrentLevelIndex() + 1) % count)]);
+    return (CurrentLevelIndex() + 1) % count;
+}
+
+void LevelLoader::StartNextLevel() {
+    Load(Levels()[static_cast<std::size_t>(NextLevelIndex())]);
+}
+
+void LevelLoader::StoreNextLevelIndex() const {
+    engine::Prefs::SetInt(LevelIndexPref, NextLevelIndex());
 }
 
 void LevelLoader::StartLevel(int index) {

@@ -34,6 +34,9 @@ public:
     void StartLevel(int index);
     /// Loads any scene, e.g. one outside the level list (the shop).
     void LoadScene(const SceneRef& scene);
+    /// Stores the index of the level after the current one as "level_index": a won level is
+    /// banked at the win, so a player who quits on the win screen starts the next level.
+    void StoreNextLevelIndex() const;
 
     /// A scene change begins.
     engine::Event<> LevelLoading;
@@ -51,6 +54,7 @@ public:
 
 private:
     const std::vector<SceneRef>& Levels() const;
+    int NextLevelIndex() const;
     void FirstLevelLoadings();
     void Load(const SceneRef& newLevel);
     void OnLoadCompleted(const SceneRef& newLevel);

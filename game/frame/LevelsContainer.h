@@ -29,6 +29,9 @@ public:
     /// Whether the level list holds that very reference.
     bool Storing(const SceneRef& level) const { return GetLevelIndex(level) >= 0; }
 
+    /// "" when the lists are usable (levels not empty, no null entry), else what is wrong.
+    std::string Problem() const;
+
     static void Reflect(engine::TypeBuilder<LevelsContainer>& type);
 
 private:

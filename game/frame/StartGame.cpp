@@ -1,9 +1,13 @@
 #include "game/frame/StartGame.h"
 
+#include "engine/assets/SceneManager.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "game/analytics/AnalyticsWrapper.h"
+#include "game/frame/IFirstGenerationCharacter.h"
 #include "game/frame/LevelLoader.h"
+#include "game/sound/GameSounds.h"
 
 void engine::FieldTraits<StartableObject>::Read(const JsonValue& v, StartableObject& out, ReadContext& c) {
     out.object.Reset();
@@ -25,10 +29,14 @@ StartGame::Participant AsParticipant(engine::Component& component) {
 
 }  // namespace
 
-// The first-generation characters (the Character class of the earlier generation) start before
-// the listed participants; none exist in the game yet, so the list stays empty until they do.
+// Every first-generation character on an active object, in the engine's order.
 std::vector<StartGame::Participant> StartGame::FindCharacters() {
-    return {};
+    std::vector<Participant> characters;
+    for (IFirstGenerationCharacter* character :
+         engine::Engine::Current().Scenes().FindAll<IFirstGenerationCharacter>()) {
+        characters.push_back(AsParticipant(*dynamic_cast<engine::Component*>(character)));
+    }
+    return characters;
 }
 
 void StartGame::Start() {
@@ -53,6 +61,7 @@ void StartGame::StartLevel() {
     ToggleActiveArray(true, _characters);
     ToggleActiveArray(true, _startables);
     Started.Raise();
+    Rework::GameSounds::Play(Rework::SoundCue::Go);
     LevelLoader* loader = LevelLoader::Instance();
     if (loader == nullptr) {
         throw engine::InvalidOperationError(

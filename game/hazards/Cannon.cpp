@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/hazards/FruitBomb.h"
 #include "game/hazards/FruitPrefabs.h"
+#include "game/sound/GameSounds.h"
 
 void Cannon::StartFire() {
     if (_fire) {
@@ -55,4 +56,5 @@ void Cannon::Fire() {
     if (_explosion) {
         _explosion->Play();
     }
+    Rework::GameSounds::PlayAt(Rework::SoundCue::CannonShot, muzzle.Position());
 }

@@ -29,4 +29,5 @@ private:
     float _minTorque = 10;
     float _maxTorque = 20;
     float _lifeTime = 30;
+    bool _splashed = false;
 };

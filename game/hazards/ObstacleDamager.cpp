@@ -2,8 +2,11 @@
 
 #include "engine/physics/Collision.h"
 #include "game/hazards/HazardHit.h"
+#include "game/sound/GameSounds.h"
 
 void ObstacleDamager::OnCollisionEnter(const engine::Collision& collision) {
     // Thrown from the obstacle's origin, not from the contact point.
-    HazardHit(collision, GetTransform().Position(), _punchForce);
+    if (HazardHit(collision, GetTransform().Position(), _punchForce)) {
+        Rework::GameSounds::PlayAt(Rework::SoundCue::SweeperHit, GetTransform().Position());
+    }
 }

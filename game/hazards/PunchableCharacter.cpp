@@ -6,6 +6,7 @@
 #include "game/body/CharacterPuppet.h"
 #include "game/body/CharacterRagdoll.h"
 #include "game/race/WinnableCharacter.h"
+#include "game/sound/GameSounds.h"
 
 namespace Rework {
 
@@ -45,6 +46,7 @@ void PunchableCharacter::OnActiveObstacleCollision(engine::Vector3 source, float
     _characterAnimator->PlayFall();
     _characterPuppet->Dead();
     _characterRagdoll->Punch(source, force);
+    GameSounds::PlayAt(SoundCue::KnockDown, GetTransform().Position());
     _reactOnGetUp = true;
     StartRoutine(ReturnToMove());
     Punched.Raise();
@@ -54,6 +56,7 @@ engine::Routine PunchableCharacter::ReturnToMove() {
     co_await engine::Seconds(_timeToBackUp);
     _characterPuppet->Alive();
     _characterAnimator->PlayGetUp();
+    GameSounds::PlayAt(SoundCue::GetUp, GetTransform().Position(), 0.7f);
     _characterRagdoll->DisableDetectCollisions();
 }
 

@@ -1,5 +1,7 @@
 #include "game/player/BodyJumper.h"
 
+#include "game/sound/GameSounds.h"
+
 namespace Rework {
 
 namespace {
@@ -20,6 +22,7 @@ void BodyJumper::Jump() {
     body->AddForce(engine::Vector3::Up() * _jumpForce, engine::ForceMode::VelocityChange);
     _jumped();
     _inJump = true;
+    GameSounds::PlayAt(SoundCue::Jump, body->Position());
 }
 
 void BodyJumper::FixedUpdate() {
@@ -31,6 +34,7 @@ void BodyJumper::FixedUpdate() {
     if (checker != nullptr && body != nullptr && checker->OnGround() && body->Velocity().y < RisingSpeed) {
         _inJump = false;
         _landed();
+        GameSounds::PlayAt(SoundCue::Landing, body->Position());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/Errors.h"
+#include "game/sound/GameSounds.h"
 
 void RunnerPlace::Awake() {
     _textAnimator = _placeText ? engine::Ref<engine::Animator>(_placeText->GetComponent<engine::Animator>())
@@ -84,6 +85,9 @@ void RunnerPlace::AnimateText(int place) {
     if (_textAnimator) {
         if (place < _previousPlace) {
             _textAnimator->SetTrigger("Raise");
+            if (_previousPlace != INT_MAX) {
+                Rework::GameSounds::Play(Rework::SoundCue::Overtake, 0.8f);
+            }
         } else if (place > _previousPlace) {
             _textAnimator->SetTrigger("Lower");
         }

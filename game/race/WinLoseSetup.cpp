@@ -34,8 +34,9 @@ T& Required(const engine::Ref<T>& reference, const WinLoseSetup& owner, const ch
     return *reference;
 }
 
-/// Reports the result for the loader's current level. A level opened on its own runs without a
-/// loader: its result is then left unreported rather than reported for the wrong level.
+/// Reports the result for the loader's current level and banks a win as the next level to play.
+/// A level opened on its own runs without a loader: its result is then left unreported rather
+/// than reported for the wrong level.
 void ReportResult(bool completed) {
     const LevelLoader* loader = LevelLoader::Instance();
     if (loader == nullptr) {
@@ -44,6 +45,7 @@ void ReportResult(bool completed) {
     }
     if (completed) {
         AnalyticsWrapper::TrackLevelCompleted(loader->CurrentLevelIndex());
+        loader->StoreNextLevelIndex();
     } else {
         AnalyticsWrapper::TrackLevelFailed(loader->CurrentLevelIndex());
     }

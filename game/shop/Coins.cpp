@@ -5,6 +5,7 @@
 #include "engine/core/Errors.h"
 #include "engine/prefs/Prefs.h"
 #include "game/analytics/AnalyticsWrapper.h"
+#include "game/sound/GameSounds.h"
 
 void Coins::Awake() {
     _coinText = engine::Ref<engine::Text>(GetComponentInChildren<engine::Text>());
@@ -16,12 +17,14 @@ bool Coins::TryBuy(int cost) {
         throw engine::ArgumentOutOfRangeError("cost");  // a negative price would mint coins
     }
     if (_countCoins < cost) {
+        Rework::GameSounds::Play(Rework::SoundCue::LowBalance);
         return false;
     }
     _countCoins -= cost;
     AnalyticsWrapper::TrackSpending(cost);
     engine::Prefs::SetInt(PlayerCoinsPref, _countCoins);
     UpdateText();
+    Rework::GameSounds::Play(Rework::SoundCue::Purchase);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "game/frame/LevelLoader.h"
+#include "game/sound/GameSounds.h"
 
 void FinishScreenShow::Start() {
     if (_restartButton) {
@@ -25,10 +26,12 @@ void FinishScreenShow::OnDisable() {
 }
 
 void FinishScreenShow::ShowWinScreen() {
+    Rework::GameSounds::Play(Rework::SoundCue::WinJingle);
     Show(_winScreen, "WinScreenShow");
 }
 
 void FinishScreenShow::ShowLoseScreen() {
+    Rework::GameSounds::Play(Rework::SoundCue::LoseJingle);
     Show(_loseScreen, "LooseScreenShow");
 }
 

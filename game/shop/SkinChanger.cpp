@@ -12,6 +12,17 @@ int SkinChanger::SkinsCount() const {
     return static_cast<int>(std::min(_heads.size(), _bodys.size()));
 }
 
+int SkinChanger::ShownSkin() const {
+    for (int i = 0; i < SkinsCount(); ++i) {
+        const engine::GameObject* head = _heads[static_cast<std::size_t>(i)].Get();
+        const engine::GameObject* body = _bodys[static_cast<std::size_t>(i)].Get();
+        if (head != nullptr && body != nullptr && head->ActiveInHierarchy() && body->ActiveInHierarchy()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 void SkinChanger::EnableElement(int skin) {
     SetElement(skin, true);
 }
@@ -40,18 +51,22 @@ void SkinChanger::SetElement(int skin, bool active) {
     }
 }
 
-void PlayerSkinChanger::Start() {
-    DisableAll();
-    int skin = engine::Prefs::GetInt(PlayerSkinPref, 0);
+int SkinChanger::StoredPlayerSkin() const {
+    const int skin = engine::Prefs::GetInt(PlayerSkinPref, 0);
     if (skin < 0 || skin >= SkinsCount()) {
         // A stored skin this model lacks would leave the character without any: wear the first.
         engine::Log::Warning(Describe() + ": stored skin " + std::to_string(skin) +
                              " is not on this model (" + std::to_string(SkinsCount()) +
                              " skins); wearing skin 0");
-        skin = 0;
+        return 0;
     }
+    return skin;
+}
+
+void PlayerSkinChanger::Start() {
+    DisableAll();
     if (SkinsCount() > 0) {
-        EnableElement(skin);
+        EnableElement(StoredPlayerSkin());
     }
 }
 

@@ -11,8 +11,13 @@
 /// shown. Entry i of both lists is skin i of the shop.
 class SkinChanger : public engine::Component {
 public:
+    /// The preference holding the skin the player wears.
+    static constexpr const char* PlayerSkinPref = "PlayerSkin";
+
     /// The smaller of the two list lengths.
     int SkinsCount() const;
+    /// The first skin whose head and body are both active in the hierarchy; -1 when none is.
+    int ShownSkin() const;
 
     static void Reflect(engine::TypeBuilder<SkinChanger>& type) {
         type.Field("_heads", &SkinChanger::_heads).Field("_bodys", &SkinChanger::_bodys);
@@ -25,6 +30,8 @@ protected:
     void DisableElement(int skin);
     /// Deactivates every skin pair.
     void DisableAll();
+    /// The stored "PlayerSkin" (0 when absent); 0 with a warning when this model lacks it.
+    int StoredPlayerSkin() const;
 
 private:
     void SetElement(int skin, bool active);
@@ -37,7 +44,7 @@ private:
 class PlayerSkinChanger : public SkinChanger {
 public:
     /// The preference holding the worn skin.
-    static constexpr const char* PlayerSkinPref = "PlayerSkin";
+    static constexpr const char* PlayerSkinPref = SkinChanger::PlayerSkinPref;
 
     void Start() override;
 

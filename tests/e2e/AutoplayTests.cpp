@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefs/PrefsStore.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -220,19 +222,30 @@ TEST(Autoplay, WinsPayTheRewardAndMoveOnLossesRestartAndTheLastLevelWrapsToTheFi
     const GameRun run = RunAutoplay("--level 2 --seed 1 --seconds 400 --report " + data.File("report.json") +
                                         " --data-dir " + data.Path().string(),
                                     3);
-    const json races = ReadJson(data.Path() / "report.json");
-    ASSERT_TRUE(races.is_array() && races.size() >= 3) << run.output;
-    ASSERT_EQ(races[0]["level"], 2);
+    const json report = ReadJson(data.Path() / "report.json");
+    ASSERT_TRUE(report.is_array()) << run.output;
+    // Purchases in the shop between the races spend their price.
+    json races = json::array();
     int coins = 0;
+    for (const json& entry : report) {
+        if (entry.contains("bought")) {
+            coins -= entry["price"].get<int>();
+            EXPECT_EQ(entry["coins"], coins) << entry;
+            continue;
+        }
+        coins += entry["result"] == "win" ? Rewards[entry["level"].get<int>()] : 0;
+        EXPECT_EQ(entry["coins"], coins) << entry;
+        races.push_back(entry);
+    }
+    ASSERT_GE(races.size(), 3u) << run.output;
+    ASSERT_EQ(races[0]["level"], 2);
     int wins = 0;
     bool wrapped = false;
     for (std::size_t i = 0; i < races.size(); ++i) {
         const json& race = races[i];
         const int level = race["level"].get<int>();
         const bool won = race["result"] == "win";
-        coins += won ? Rewards[level] : 0;
         wins += won ? 1 : 0;
-        EXPECT_EQ(race["coins"], coins) << race;
         if (i + 1 < races.size()) {
             EXPECT_EQ(races[i + 1]["level"], won ? (level + 1) % 3 : level) << race;
             wrapped = wrapped || (won && level == 2);
@@ -242,8 +255,52 @@ TEST(Autoplay, WinsPayTheRewardAndMoveOnLossesRestartAndTheLastLevelWrapsToTheFi
     const Progression progression = ReadProgression(data.Path());
     EXPECT_EQ(progression.completed, wins);
     EXPECT_EQ(progression.failed, static_cast<int>(races.size()) - wins);
-    EXPECT_EQ(progression.income, coins);
+    int income = 0;
+    for (const json& race : races) {
+        income += race["result"] == "win" ? Rewards[race["level"].get<int>()] : 0;
+    }
+    EXPECT_EQ(progression.income, income);
     EXPECT_EQ(Errors(run), "");
+}
+
+/// The stored value of `key` in a data folder's preferences.
+int StoredPref(const fs::path& dataDir, const char* key) {
+    return engine::PrefsStore::OpenFile((dataDir / "prefs.sqlite3").string())->GetInt(key, -1);
+}
+
+// A fresh player wins two races, which pay for the cheapest skin: the driver opens the shop, drags
+// the strip, taps the icon and buy, and goes back. The store owns and wears that skin, every race
+// after the purchase shows it on the player, and a second run still does.
+TEST(Autoplay, TwoWinsBuyTheCheapestSkinWhichThePlayerWearsFromThenOnAlsoAfterARestart) {
+    engine::testing::TempDir data;
+    const std::string dataDir = " --data-dir " + data.Path().string();
+    const GameRun run =
+        RunAutoplay("--level 0 --seed 5 --seconds 400 --report " + data.File("first.json") + dataDir, 3);
+    const json report = ReadJson(data.Path() / "first.json");
+    ASSERT_TRUE(report.is_array()) << run.output;
+    const auto bought =
+        std::find_if(report.begin(), report.end(), [](const json& e) { return e.contains("bought"); });
+    ASSERT_NE(bought, report.end()) << run.output;
+    const int skin = (*bought)["bought"].get<int>();
+    EXPECT_EQ(skin, 1);  // the cheapest after the free one
+    EXPECT_EQ((*bought)["price"], 100);
+    EXPECT_EQ(Matching(run, "shop: bought ").size(), 1u) << run.output;
+    EXPECT_EQ(Matching(run, "shop: bought ").front(),
+              "shop: bought skin 1 for 100, coins " + std::to_string((*bought)["coins"].get<int>()));
+    ASSERT_NE(bought + 1, report.end()) << "no race after the purchase\n" << run.output;
+    for (auto entry = report.begin(); entry != report.end(); ++entry) {
+        if (entry != bought) {
+            EXPECT_EQ((*entry)["skin"], entry < bought ? 0 : skin) << *entry;
+        }
+    }
+    EXPECT_EQ(StoredPref(data.Path(), "Skin_1"), 1);
+    EXPECT_EQ(StoredPref(data.Path(), "PlayerSkin"), skin);
+    EXPECT_EQ(Errors(run), "");
+
+    const GameRun second = RunAutoplay("--seconds 125 --report " + data.File("second.json") + dataDir, 1);
+    const json next = ReadJson(data.Path() / "second.json");
+    ASSERT_TRUE(next.is_array() && !next.empty()) << second.output;
+    EXPECT_EQ(next[0]["skin"], skin) << second.output;
 }
 
 TEST(Autoplay, TheSameSeedPlaysTheSameRaces) {
@@ -363,6 +420,41 @@ TEST(AutoplayCommandLine, AReportWithoutAutoplayIsRefused) {
         engine::testing::RunProgram(std::string(KNOCKABOUT_EXECUTABLE) + " --headless --report r.json");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.output.find("--report needs --autoplay"), std::string::npos) << run.output;
+}
+
+// The recorder's file: one row per frame (the whole frame, then each phase) and a summary whose
+// percentiles are ordered and whose phases add up to the frame.
+TEST(FrameStatsCommandLine, EveryFrameIsRecordedWithItsPhasesAndSummedUp) {
+    engine::testing::TempDir data;
+    const std::string file = data.File("frames.json");
+    const auto run =
+        engine::testing::RunProgram(std::string(KNOCKABOUT_EXECUTABLE) +
+                                    " --headless --autoplay --no-analytics --frames 90 --frame-stats " +
+                                    file + " --data-dir " + data.Path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("frame stats: 90 frames, p50 "), std::string::npos) << run.output;
+    const json stats = ReadJson(file);
+    ASSERT_EQ(stats["frames"], 90) << stats;
+    const json& columns = stats["columns"];
+    ASSERT_EQ(columns.size(), 9u);
+    EXPECT_EQ(columns[0], "total_us");
+    EXPECT_EQ(columns[2], "physics_us");
+    ASSERT_EQ(stats["perFrame"].size(), 90u);
+    for (const json& row : stats["perFrame"]) {
+        ASSERT_EQ(row.size(), columns.size());
+        double phases = 0;
+        for (std::size_t i = 1; i < row.size(); ++i) {
+            EXPECT_GE(row[i].get<double>(), 0);
+            phases += row[i].get<double>();
+        }
+        EXPECT_NEAR(phases, row[0].get<double>(), 0.06) << row;
+    }
+    for (const auto& [phase, summary] : stats["summary"].items()) {
+        SCOPED_TRACE(phase);
+        EXPECT_LE(summary["p50_us"].get<double>(), summary["p99_us"].get<double>());
+        EXPECT_LE(summary["p99_us"].get<double>(), summary["max_us"].get<double>());
+    }
+    EXPECT_GT(stats["summary"]["total"]["max_us"].get<double>(), 0);
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include "game/race/FinishTrigger.h"
 #include "game/race/WinnableCharacter.h"
 #include "game/shop/Coins.h"
+#include "game/shop/EndScreenFillCoins.h"
 #include "tests/support/GameContentFixture.h"
 #include "tests/support/SceneLookup.h"
+#include "tests/support/SoundsPlayed.h"
 
 namespace {
 
@@ -71,6 +73,22 @@ protected:
         }
         return text;
     }
+
+    /// The cues of `expected` that a race did not play, or the level's music if it is not on.
+    std::string Missing(std::initializer_list<Rework::SoundCue> expected) const {
+        std::string missing;
+        for (Rework::SoundCue cue : expected) {
+            if (Rework::testing::TimesPlayed(cue) == 0) {
+                missing += std::string(Rework::GameSounds::ClipOf(cue)) + " ";
+            }
+        }
+        constexpr const char* Worlds[] = {"meadow", "orchard", "volcano"};
+        const std::string music = std::string("sounds/music-") + Worlds[GetParam()] + ".wav";
+        if (engine::AudioService::Get().MusicPath() != music) {
+            missing += music;
+        }
+        return missing;
+    }
 };
 
 TEST_P(LevelRaceTests, OpponentsOnTheNavMeshWinTheRaceWhileThePlayerStandsStill) {
@@ -95,6 +113,13 @@ TEST_P(LevelRaceTests, OpponentsOnTheNavMeshWinTheRaceWhileThePlayerStandsStill)
     EXPECT_EQ(finishers.front().rfind("Opponent", 0), 0u) << finishers.front();
     EXPECT_FALSE(engine::testing::ObjectIn(level, "EndScreens/Win").ActiveSelf());
     EXPECT_TRUE(engine::testing::ObjectIn(level, "EndScreens/Lose").ActiveSelf());
+
+    using enum Rework::SoundCue;
+    EXPECT_EQ(Missing({Go, Footstep, Finish, LoseJingle}), "");
+    if (GetParam() > 0) {  // the levels with cannons
+        EXPECT_EQ(Missing({CannonShot, FruitSplat}), "");
+    }
+    EXPECT_EQ(Rework::testing::TimesPlayed(WinJingle), 0);
 }
 
 // A stick that follows the navigation path and a jump before each link across a gap: the course
@@ -156,6 +181,11 @@ TEST_P(LevelRaceTests, APlayerSteeringAlongTheCourseFinishesFirst) {
     EXPECT_EQ(engine::testing::ComponentIn<engine::Text>(level, "EndScreens/Win/Title").GetText(),
               "YOU WIN!");
     EXPECT_EQ(engine::Prefs::GetInt(Coins::PlayerCoinsPref, 0), reward);
+
+    using enum Rework::SoundCue;
+    EXPECT_EQ(Missing({Go, Footstep, Jump, Landing, Finish, WinJingle, CoinTick}), "");
+    EXPECT_EQ(Rework::testing::TimesPlayed(CoinTick), reward / EndScreenFillCoins::CoinsPerTick);
+    EXPECT_EQ(Rework::testing::TimesPlayed(LoseJingle), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelRaceTests, ::testing::Values(0, 1, 2),

@@ -41,7 +41,8 @@ protected:
     static engine::EngineConfig Config(ContentFolder folder, const engine::testing::TempDir& dir) {
         const std::filesystem::path shipped(KNOCKABOUT_CONTENT_DIR);
         if (folder == ContentFolder::ScratchBesideShipped) {
-            for (const char* entry : {"project.json", "anim", "prefabs", "fonts", "sprites", "Resources"}) {
+            for (const char* entry :
+                 {"project.json", "anim", "prefabs", "fonts", "sprites", "sounds", "Resources"}) {
                 if (std::filesystem::exists(shipped / entry)) {
                     std::filesystem::create_symlink(shipped / entry, dir.Path() / entry);
                 }

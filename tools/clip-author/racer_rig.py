@@ -1,6 +1,7 @@
 """Writes the racer rig: content/prefabs/racer.prefab.json (bones, primitive meshes, ten skins as
 head/body pairs), its materials, the player and opponent model prefabs with their skin changers,
-and the gallery demo scene. Run it from anywhere: python3 tools/clip-author/racer_rig.py"""
+the third-person model
+prefab and the gallery demo scene. Run it from anywhere: python3 tools/clip-author/racer_rig.py"""
 import json, os
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'content')
 MAT = 'prefabs/racer/materials'
@@ -164,6 +165,28 @@ racer = {'object': {
     ],
     'children': [hips]}}
 write('prefabs/racer.prefab.json', racer)
+
+# The third-person character's model: the same rig under the third-person animator, with biped IK
+# for the wall-run upright pull. The scene points `characterController` at its controller.
+ARM = 'Hips/Spine/Chest/{0}Shoulder/{0}UpperArm'
+def ik_bones(side):
+    arm = 'model/' + ARM.format(side)
+    return {f'_{side.lower()}UpperArm': {'ref': arm}, f'_{side.lower()}Forearm': {'ref': f'{arm}/{side}LowerArm'},
+            f'_{side.lower()}Hand': {'ref': f'{arm}/{side}LowerArm/{side}Hand'}}
+ik = {'_body': {'ref': 'model/Hips'}}
+ik.update(ik_bones('Left'))
+ik.update(ik_bones('Right'))
+write('prefabs/thirdperson-model.prefab.json', {'object': {
+    'id': 'model', 'name': 'ThirdPersonModel',
+    'components': [
+        {'type': 'engine.Animator', 'fields': {
+            '_controller': {'asset': 'anim/thirdperson.controller.json'},
+            '_leftFoot': {'ref': 'model/' + FOOT.format('Left')},
+            '_rightFoot': {'ref': 'model/' + FOOT.format('Right')}}},
+        {'type': 'engine.BodyIK', 'fields': ik},
+        {'type': 'MyCharAnimIK'},
+    ],
+    'children': [hips]}})
 
 HEAD = 'Hips/Spine/Chest/Neck/Head/Skin{}Head'
 BODY = 'Hips/Spine/Chest/Skin{}Body'

@@ -17,6 +17,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 LEVELS = os.path.join(ROOT, "content", "scenes", "levels")
 COURSE = "prefabs/course/"
 TRACK_WIDTH = 8.0
+SHOP_SCENE = "scenes/shop.scene.json"
 
 
 def ref(path, component=None):
@@ -146,9 +147,22 @@ class Course:
 
 # Parts every level shares ---------------------------------------------------------------------
 
+def shop_entry():
+    """The way into the shop from the pre-race screen: the overrides that make the pre-race prefab's
+    SHOP button call StoreOpener.IntoStore, and that opener. The button and the Coins balance beside
+    it are laid out in prefabs/ui/pre-race-ui.prefab.json; the win screen's balance in
+    prefabs/ui/end-screens.prefab.json."""
+    overrides = {"ShopButton:engine.Button": {"_onClick": [
+        {"target": ref("storeOpener", "StoreOpener"), "method": "IntoStore"}]}}
+    opener = {"id": "storeOpener", "name": "StoreOpener", "components": [
+        {"type": "StoreOpener", "fields": {"_shopScene": SHOP_SCENE}}]}
+    return overrides, opener
+
+
 def ui_objects(number, coins):
-    """The start gate and the three canvases; `number`: the level's caption number, `coins`: the
-    win screen's reward."""
+    """The start gate, the three canvases and the shop's entry; `number`: the level's caption
+    number, `coins`: the win screen's reward."""
+    shop_overrides, shop_opener = shop_entry()
     return [
         {"id": "startGame", "name": "StartGame", "components": [{"type": "StartGame", "fields": {
             "_closedUI": [ref("preRaceUI")], "_openedUI": [ref("raceUI")],
@@ -156,10 +170,13 @@ def ui_objects(number, coins):
         {"prefab": "prefabs/ui/pre-race-ui.prefab.json", "id": "preRaceUI", "name": "PreRaceUI", "overrides": {
             "LevelPanel:LevelShow": {"_location": 1, "_level": number},
             "StartButton:engine.Button": {"_onClick": [
-                {"target": ref("startGame", "StartGame"), "method": "StartLevel"}]}}},
+                {"target": ref("startGame", "StartGame"), "method": "StartLevel"}]},
+            **shop_overrides}},
+        shop_opener,
         {"prefab": "prefabs/ui/race-ui.prefab.json", "id": "raceUI", "name": "RaceUI"},
         {"prefab": "prefabs/ui/end-screens.prefab.json", "id": "screens", "name": "EndScreens",
          "overrides": {"Win/Coins:EndScreenFillCoins": {"_coinsPerLevel": coins}}},
+        {"prefab": "prefabs/ui/pause-menu.prefab.json", "id": "pauseMenu", "name": "PauseMenu"},
     ]
 
 
@@ -178,7 +195,8 @@ def finish_objects(course):
         {"id": "camera", "name": "LevelCamera", "position": [0, 7, -9], "rotation": [28, 0, 0], "components": [
             {"type": "engine.Camera", "fields": {"_fieldOfView": 60}},
             {"type": "engine.FollowCamera", "fields": {"_follow": ref("player/Body"), "_offset": [0, 7, -9],
-                                                       "_damping": 0.25}}]},
+                                                       "_damping": 0.25}},
+            {"type": "engine.AudioListener"}]},
         {"id": "cameraTarget", "name": "FinishCameraTarget", "position": rounded([x, top + 1, finish_z + 2])},
         {"id": "effects", "name": "FinishEffects", "position": rounded([x, top, finish_z]), "components": [
             {"type": "FinishEffects", "fields": {"_effects": [ref("finish/Confetti")],
@@ -229,12 +247,18 @@ def racers(opponents):
     return objects
 
 
+def music(world):
+    return {"id": "music", "name": "Music", "components": [
+        {"type": "Rework.LevelMusic", "fields": {"_music": f"sounds/music-{world}.wav"}}]}
+
+
 def build(number, plan, opponents, coins):
     name = f"level{number}"
     course = Course()
     plan(course)
     tail = finish_objects(course)
-    objects = ui_objects(number, coins) + start_objects() + course.objects + [navigation(course)]
+    objects = ui_objects(number, coins) + [music(plan.__name__)] + start_objects() + course.objects
+    objects += [navigation(course)]
     objects += hazard_objects(course) + tail + racers(opponents)
     path = os.path.join(LEVELS, name + ".scene.json")
     with open(path, "w") as f:

@@ -20,6 +20,7 @@ bool MapKey(SDL_Keycode code, Key& key) {
             key = Key::Space;
             return true;
         case SDLK_ESCAPE:
+        case SDLK_AC_BACK:  // a phone's Back
             key = Key::Escape;
             return true;
         case SDLK_RETURN:
@@ -48,6 +49,12 @@ bool MapKey(SDL_Keycode code, Key& key) {
             return true;
         case SDLK_w:
             key = Key::W;
+            return true;
+        case SDLK_c:
+            key = Key::C;
+            return true;
+        case SDLK_LSHIFT:
+            key = Key::LeftShift;
             return true;
         default:
             return false;

@@ -351,7 +351,7 @@ void GlRenderer::RenderFrame(const FrameInput& frame) {
             const Vector3 eye = centre - (lightRotation * Vector3::Forward()) * 60.0f;
             lightViewProj =
                 Matrix4x4::Orthographic(-35, 35, -35, 35, 0.5f, 140) * Matrix4x4::View(eye, lightRotation);
-            if (frame.light->Shadows()) {
+            if (frame.shadows && frame.light->Shadows()) {
                 DrawShadowMap(frame, lightViewProj);
             }
         }
@@ -416,7 +416,7 @@ void GlRenderer::DrawMeshes(const FrameInput& frame, const Matrix4x4& viewProj,
     SetVec3(p, "uLightDir", dir.x, dir.y, dir.z);
     const Color lightColor = light != nullptr ? light->GetColor() * light->Intensity() : Color::Black();
     SetColor3(p, "uLightColor", lightColor);
-    glUniform1i(Uniform(p, "uShadows"), light != nullptr && light->Shadows() ? 1 : 0);
+    glUniform1i(Uniform(p, "uShadows"), light != nullptr && frame.shadows && light->Shadows() ? 1 : 0);
     glUniform1f(Uniform(p, "uShadowStrength"), light != nullptr ? light->ShadowStrength() : 0.0f);
     glUniform1i(Uniform(p, "uTexture"), 0);
     glUniform1i(Uniform(p, "uShadowMap"), 1);
@@ -447,8 +447,11 @@ void GlRenderer::DrawParticles(const FrameInput& frame, const Matrix4x4& viewPro
     const Vector3 right = cam.Right();
     const Vector3 up = cam.Up();
     std::vector<float> vertices;
+    const std::size_t stride = static_cast<std::size_t>(std::max(1, frame.particleStride));
     for (const ParticleSystem* system : *frame.particles) {
-        for (const Particle& particle : system->Particles()) {
+        const std::vector<Particle>& particles = system->Particles();
+        for (std::size_t i = 0; i < particles.size(); i += stride) {
+            const Particle& particle = particles[i];
             const Vector3 r = right * (particle.size * 0.5f);
             const Vector3 u = up * (particle.size * 0.5f);
             const Vector3 corners[4] = {particle.position - r - u, particle.position + r - u,

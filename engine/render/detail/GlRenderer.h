@@ -21,6 +21,10 @@ struct FrameInput {
     int height = 0;
     const Camera* camera = nullptr;
     const Light* light = nullptr;
+    /// Shadows where the light casts them (graphics quality).
+    bool shadows = true;
+    /// Every n-th particle is drawn (graphics quality); 1 draws all.
+    int particleStride = 1;
     RenderSettings::Values settings;
     const std::vector<MeshRenderer*>* renderers = nullptr;
     const std::vector<ParticleSystem*>* particles = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/assets/JsonDocument.h"
 #include "engine/assets/ProjectSettings.h"
+#include "engine/core/FileRead.h"
 #include "tests/engine/assets/AssetsTestSupport.h"
 
 // The asset database (paths, caching, loaders), methods called by name and project settings.
@@ -28,6 +29,24 @@ TEST_F(Assets, PathsThatLeaveTheContentFolderAreRefused) {
     }
     EXPECT_NE(assets.Load("data/in.asset.json").asset, nullptr);
     EXPECT_NE(assets.Load("data/../data/in.asset.json").asset, nullptr);
+}
+
+TEST_F(Assets, FilesThatAreFoldersOrTooLargeAreRefusedByName) {
+    std::filesystem::create_directories(Content() / "data/folder.asset.json");
+    WriteFile("data/big.asset.json",
+              R"({"type": "Test.Data", "fields": {"_value": 1}})" + std::string(MaxContentFileBytes, ' '));
+    WriteFile("data/fits.asset.json", R"({"type": "Test.Data", "fields": {"_value": 1}})");
+    AssetDatabase& assets = GetEngine().Assets();
+    for (const auto& [path, reason] : std::vector<std::pair<std::string, std::string>>{
+             {"data/folder.asset.json", "data/folder.asset.json: is a folder"},
+             {"data/big.asset.json", "data/big.asset.json: " + std::to_string(MaxContentFileBytes + 46) +
+                                         " bytes, more than the limit"},
+             {"data/none.asset.json", "data/none.asset.json: file not found in the content folder"}}) {
+        const auto result = assets.Load(path);
+        EXPECT_EQ(result.asset, nullptr);
+        EXPECT_NE(result.error.find(reason), std::string::npos) << result.error;
+    }
+    EXPECT_NE(assets.Load("data/fits.asset.json").asset, nullptr);
 }
 
 TEST_F(Assets, OneInstancePerFileUntilCleared) {
@@ -219,6 +238,8 @@ TEST_F(Project, MalformedFileGivesDefaultsAndSaysWhy) {
              {R"({"fixedTimestep": 0.00001})", "fixedTimestep"},
              {R"({"layer": ["Default", "Player"]})", "unknown key 'layer'"},
              {R"({"gravity": [0, -9]})", "gravity"},
+             {R"({"gravity": [0, -1e308, 0]})", "'gravity[1]' must be within"},
+             {R"({"gravity": [1e30, 0, 0]})", "'gravity[0]' must be within"},
              {"{\"layers\": [\n", "project.json:2:"}}) {
         std::string error;
         const ProjectSettings settings = LoadWith(text, error);

@@ -232,8 +232,7 @@ TEST_F(SceneLoading, AFolderIsNotASceneFile) {
     WriteFile("scenes/folder/x.scene.json", SceneOf({}));
     auto operation = Load("scenes/folder");
     EXPECT_TRUE(operation->Failed());
-    EXPECT_NE(operation->Error().find("scenes/folder: file not found"), std::string::npos)
-        << operation->Error();
+    EXPECT_NE(operation->Error().find("scenes/folder: is a folder"), std::string::npos) << operation->Error();
 }
 
 // With the wall clock a load takes effect at the end of the first frame after its worker is done.

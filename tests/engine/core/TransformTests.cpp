@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -118,6 +123,72 @@ TEST_F(TransformTest, ObjectsCreatedUnderAParentJoinItsScene) {
     GameObject& made = second.CreateObject("Made", &_parent.GetGameObject());
     EXPECT_EQ(made.GetScene(), &GetScene());
     EXPECT_EQ(made.Parent(), &_parent.GetGameObject());
+}
+
+// The world pose composed from the local values up the chain on every call, as a reference for the
+// cached one (the same arithmetic, so the two must agree to the bit).
+struct Pose {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+};
+Pose ComposedPose(const Transform& t) {
+    if (t.Parent() == nullptr) {
+        return {t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
+    }
+    const Pose p = ComposedPose(*t.Parent());
+    return {p.position + p.rotation * Vector3::Scale(p.scale, t.LocalPosition()),
+            p.rotation * t.LocalRotation(), Vector3::Scale(p.scale, t.LocalScale())};
+}
+
+// Exact components (the operators == of the math types are approximate).
+std::array<float, 3> Exact(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+std::array<float, 4> Exact(Quaternion q) {
+    return {q.x, q.y, q.z, q.w};
+}
+
+TEST_F(TransformTest, CachedWorldPosesFollowEveryChangeUpTheChain) {
+    Transform& grandchild = CreateObject("Grandchild", &_child.GetGameObject()).GetTransform();
+    grandchild.SetLocalPosition({0, 1, 0.5f});
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"root moved",
+         [&] {
+             _parent.SetLocalPosition({-3, 1, 7});
+         }},
+        {"root turned",
+         [&] {
+             _parent.Rotate({10, 20, 30});
+         }},
+        {"root scaled",
+         [&] {
+             _parent.SetLocalScale({1, 0.5f, 3});
+         }},
+        {"middle placed in world space",
+         [&] {
+             _child.SetPositionAndRotation({5, 5, 5}, Quaternion::Euler(0, 30, 0));
+         }},
+        {"middle moved to another parent", [&] { _child.SetParent(&_other, false); }},
+        {"new parent moved",
+         [&] {
+             _other.Translate({0, 2, 0});
+         }},
+        {"middle moved back keeping its pose", [&] { _child.SetParent(&_parent); }},
+        {"grandchild to the root", [&] { grandchild.SetParent(nullptr, false); }},
+        {"grandchild back under the middle", [&] { grandchild.SetParent(&_child, false); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        (void)grandchild.Position();  // the cache is filled before each change
+        change();
+        for (const Transform* t : {&_parent, &_child, &_other, &grandchild}) {
+            const Pose expected = ComposedPose(*t);
+            EXPECT_EQ(Exact(t->Position()), Exact(expected.position)) << t->GetGameObject().Name();
+            EXPECT_EQ(Exact(t->Rotation()), Exact(expected.rotation)) << t->GetGameObject().Name();
+            EXPECT_EQ(Exact(t->LossyScale()), Exact(expected.scale)) << t->GetGameObject().Name();
+        }
+    }
 }
 
 }  // namespace

@@ -144,7 +144,20 @@ TEST(NavMeshFileTests, RoundTripsAndRejectsDamagedFiles) {
     EXPECT_NE(ReadNavMeshFile(path, read).find("truncated"), std::string::npos);
     std::ofstream(dir.File("b.navmesh.bin")) << "{\"not\": \"a mesh\"}";
     EXPECT_NE(ReadNavMeshFile(dir.File("b.navmesh.bin"), read).find("not a baked"), std::string::npos);
-    EXPECT_NE(ReadNavMeshFile(dir.File("missing.bin"), read).find("cannot open"), std::string::npos);
+    EXPECT_NE(ReadNavMeshFile(dir.File("missing.bin"), read).find("not found"), std::string::npos);
+    EXPECT_NE(ReadNavMeshFile(dir.Path().string(), read).find("is a folder"), std::string::npos);
+
+    // Tile bytes flipped behind an intact header.
+    ASSERT_EQ(WriteNavMeshFile(path, written), "");
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        const auto middle = static_cast<std::streamoff>(std::filesystem::file_size(path) / 2);
+        file.seekg(middle);
+        const char byte = static_cast<char>(file.get());
+        file.seekp(middle);
+        file.put(static_cast<char>(~byte));
+    }
+    EXPECT_NE(ReadNavMeshFile(path, read).find("checksum mismatch"), std::string::npos);
 
     std::string error;
     std::vector<std::uint8_t> garbage(200, 7);

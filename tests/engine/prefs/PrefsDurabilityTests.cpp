@@ -29,7 +29,7 @@ using testing::TempDir;
     }
     for (int value = store->GetInt("counter") + 1;; ++value) {
         store->SetInt("counter", value);
-        if (store->GetInt("counter", -1) != value) {
+        if (!store->Saving()) {
             _exit(2);  // the write failed; reporting it would be a lie
         }
         if (write(reportFd, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) {

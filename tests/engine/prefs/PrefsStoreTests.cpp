@@ -139,7 +139,7 @@ TEST(PrefsStore, EditedValuesThatAreNotIntsReadAsDefault) {
     EXPECT_EQ(store->GetInt("big"), 3);
 }
 
-TEST(PrefsStore, FailedWriteIsLoggedAndStoreStaysUsable) {
+TEST(PrefsStore, FailedWriteIsLoggedAndKeptUntilAWriteSucceeds) {
     TempDir dir;
     std::string path = dir.File("prefs.db");
     auto store = PrefsStore::OpenFile(path);
@@ -156,15 +156,44 @@ TEST(PrefsStore, FailedWriteIsLoggedAndStoreStaysUsable) {
     EXPECT_TRUE(log.Contains("disk is full", LogLevel::Error));
     store->DeleteKey("before");
     EXPECT_TRUE(log.Contains("'before'", LogLevel::Error));
-    store->DeleteAll();
-    EXPECT_EQ(log.Lines().size(), 3u);
-
-    EXPECT_FALSE(store->HasKey("blocked"));
-    EXPECT_EQ(store->GetInt("before"), 1);
+    EXPECT_FALSE(store->HasKey("before"));
+    EXPECT_EQ(store->GetInt("blocked"), 2);
+    EXPECT_FALSE(store->Saving());
+    EXPECT_EQ(PrefsStore::OpenFile(path)->GetInt("before"), 1);  // the file is as it was
 
     ExecSql(path, "DROP TRIGGER refuseInsert; DROP TRIGGER refuseDelete;");
-    store->SetInt("blocked", 2);
-    EXPECT_EQ(PrefsStore::OpenFile(path)->GetInt("blocked"), 2);
+    store->SetInt("after", 3);
+    EXPECT_TRUE(store->Saving());
+    auto reopened = PrefsStore::OpenFile(path);
+    EXPECT_EQ(reopened->GetInt("blocked"), 2);
+    EXPECT_EQ(reopened->GetInt("after"), 3);
+    EXPECT_FALSE(reopened->HasKey("before"));
+}
+
+TEST(PrefsStore, DeletingByPrefixRemovesStoredAndPendingKeysOnly) {
+    TempDir dir;
+    std::string path = dir.File("prefs.db");
+    auto store = PrefsStore::OpenFile(path);
+    store->SetInt("Skin_0", 1);
+    store->SetInt("Skin_12", 1);
+    store->SetInt("Skin", 4);
+    store->SetInt("PlayerSkin", 3);
+    // A write that fails stays pending; the prefix deletion must reach it too.
+    ExecSql(path,
+            "CREATE TRIGGER refuseInsert BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'full'); END;");
+    LogCapture log;
+    store->SetInt("Skin_5", 1);
+    ExecSql(path, "DROP TRIGGER refuseInsert;");
+
+    store->DeleteKeysStartingWith("Skin_");
+    EXPECT_TRUE(store->Saving());
+    auto reopened = PrefsStore::OpenFile(path);
+    for (const char* gone : {"Skin_0", "Skin_12", "Skin_5"}) {
+        EXPECT_FALSE(store->HasKey(gone)) << gone;
+        EXPECT_FALSE(reopened->HasKey(gone)) << gone;
+    }
+    EXPECT_EQ(reopened->GetInt("Skin"), 4);
+    EXPECT_EQ(reopened->GetInt("PlayerSkin"), 3);
 }
 
 }  // namespace

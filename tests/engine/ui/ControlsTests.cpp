@@ -129,6 +129,35 @@ TEST_F(ControlsTest, AHorizontalScrollViewStaysWithinItsContent) {
     EXPECT_FLOAT_EQ(content.CanvasRect().x, 340 - 150);
 }
 
+TEST_F(ControlsTest, AFlickedScrollViewGlidesOnSlowsDownAndAPressStopsIt) {
+    RectTransform& viewport = Target("Viewport", {0, 0}, {400, 200});
+    RectTransform& content = Rect("Content", {0, 0}, {4000, 200}, &viewport.GetGameObject(), {0, 0.5f});
+    content.SetPivot({0, 0.5f});
+    ScrollRect& scroll = viewport.GetGameObject().AddComponent<ScrollRect>();
+    scroll.SetParts(&content, nullptr);
+    Down(1, {700, 960});
+    for (float x = 660; x >= 460; x -= 40) {
+        Drag(1, {x, 960});  // 40 units a frame: 2400 a second to the left
+    }
+    Up(1, {460, 960});
+    const float released = scroll.HorizontalNormalizedPosition();
+    EXPECT_GT(scroll.Velocity(), 1000);
+    StepFrames(10);
+    const float glided = scroll.HorizontalNormalizedPosition();
+    EXPECT_GT(glided, released) << "the content glides on after the finger left";
+    const float slower = scroll.Velocity();
+    EXPECT_LT(slower, 2400);
+    StepFrames(5);
+    EXPECT_LT(scroll.Velocity(), slower) << "and slows down";
+    Down(2, {600, 960});
+    const float stopped = scroll.HorizontalNormalizedPosition();
+    StepFrames(5);
+    EXPECT_FLOAT_EQ(scroll.HorizontalNormalizedPosition(), stopped) << "a press stops it";
+    Up(2, {600, 960});
+    StepFrames(600);
+    EXPECT_LE(scroll.HorizontalNormalizedPosition(), 1);
+}
+
 TEST_F(ControlsTest, BoundCallsRunByNameAndMissingOnesAreLogged) {
     GetEngine().Types().Register<CallTarget>("Test.CallTarget");
     CallTarget& target = CreateObject("Target").AddComponent<CallTarget>();

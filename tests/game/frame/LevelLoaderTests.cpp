@@ -144,6 +144,20 @@ TEST_F(LevelLoaderTest, NextLevelUnloadsTheCurrentOneAndWrapsAfterTheLast) {
     EXPECT_EQ(Prefs::GetInt("level_index", -1), 0);
 }
 
+TEST_F(LevelLoaderTest, AWonLevelIsBankedAsTheNextOneWithoutLoadingIt) {
+    StartEngine();
+    Prefs::SetInt("level_index", 2);
+    LevelLoader& loader = Boot();
+    loader.StoreNextLevelIndex();
+    EXPECT_EQ(Prefs::GetInt("level_index", -1), 0) << "after the last level the first";
+    EXPECT_EQ(loader.CurrentLevelIndex(), 2);
+    EXPECT_EQ(_events, (std::vector<std::string>{"loading", "loaded"})) << "nothing loads";
+    loader.StartNextLevel();
+    WaitForLoaded();
+    EXPECT_EQ(ActiveScene(), "level1");
+    EXPECT_EQ(Prefs::GetInt("level_index", -1), 0);
+}
+
 TEST_F(LevelLoaderTest, ASceneOutsideTheListKeepsTheIndexAndRestartReloadsThatScene) {
     LevelLoader& loader = Boot();
     loader.StartLevel(1);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/puppet/PuppetController.h"
 #include "engine/render/FollowCamera.h"
 #include "engine/ui/Text.h"
@@ -78,6 +79,8 @@ TEST_F(RaceOutcomeTests, ThePlayerFirstThroughTheFinishWins) {
     EXPECT_TRUE(Outcome().FinishedOnce());
     EXPECT_EQ(Reported(), std::vector<ProgressionStatus>{ProgressionStatus::Complete});
     EXPECT_EQ(engine::AnalyticsSdk::Get().ProgressionEvents().back().progression02, "level_2");
+    EXPECT_EQ(engine::Prefs::GetInt("level_index", -1), 0)
+        << "the win banks the next level (after the last, the first)";
     EXPECT_EQ(Shown(), Calls{"win"});
     EXPECT_TRUE(ScreenPlays("WinScreenShow"));
     EXPECT_EQ(Label(), "1st");
@@ -105,6 +108,7 @@ TEST_F(RaceOutcomeTests, AnOpponentFirstThroughTheFinishBeatsEveryoneElse) {
     StepFrames(1);
 
     EXPECT_EQ(Reported(), std::vector<ProgressionStatus>{ProgressionStatus::Fail});
+    EXPECT_EQ(engine::Prefs::GetInt("level_index", -1), 1) << "a loss keeps the current level";
     EXPECT_EQ(Shown(), Calls{"lose"});
     EXPECT_TRUE(Plays("enemy1", "VictoryAnimation"));
     EXPECT_EQ(Puppet("enemy1").Mode(), engine::PuppetMode::Kinematic);

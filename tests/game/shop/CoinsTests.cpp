@@ -99,43 +99,35 @@ TEST_F(CoinsTest, BuyingComparesWithTheBalanceLastRead) {
     EXPECT_EQ(Label(wallet), "20");
 }
 
-TEST_F(CoinsTest, TheRewardCountsUpFromTheFirstShownFrameThenIsPaidOnce) {
+TEST_F(CoinsTest, TheRewardIsBankedWhenTheScreenShowsThenOnlyTheLabelCountsUp) {
     Prefs::SetInt("PlayerCoins", 40);
     // 600 coins per second at 60 frames per second is 10 a step; the first shown frame steps twice
-    // (at its start and at its end), each later frame once, so 95 is passed with 100 in frame 9.
+    // (at its start and at its end), each later frame once.
     engine::GameObject& screen = Screen(95, 600);
     StepFrames(5);
     EXPECT_EQ(Count(screen), "authored") << "hidden screens do not count";
+    EXPECT_TRUE(Income().empty());
     screen.SetActive(true);
     StepFrames(1);
+    EXPECT_EQ(Income(), std::vector<float>{95}) << "the whole reward, reported once, at once";
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 135);
     EXPECT_EQ(Count(screen), "+ 20");
     StepFrames(4);
     EXPECT_EQ(Count(screen), "+ 60");
+    EXPECT_FALSE(screen.GetComponent<EndScreenFillCoins>()->CountFinished());
     StepFrames(4);
-    EXPECT_EQ(Count(screen), "+ 100");
-    EXPECT_TRUE(Income().empty()) << "nothing is paid while counting";
+    EXPECT_EQ(Count(screen), "+ 95") << "the count stops at the reward";
     StepFrames(1);
-    EXPECT_EQ(Income(), std::vector<float>{100}) << "the reward paid is the number shown last";
-    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 140);
+    EXPECT_TRUE(screen.GetComponent<EndScreenFillCoins>()->CountFinished());
 
     screen.SetActive(false);
     screen.SetActive(true);
     StepFrames(20);
     EXPECT_EQ(Income().size(), 1u) << "paid once per component";
-    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 140);
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 135);
 }
 
-TEST_F(CoinsTest, ALastIncrementPastTheRewardPaysMore) {
-    // 573 coins per second is 9.55 a frame: 95.5 after ten frames, then 105.05.
-    engine::GameObject& screen = Screen(100, 573);
-    screen.SetActive(true);
-    StepFrames(15);
-    EXPECT_EQ(Count(screen), "+ 105");
-    EXPECT_EQ(Income(), std::vector<float>{105});
-    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 105);
-}
-
-TEST_F(CoinsTest, ZeroRewardPaysZeroAtOnceAndZeroSpeedNeverPays) {
+TEST_F(CoinsTest, ZeroRewardPaysZeroAndZeroSpeedShowsTheWholeRewardAtOnce) {
     Prefs::SetInt("PlayerCoins", 7);
     engine::GameObject& none = Screen(0, 50);
     none.SetActive(true);
@@ -144,22 +136,22 @@ TEST_F(CoinsTest, ZeroRewardPaysZeroAtOnceAndZeroSpeedNeverPays) {
     EXPECT_EQ(Count(none), "authored") << "the label is never touched";
     EXPECT_EQ(Prefs::GetInt("PlayerCoins", -1), 7);
 
-    engine::GameObject& stuck = Screen(10, 0);
-    stuck.SetActive(true);
-    StepFrames(120);
-    EXPECT_EQ(Count(stuck), "+ 0");
-    EXPECT_EQ(Income().size(), 1u);
-    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 7);
+    engine::GameObject& still = Screen(10, 0);
+    still.SetActive(true);
+    StepFrames(2);
+    EXPECT_EQ(Count(still), "+ 10");
+    EXPECT_EQ(Income(), (std::vector<float>{0, 10}));
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 17);
 }
 
-TEST_F(CoinsTest, LeavingWhileCountingPaysNothing) {
+TEST_F(CoinsTest, LeavingWhileCountingKeepsTheReward) {
     engine::GameObject& screen = Screen(1000, 600);
     screen.SetActive(true);
     StepFrames(3);
     engine::Destroy(screen);
     StepFrames(200);
-    EXPECT_TRUE(Income().empty());
-    EXPECT_FALSE(Prefs::HasKey("PlayerCoins"));
+    EXPECT_EQ(Income(), std::vector<float>{1000});
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins", -1), 1000);
 }
 
 TEST_F(CoinsTest, LargeBalancesKeepEveryCoin) {

@@ -6,8 +6,10 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/AnalyticsSdk.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/frame/LevelLoader.h"
 #include "game/shop/FinishScreenShow.h"
 #include "tests/support/GameContentFixture.h"
@@ -24,7 +26,10 @@ std::string EndScreens(const std::string& marker) {
         "_nextButton": {"ref": "win/Next", "component": "engine.Button"},
         "_restartButton": {"ref": "lose/Restart", "component": "engine.Button"}}}],
       "children": [
-        {"id": "win", "active": false, "children": [{"name": "Next", "components": [{"type": "engine.Button"}]}]},
+        {"id": "win", "active": false, "children": [{"name": "Next", "components": [{"type": "engine.Button"}]},
+          {"name": "Coins", "components": [{"type": "EndScreenFillCoins",
+            "fields": {"_coinsPerLevel": 500, "_speedFillingCoinsPerSecond": 60}},
+            {"type": "engine.Text", "fields": {"_text": "+ 0"}}]}]},
         {"id": "lose", "active": false, "children": [{"name": "Restart", "components": [{"type": "engine.Button"}]}]}]}]})";
 }
 
@@ -108,6 +113,26 @@ TEST_F(FinishScreenShowTest, NextGoesOnAndRestartReplaysTheLevel) {
     WaitFor("level2");
     EXPECT_FALSE(Screens()->FindChild("lose")->ActiveSelf()) << "a fresh copy of the level";
     EXPECT_EQ(engine::Prefs::GetInt(LevelLoader::LevelIndexPref), 1);
+}
+
+TEST_F(FinishScreenShowTest, NextDuringTheCountShowsTheWholeRewardAlreadyBanked) {
+    engine::AnalyticsSdk::Get().Initialize();
+    engine::Prefs::SetInt("PlayerCoins", 25);
+    BootInto("level1");
+    Show().ShowWinScreen();
+    StepFrames(3);
+    engine::Text& count = *Screens()->FindChild("win/Coins")->GetComponent<engine::Text>();
+    EXPECT_EQ(count.GetText(), "+ 4");
+    EXPECT_EQ(engine::Prefs::GetInt("PlayerCoins"), 525) << "banked before the count-up";
+    Button("win/Next").Press();
+    EXPECT_EQ(count.GetText(), "+ 500");
+    WaitFor("level2");
+    EXPECT_EQ(engine::Prefs::GetInt("PlayerCoins"), 525);
+    int income = 0;
+    for (const auto& event : engine::AnalyticsSdk::Get().ResourceEvents()) {
+        income += event.flowType == engine::ResourceFlowType::Source ? 1 : 0;
+    }
+    EXPECT_EQ(income, 1) << "the income is reported once";
 }
 
 TEST_F(FinishScreenShowTest, ButtonsAreConnectedAtTheFirstStartOnly) {

@@ -1,0 +1,261 @@
+#include "engine/audio/AudioService.h"
+
+#include <algorithm>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Reflection.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/detail/AudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+namespace {
+
+std::size_t GroupIndex(AudioGroup group) {
+    return group == AudioGroup::Music ? 1 : 0;
+}
+
+}  // namespace
+
+struct AudioService::OneShot {
+    unsigned voice;
+    AudioGroup group;
+    float volume;
+    detail::VoiceSettings settings;
+};
+
+AudioService::AudioService(Engine& engine) : _engine(&engine) {}
+
+AudioService::~AudioService() {
+    Close();
+}
+
+AudioService& AudioService::Get() {
+    return Engine::Current().GetService<AudioService>();
+}
+
+bool AudioService::Open(AudioOutput output, std::string& error) {
+    Close();
+    _device = detail::AudioDevice::Open(output, error);
+    if (!_device) {
+        return output == AudioOutput::None;
+    }
+    if (!_musicPath.empty()) {
+        StartMusicVoice();
+    }
+    return true;
+}
+
+void AudioService::Close() {
+    for (AudioSource* source : _sources) {
+        source->ForgetVoice();
+    }
+    _oneShots.clear();
+    _device.reset();
+    _effectsPaused = false;
+}
+
+AudioOutput AudioService::Output() const {
+    return _device ? _device->Output() : AudioOutput::None;
+}
+
+void AudioService::RenderLoopback(std::size_t frames, std::vector<float>& out) {
+    if (_device) {
+        _device->Render(frames, out);
+    } else {
+        out.assign(frames * 2, 0.0f);
+    }
+}
+
+void AudioService::SetVolume(AudioGroup group, float volume) {
+    _volumes[GroupIndex(group)] = std::clamp(volume, 0.0f, 1.0f);
+}
+
+float AudioService::Volume(AudioGroup group) const {
+    return _volumes[GroupIndex(group)];
+}
+
+void AudioService::Record(const AudioClip* clip, AudioGroup group, bool spatial, Vector3 position) {
+    _played.push_back({clip != nullptr ? clip->Path() : std::string(), group, spatial, position,
+                       _engine->GetTime().frameCount});
+}
+
+void AudioService::PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 position, AudioGroup group,
+                               float volume, bool spatial) {
+    if (!clip) {
+        return;
+    }
+    Record(clip.get(), group, spatial, position);
+    if (!_device) {
+        return;
+    }
+    if (_oneShots.size() >= MaxOneShots) {
+        _device->DestroyVoice(_oneShots.front().voice);
+        _oneShots.erase(_oneShots.begin());
+    }
+    const unsigned voice = _device->CreateVoice();
+    if (voice == 0) {
+        return;
+    }
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    detail::VoiceSettings settings;
+    settings.gain = volume * Volume(group);
+    settings.spatial = spatial;
+    settings.position = position;
+    _device->Start(voice, clip, settings);
+    _oneShots.push_back({voice, group, volume, settings});
+}
+
+bool AudioService::PlayMusic(const std::string& path, bool loop, std::string& error) {
+    if (!_engine->Assets().Exists(path)) {
+        error = "no music file " + path + " in the content folder";
+        return false;
+    }
+    const std::string previous = _musicPath;
+    _musicPath = AssetDatabase::NormalPath(path);
+    _musicLoop = loop;
+    if (_device && !_device->StartMusic(_engine->Assets().ContentDir() + "/" + _musicPath, loop,
+                                        Volume(AudioGroup::Music), error)) {
+        _musicPath = previous;
+        return false;
+    }
+    return true;
+}
+
+void AudioService::StartMusicVoice() {
+    std::string error;
+    if (!_device->StartMusic(_engine->Assets().ContentDir() + "/" + _musicPath, _musicLoop,
+                             Volume(AudioGroup::Music), error)) {
+        Log::Warning("music: " + error);
+    }
+}
+
+void AudioService::StopMusic() {
+    _musicPath.clear();
+    if (_device) {
+        _device->StopMusic();
+    }
+}
+
+int AudioService::AudibleVoices() const {
+    return _device ? _device->AudibleVoices() : 0;
+}
+
+void AudioService::Add(AudioSource& source) {
+    if (std::find(_sources.begin(), _sources.end(), &source) == _sources.end()) {
+        _sources.push_back(&source);
+    }
+}
+
+void AudioService::Remove(AudioSource& source) {
+    std::erase(_sources, &source);
+}
+
+void AudioService::Add(AudioListener& listener) {
+    if (std::find(_listeners.begin(), _listeners.end(), &listener) == _listeners.end()) {
+        _listeners.push_back(&listener);
+    }
+}
+
+void AudioService::Remove(AudioListener& listener) {
+    std::erase(_listeners, &listener);
+}
+
+void AudioService::Update() {
+    if (!_device) {
+        return;
+    }
+    if (!_listeners.empty()) {
+        const Transform& t = _listeners.front()->GetTransform();
+        _device->SetListener(t.Position(), t.Forward(), t.Up());
+    } else {
+        _device->SetListener({}, Vector3::Forward(), Vector3::Up());
+    }
+    const bool pause = _engine->GetTime().timeScale <= 0;
+    std::erase_if(_oneShots, [&](const OneShot& shot) {
+        if (!_device->IsBusy(shot.voice)) {
+            _device->DestroyVoice(shot.voice);
+            return true;
+        }
+        detail::VoiceSettings settings = shot.settings;
+        settings.gain = shot.volume * Volume(shot.group);
+        _device->Apply(shot.voice, settings);
+        return false;
+    });
+    for (AudioSource* source : _sources) {
+        source->SyncVoice(*this);
+    }
+    if (pause != _effectsPaused) {
+        _effectsPaused = pause;
+        for (const OneShot& shot : _oneShots) {
+            _device->SetPaused(shot.voice, pause && shot.group == AudioGroup::Effects);
+        }
+        for (AudioSource* source : _sources) {
+            source->SetPausedVoice(*this, pause && source->Group() == AudioGroup::Effects);
+        }
+    }
+    _device->UpdateMusic(Volume(AudioGroup::Music));
+}
+
+std::shared_ptr<AudioClip> AudioService::LoadClip(const std::string& path) {
+    std::string error;
+    auto clip = _engine->Assets().LoadAs<AudioClip>(path, &error);
+    // One line per missing clip, not one per footstep.
+    if (!clip && _missingClips.insert(path).second) {
+        Log::Warning("sound " + path + " cannot be played: " + error);
+    }
+    return clip;
+}
+
+void Audio::PlayAt(const std::string& clip, Vector3 position, float volume) {
+    AudioService& service = AudioService::Get();
+    service.PlayOneShot(service.LoadClip(clip), position, AudioGroup::Effects, volume, true);
+}
+
+void Audio::Play2D(const std::string& clip, float volume) {
+    AudioService& service = AudioService::Get();
+    service.PlayOneShot(service.LoadClip(clip), {}, AudioGroup::Effects, volume, false);
+}
+
+void Audio::PlayMusic(const std::string& path) {
+    AudioService& service = AudioService::Get();
+    if (service.MusicPath() == AssetDatabase::NormalPath(path)) {
+        return;  // already playing: a restart of the level keeps the tune going
+    }
+    if (std::string error; !service.PlayMusic(path, true, error)) {
+        Log::Warning("music: " + error);
+    }
+}
+
+void Audio::SetVolume(AudioGroup group, float volume) {
+    AudioService::Get().SetVolume(group, volume);
+}
+
+float Audio::Volume(AudioGroup group) {
+    return AudioService::Get().Volume(group);
+}
+
+void InstallAudio(Engine& engine) {
+    TypeRegistry& types = engine.Types();
+    types.RegisterEnum<AudioGroup>("engine.AudioGroup",
+                                   {{"Effects", AudioGroup::Effects}, {"Music", AudioGroup::Music}});
+    types.Register<AudioSource>("engine.AudioSource");
+    types.Register<AudioListener>("engine.AudioListener");
+    engine.Assets().RegisterLoader(".wav",
+                                   [](AssetDatabase&, const std::string& path, const std::string& bytes) {
+                                       std::string error;
+                                       std::shared_ptr<AudioClip> clip = AudioClip::Decode(bytes, error);
+                                       if (!clip) {
+                                           throw ContentError(path + ": " + error);
+                                       }
+                                       return std::static_pointer_cast<Asset>(clip);
+                                   });
+    AudioService& audio = engine.GetService<AudioService>();
+    engine.OnPhase(FramePhase::AfterLateUpdate, [&audio] { audio.Update(); });
+}
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+
+class AudioClip;
+class AudioListener;
+class AudioSource;
+namespace detail {
+struct AudioDevice;
+}
+
+/// The volume groups every sound belongs to; each has its own volume (the player's settings).
+enum class AudioGroup { Effects, Music };
+
+/// Where the mix goes.
+enum class AudioOutput {
+    None,      ///< no device: nothing is heard (headless runs, tests that only check what played)
+    Default,   ///< the system's default sound output (windowed runs)
+    Loopback,  ///< mixed into memory on request by `RenderLoopback` (tests of the real mixer)
+};
+
+/// One sound as it was started, kept for tests and the race report whether or not a device plays it.
+struct PlayedSound {
+    std::string clip;  ///< the clip's content path, or "" for a clip built in code
+    AudioGroup group = AudioGroup::Effects;
+    bool spatial = false;
+    Vector3 position;
+    std::uint64_t frame = 0;  ///< the engine frame it started in
+};
+
+/// The sound of one engine on OpenAL: a listener that follows the live `AudioListener` (the
+/// camera), `AudioSource` components and fire-and-forget one-shots in 3D (inverse distance,
+/// clamped between a source's minimum and maximum distance), two volume groups and one streamed
+/// music track. Without an output device every call works and records what it started, and
+/// nothing is heard; headless runs stay that way. While the time scale is 0 effects pause and
+/// music plays on.
+class AudioService : public Service {
+public:
+    /// The loopback mix: stereo float frames at this rate.
+    static constexpr int LoopbackRate = 44100;
+    /// One-shots playing at once; a further one takes the place of the oldest.
+    static constexpr std::size_t MaxOneShots = 32;
+
+    explicit AudioService(Engine& engine);
+    ~AudioService() override;
+    AudioService(const AudioService&) = delete;
+    AudioService& operator=(const AudioService&) = delete;
+    /// The current engine's audio.
+    static AudioService& Get();
+
+    /// Opens `output` in place of the current one; false with `error` when it cannot, which
+    /// leaves the service silent. Sources already playing start again on the new output.
+    bool Open(AudioOutput output, std::string& error);
+    void Close();
+    AudioOutput Output() const;
+    /// Loopback output only: mixes the next `frames` stereo frames into `out` (2 floats each).
+    void RenderLoopback(std::size_t frames, std::vector<float>& out);
+
+    /// [Limit: 0..1, clamped] 1 by default.
+    void SetVolume(AudioGroup group, float volume);
+    float Volume(AudioGroup group) const;
+
+    /// Plays `clip` once at `position` (`spatial`) or unpositioned at `volume` [0..1] of its
+    /// group. A null clip plays nothing.
+    void PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 position, AudioGroup group, float volume,
+                     bool spatial);
+    /// Streams the WAV file at content path `path` in the music group, in place of any music
+    /// playing; false with `error` when the file cannot be played (then nothing changes). The
+    /// path is remembered without a device too.
+    bool PlayMusic(const std::string& path, bool loop, std::string& error);
+    void StopMusic();
+    /// The music playing (or that would play without a device); empty when none.
+    const std::string& MusicPath() const { return _musicPath; }
+
+    /// Every sound started on this engine, oldest first (one-shots and sources; not music).
+    const std::vector<PlayedSound>& Played() const { return _played; }
+    void ClearPlayed() { _played.clear(); }
+    /// Sounds audible on the output right now (0 without a device).
+    int AudibleVoices() const;
+
+    void Add(AudioSource& source);
+    void Remove(AudioSource& source);
+    void Add(AudioListener& listener);
+    void Remove(AudioListener& listener);
+
+    /// Called by AudioSource when it starts, so the start is recorded and heard.
+    void Record(const AudioClip* clip, AudioGroup group, bool spatial, Vector3 position);
+    /// The clip at content path `path`, or null (logged once per path) when it cannot be loaded.
+    std::shared_ptr<AudioClip> LoadClip(const std::string& path);
+    /// The device, or null without one (AudioSource uses it for its own voice).
+    detail::AudioDevice* Device() { return _device.get(); }
+    /// Follows the listener and the sources, refills the music and pauses effects at time scale 0;
+    /// the engine calls it after LateUpdate each frame.
+    void Update();
+
+private:
+    struct OneShot;
+    void StartMusicVoice();
+
+    Engine* _engine;
+    std::unique_ptr<detail::AudioDevice> _device;
+    std::array<float, 2> _volumes{1, 1};
+    std::vector<AudioSource*> _sources;
+    std::vector<AudioListener*> _listeners;
+    std::vector<OneShot> _oneShots;
+    std::vector<PlayedSound> _played;
+    std::unordered_set<std::string> _missingClips;
+    std::string _musicPath;
+    bool _musicLoop = true;
+    bool _effectsPaused = false;
+};
+
+/// The current engine's sound, for game code.
+class Audio {
+public:
+    /// Plays the clip at content path `clip` once, positioned at `position`, in the effects group.
+    /// A clip that cannot be loaded is logged once and plays nothing.
+    static void PlayAt(const std::string& clip, Vector3 position, float volume = 1);
+    /// Plays the clip once unpositioned (UI, jingles), in the effects group.
+    static void Play2D(const std::string& clip, float volume = 1);
+    /// See AudioService::PlayMusic; a failure is logged.
+    static void PlayMusic(const std::string& path);
+    static void SetVolume(AudioGroup group, float volume);
+    static float Volume(AudioGroup group);
+};
+
+/// Registers the audio types, the ".wav" clip loader and the audio frame hook.
+void InstallAudio(Engine& engine);
+
+}  // namespace engine

@@ -1,0 +1,306 @@
+// The OpenAL backend of the audio service (OpenAL Soft on the desktop).
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <array>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/detail/AudioDevice.h"
+#include "engine/audio/detail/Wav.h"
+
+namespace engine::detail {
+
+namespace {
+
+// The engine's space is left-handed (+z forward, +x right), OpenAL's right-handed (-z forward).
+Vector3 ToAl(Vector3 v) {
+    return {v.x, v.y, -v.z};
+}
+
+// Four quarter-second buffers keep music going through a slow frame without holding the file.
+constexpr int MusicBuffers = 4;
+constexpr double MusicBufferSeconds = 0.25;
+
+class OpenAlDevice final : public AudioDevice {
+public:
+    OpenAlDevice(AudioOutput output, ALCdevice* device, ALCcontext* context)
+        : _output(output), _device(device), _context(context) {
+        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    }
+
+    ~OpenAlDevice() override {
+        StopMusic();
+        for (ALuint voice : _voices) {
+            alDeleteSources(1, &voice);
+        }
+        for (auto& [clip, buffer] : _buffers) {
+            alDeleteBuffers(1, &buffer.id);
+        }
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(_context);
+        alcCloseDevice(_device);
+    }
+
+    AudioOutput Output() const override { return _output; }
+
+    void Render(std::size_t frames, std::vector<float>& out) override {
+        out.assign(frames * 2, 0.0f);
+        if (_output != AudioOutput::Loopback || frames == 0) {
+            return;
+        }
+        static auto render =
+            reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        render(_device, out.data(), static_cast<ALCsizei>(frames));
+    }
+
+    void SetListener(Vector3 position, Vector3 forward, Vector3 up) override {
+        position = ToAl(position);
+        forward = ToAl(forward);
+        up = ToAl(up);
+        alListener3f(AL_POSITION, position.x, position.y, position.z);
+        const std::array<float, 6> orientation{forward.x, forward.y, forward.z, up.x, up.y, up.z};
+        alListenerfv(AL_ORIENTATION, orientation.data());
+    }
+
+    unsigned CreateVoice() override {
+        ALuint voice = 0;
+        alGenSources(1, &voice);
+        if (alGetError() != AL_NO_ERROR) {
+            return 0;
+        }
+        _voices.push_back(voice);
+        return voice;
+    }
+
+    void DestroyVoice(unsigned voice) override {
+        if (voice == 0) {
+            return;
+        }
+        const ALuint id = voice;
+        alSourceStop(id);
+        alDeleteSources(1, &id);
+        std::erase(_voices, id);
+    }
+
+    void Start(unsigned voice, const std::shared_ptr<AudioClip>& clip,
+               const VoiceSettings& settings) override {
+        if (voice == 0 || !clip || clip->Samples().empty()) {
+            return;
+        }
+        alSourceStop(voice);
+        alSourcei(voice, AL_BUFFER, static_cast<ALint>(BufferOf(clip)));
+        alSourcei(voice, AL_LOOPING, settings.loop ? AL_TRUE : AL_FALSE);
+        Apply(voice, settings);
+        alSourcePlay(voice);
+    }
+
+    void Apply(unsigned voice, const VoiceSettings& settings) override {
+        if (voice == 0) {
+            return;
+        }
+        alSourcef(voice, AL_GAIN, settings.gain);
+        alSourcei(voice, AL_SOURCE_RELATIVE, settings.spatial ? AL_FALSE : AL_TRUE);
+        const Vector3 p = settings.spatial ? ToAl(settings.position) : Vector3();
+        alSource3f(voice, AL_POSITION, p.x, p.y, p.z);
+        alSourcef(voice, AL_REFERENCE_DISTANCE, settings.minDistance);
+        alSourcef(voice, AL_MAX_DISTANCE, settings.maxDistance);
+        alSourcef(voice, AL_ROLLOFF_FACTOR, settings.spatial ? 1.0f : 0.0f);
+    }
+
+    void Stop(unsigned voice) override {
+        if (voice != 0) {
+            alSourceStop(voice);
+        }
+    }
+
+    void SetPaused(unsigned voice, bool paused) override {
+        if (voice == 0) {
+            return;
+        }
+        ALint state = 0;
+        alGetSourcei(voice, AL_SOURCE_STATE, &state);
+        if (paused && state == AL_PLAYING) {
+            alSourcePause(voice);
+        } else if (!paused && state == AL_PAUSED) {
+            alSourcePlay(voice);
+        }
+    }
+
+    bool IsBusy(unsigned voice) override {
+        if (voice == 0) {
+            return false;
+        }
+        ALint state = 0;
+        alGetSourcei(voice, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING || state == AL_PAUSED;
+    }
+
+    bool StartMusic(const std::string& file, bool loop, float gain, std::string& error) override {
+        auto stream = std::make_unique<WavStream>();
+        if (!stream->Open(file, error)) {
+            return false;
+        }
+        StopMusic();
+        _music = std::move(stream);
+        _musicLoop = loop;
+        alGenSources(1, &_musicVoice);
+        alGenBuffers(MusicBuffers, _musicBuffers.data());
+        alSourcei(_musicVoice, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(_musicVoice, AL_ROLLOFF_FACTOR, 0.0f);
+        for (ALuint buffer : _musicBuffers) {
+            if (!FillMusic(buffer)) {
+                break;
+            }
+            alSourceQueueBuffers(_musicVoice, 1, &buffer);
+        }
+        alSourcef(_musicVoice, AL_GAIN, gain);
+        alSourcePlay(_musicVoice);
+        return true;
+    }
+
+    void StopMusic() override {
+        if (_musicVoice == 0) {
+            return;
+        }
+        alSourceStop(_musicVoice);
+        alSourcei(_musicVoice, AL_BUFFER, 0);
+        alDeleteSources(1, &_musicVoice);
+        alDeleteBuffers(MusicBuffers, _musicBuffers.data());
+        _musicVoice = 0;
+        _music.reset();
+    }
+
+    void UpdateMusic(float gain) override {
+        if (_musicVoice == 0) {
+            return;
+        }
+        alSourcef(_musicVoice, AL_GAIN, gain);
+        ALint processed = 0;
+        alGetSourcei(_musicVoice, AL_BUFFERS_PROCESSED, &processed);
+        bool queued = false;
+        for (; processed > 0; --processed) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(_musicVoice, 1, &buffer);
+            if (FillMusic(buffer)) {
+                alSourceQueueBuffers(_musicVoice, 1, &buffer);
+                queued = true;
+            }
+        }
+        ALint state = 0;
+        alGetSourcei(_musicVoice, AL_SOURCE_STATE, &state);
+        if (queued && state == AL_STOPPED) {
+            alSourcePlay(_musicVoice);  // the queue ran dry during a long frame: carry on
+        }
+    }
+
+    int AudibleVoices() override {
+        int playing = 0;
+        for (ALuint voice : _voices) {
+            ALint state = 0;
+            alGetSourcei(voice, AL_SOURCE_STATE, &state);
+            playing += state == AL_PLAYING ? 1 : 0;
+        }
+        return playing;
+    }
+
+private:
+    struct Buffer {
+        std::shared_ptr<AudioClip> clip;  // keeps the address the cache is keyed by alive
+        ALuint id = 0;
+    };
+
+    ALuint BufferOf(const std::shared_ptr<AudioClip>& clip) {
+        auto it = _buffers.find(clip.get());
+        if (it != _buffers.end()) {
+            return it->second.id;
+        }
+        Buffer buffer{clip, 0};
+        alGenBuffers(1, &buffer.id);
+        const auto& samples = clip->Samples();
+        alBufferData(buffer.id, clip->Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
+                     static_cast<ALsizei>(samples.size() * sizeof(std::int16_t)), clip->SampleRate());
+        _buffers.emplace(clip.get(), buffer);
+        return buffer.id;
+    }
+
+    bool FillMusic(ALuint buffer) {
+        const WavLayout& layout = _music->Layout();
+        const auto frames = static_cast<std::size_t>(layout.sampleRate * MusicBufferSeconds);
+        if (_music->Read(frames, _musicLoop, _scratch) == 0) {
+            return false;
+        }
+        alBufferData(buffer, layout.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, _scratch.data(),
+                     static_cast<ALsizei>(_scratch.size() * sizeof(std::int16_t)), layout.sampleRate);
+        return true;
+    }
+
+    AudioOutput _output;
+    ALCdevice* _device;
+    ALCcontext* _context;
+    std::vector<ALuint> _voices;
+    std::unordered_map<const AudioClip*, Buffer> _buffers;
+    std::unique_ptr<WavStream> _music;
+    bool _musicLoop = true;
+    ALuint _musicVoice = 0;
+    std::array<ALuint, MusicBuffers> _musicBuffers{};
+    std::vector<std::int16_t> _scratch;
+};
+
+ALCdevice* OpenLoopback(std::string& error) {
+    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_FALSE) {
+        error = "the OpenAL library has no loopback device";
+        return nullptr;
+    }
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    ALCdevice* device = open(nullptr);
+    if (device == nullptr) {
+        error = "cannot open the OpenAL loopback device";
+    }
+    return device;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> AudioDevice::Open(AudioOutput output, std::string& error) {
+    if (output == AudioOutput::None) {
+        return nullptr;
+    }
+    // OpenAL Soft writes its own warnings to stderr (a machine without a sound card); the engine
+    // reports what matters itself.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    ALCdevice* device = output == AudioOutput::Loopback ? OpenLoopback(error) : alcOpenDevice(nullptr);
+    if (device == nullptr) {
+        if (error.empty()) {
+            error = "no sound output device";
+        }
+        return nullptr;
+    }
+    std::vector<ALCint> attributes;
+    if (output == AudioOutput::Loopback) {
+        attributes = {ALC_FORMAT_CHANNELS_SOFT,
+                      ALC_STEREO_SOFT,
+                      ALC_FORMAT_TYPE_SOFT,
+                      ALC_FLOAT_SOFT,
+                      ALC_FREQUENCY,
+                      AudioService::LoopbackRate,
+                      ALC_HRTF_SOFT,
+                      ALC_FALSE};
+    }
+    attributes.push_back(0);
+    ALCcontext* context = alcCreateContext(device, attributes.data());
+    if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
+        if (context != nullptr) {
+            alcDestroyContext(context);
+        }
+        alcCloseDevice(device);
+        error = "cannot create an OpenAL context";
+        return nullptr;
+    }
+    return std::make_unique<OpenAlDevice>(output, device, context);
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "game/legacy/characters/Character.h"
+
+class PlayerMove;
+
+/// The first-generation player: a runner moved by PlayerMove on the same object. Plays the haptic
+/// pulses of its race (light impact when a fruit bomb hits it, success on a win, failure when
+/// another racer finishes).
+class Player : public Character {
+public:
+    /// Raised by Win(), before the success pulse and the victory animation.
+    engine::Event<> Wined;
+    /// Raised when another racer finished, after the failure pulse.
+    engine::Event<> Losing;
+
+    void Start() override;
+    void Update() override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+    void Win() override;
+    void OnCharacterFinished(ICharacter& character) override;
+
+    /// World position of the player's root.
+    engine::Vector3 Position() const { return GetTransform().Position(); }
+
+    static void Reflect(engine::TypeBuilder<Player>& type) {
+        type.Base<Character>()
+            .Field("_isTest", &Player::_isTest)
+            .Field("_avatarTransform", &Player::_avatarTransform);
+    }
+
+protected:
+    void MoveCharacter(bool flag) override { SetIsMoving(flag); }
+    void CorrectionPosition() override;
+
+private:
+    void GameOver();
+
+    bool _isTest = false;
+    engine::Ref<engine::Transform> _avatarTransform;
+    PlayerMove* _mover = nullptr;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <span>
+
+#include "engine/assets/Reflection.h"
+#include "engine/core/Component.h"
+#include "engine/math/Vector3.h"
+
+namespace Rework {
+
+/// The moments of the game that make a sound. Each has one clip (`GameSounds::ClipOf`), made by
+/// tools/sound-synth.
+enum class SoundCue {
+    Footstep,
+    Jump,
+    Landing,
+    KnockDown,
+    GetUp,
+    Bumper,
+    SweeperHit,
+    CannonShot,
+    FruitSplat,
+    Countdown,
+    Go,
+    Overtake,
+    Finish,
+    WinJingle,
+    LoseJingle,
+    CoinTick,
+    Purchase,
+    LowBalance,
+    UiTap,
+};
+
+/// Plays the game's sound cues on the engine's audio, in the effects group.
+class GameSounds {
+public:
+    /// Content path of the cue's clip ("sounds/jump.wav").
+    static const char* ClipOf(SoundCue cue);
+    /// Every cue, in declaration order.
+    static std::span<const SoundCue> All();
+    /// The cue heard from `position` in the world.
+    static void PlayAt(SoundCue cue, engine::Vector3 position, float volume = 1);
+    /// The cue heard the same everywhere (UI, jingles).
+    static void Play(SoundCue cue, float volume = 1);
+};
+
+/// A level's music loop, started when the level starts; the same tune already playing (a restart)
+/// plays on.
+class LevelMusic : public engine::Component {
+public:
+    void Start() override;
+    const std::string& Music() const { return _music; }
+
+    static void Reflect(engine::TypeBuilder<LevelMusic>& type) { type.Field("_music", &LevelMusic::_music); }
+
+private:
+    std::string _music;
+};
+
+/// Ticks on every button press of the UI while it is enabled; lives in the preload scene.
+class UiSounds : public engine::Component {
+public:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void OnClicked();
+};
+
+}  // namespace Rework

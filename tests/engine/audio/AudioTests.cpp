@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioService.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using engine::AudioGroup;
+using engine::AudioOutput;
+using engine::AudioService;
+
+constexpr int Rate = 22050;
+
+std::vector<std::int16_t> Tone(double seconds, int channels = 1) {
+    std::vector<std::int16_t> samples;
+    const int frames = static_cast<int>(seconds * Rate);
+    for (int i = 0; i < frames; ++i) {
+        const auto v = static_cast<std::int16_t>(12000 * std::sin(2 * std::numbers::pi * 440 * i / Rate));
+        for (int c = 0; c < channels; ++c) {
+            samples.push_back(v);
+        }
+    }
+    return samples;
+}
+
+std::string Wav(const std::vector<std::int16_t>& samples, int channels = 1, int bits = 16) {
+    auto u32 = [](std::uint32_t v) {
+        return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+    };
+    auto u16 = [](std::uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+    std::string data;
+    for (std::int16_t s : samples) {
+        data += u16(static_cast<std::uint16_t>(s));
+    }
+    const int blockAlign = channels * bits / 8;
+    std::string fmt = u16(1) + u16(static_cast<std::uint16_t>(channels)) + u32(Rate) +
+                      u32(static_cast<std::uint32_t>(Rate * blockAlign)) +
+                      u16(static_cast<std::uint16_t>(blockAlign)) + u16(static_cast<std::uint16_t>(bits));
+    std::string body = "WAVE" + std::string("fmt ") + u32(16) + fmt + "LIST" + u32(3) + "abc" + '\0' +
+                       "data" + u32(static_cast<std::uint32_t>(data.size())) + data;
+    return "RIFF" + u32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+TEST(AudioClipTest, DecodesPcmWavSkippingOtherChunks) {
+    std::string error;
+    const auto clip = engine::AudioClip::Decode(Wav(Tone(0.5, 2), 2), error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->Channels(), 2);
+    EXPECT_EQ(clip->SampleRate(), Rate);
+    EXPECT_NEAR(clip->Length(), 0.5, 1e-3);
+}
+
+TEST(AudioClipTest, RefusesWhatItCannotPlay) {
+    const std::string good = Wav(Tone(0.1));
+    const struct {
+        std::string name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"not riff", "RIFX" + good.substr(4)},
+        {"8-bit", Wav(std::vector<std::int16_t>(100), 1, 8)},
+        {"six channels", Wav(std::vector<std::int16_t>(120), 6)},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"no data chunk", good.substr(0, 36)},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(engine::AudioClip::Decode(c.bytes, error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+}
+
+// A base, so the folder exists before the engine that reads it.
+struct ContentFolder {
+    engine::testing::TempDir _content;
+};
+
+/// A real OpenAL Soft mixer rendering into memory; the listener stands at the origin facing +z
+/// (forward), +x on its right.
+class LoopbackAudioTest : protected ContentFolder, public engine::testing::EngineFixture {
+protected:
+    LoopbackAudioTest() : EngineFixture(Config(_content)) {
+        engine::InstallAudio(GetEngine());
+        std::string error;
+        if (!Audio().Open(AudioOutput::Loopback, error)) {
+            ADD_FAILURE() << error;
+        }
+        _clip = std::make_shared<engine::AudioClip>(1, Rate, Tone(3.0));
+    }
+
+    static engine::EngineConfig Config(const engine::testing::TempDir& dir) {
+        engine::EngineConfig config;
+        config.contentDir = dir.Path().string();
+        return config;
+    }
+
+    AudioService& Audio() { return GetEngine().GetService<AudioService>(); }
+
+    engine::AudioSource& Source(engine::Vector3 position, AudioGroup group = AudioGroup::Effects) {
+        engine::GameObject& object = CreateObject("source");
+        object.GetTransform().SetPosition(position);
+        auto& source = object.AddComponent<engine::AudioSource>();
+        source.SetClip(_clip);
+        source.SetGroup(group);
+        source.SetLoop(true);
+        return source;
+    }
+
+    // Root-mean-square level of the mix over a tenth of a second, after the gain ramps settle.
+    // Root-mean-square level of the mix over a tenth of a second, after the gain ramps settle:
+    // channel 0 (left), 1 (right), or both (-1).
+    double Level(int channel = -1) {
+        StepFrames(1);
+        std::vector<float> mix;
+        Audio().RenderLoopback(2048, mix);
+        Audio().RenderLoopback(4410, mix);
+        double sum = 0;
+        int count = 0;
+        for (std::size_t i = 0; i < mix.size(); ++i) {
+            if (channel < 0 || static_cast<int>(i % 2) == channel) {
+                sum += static_cast<double>(mix[i]) * mix[i];
+                ++count;
+            }
+        }
+        return std::sqrt(sum / count);
+    }
+
+    std::shared_ptr<engine::AudioClip> _clip;
+};
+
+TEST_F(LoopbackAudioTest, VolumeGroupsScaleOnlyTheirOwnSounds) {
+    engine::AudioSource& source = Source({0, 0, 1});
+    source.Play();
+    const double full = Level();
+    ASSERT_GT(full, 0.01);
+    Audio().SetVolume(AudioGroup::Music, 0);
+    EXPECT_NEAR(Level() / full, 1.0, 0.02);
+    Audio().SetVolume(AudioGroup::Effects, 0.5f);
+    EXPECT_NEAR(Level() / full, 0.5, 0.02);
+    Audio().SetVolume(AudioGroup::Effects, 0);
+    EXPECT_LT(Level(), 1e-4);
+    Audio().SetVolume(AudioGroup::Effects, 7);  // clamped to 1
+    EXPECT_NEAR(Level() / full, 1.0, 0.02);
+}
+
+TEST_F(LoopbackAudioTest, SpatialSoundFallsWithDistanceUpToItsMaximum) {
+    engine::AudioSource& source = Source({0, 0, 1});
+    source.SetDistances(1, 8);
+    source.Play();
+    const double near = Level();
+    source.GetTransform().SetPosition({0, 0, 4});
+    EXPECT_NEAR(Level() / near, 0.25, 0.02);
+    source.GetTransform().SetPosition({0, 0, 16});
+    EXPECT_NEAR(Level() / near, 0.125, 0.02);  // clamped at 8 m
+    source.SetSpatial(false);
+    EXPECT_NEAR(Level() / near, 1.0, 0.02);
+}
+
+TEST_F(LoopbackAudioTest, TheListenerFollowsItsObject) {
+    engine::AudioSource& source = Source({0, 0, 20});
+    source.SetDistances(1, 100);
+    source.Play();
+    const double far = Level();
+    engine::GameObject& camera = CreateObject("camera");
+    camera.AddComponent<engine::AudioListener>();
+    camera.GetTransform().SetPosition({0, 0, 19});
+    EXPECT_NEAR(Level() / far, 20.0, 1.0);
+    // Turned to face -x, the source (ahead of where it stood) is on its right.
+    camera.GetTransform().SetEulerAngles({0, -90, 0});
+    EXPECT_GT(Level(1), 3 * Level(0));
+}
+
+TEST_F(LoopbackAudioTest, OneShotsPlayToTheirEndAndAreRecorded) {
+    auto shortClip = std::make_shared<engine::AudioClip>(1, Rate, Tone(0.05));
+    Audio().PlayOneShot(shortClip, {0, 0, 1}, AudioGroup::Effects, 1, true);
+    EXPECT_EQ(Audio().AudibleVoices(), 1);
+    EXPECT_GT(Level(), 0.01);
+    EXPECT_LT(Level(), 1e-4);
+    StepFrames(1);
+    EXPECT_EQ(Audio().AudibleVoices(), 0);
+    ASSERT_EQ(Audio().Played().size(), 1u);
+    EXPECT_TRUE(Audio().Played()[0].spatial);
+}
+
+TEST_F(LoopbackAudioTest, EffectsPauseAtTimeScaleZeroAndMusicPlaysOn) {
+    std::ofstream(_content.File("tune.wav"), std::ios::binary) << Wav(Tone(0.6));
+    std::string error;
+    ASSERT_TRUE(Audio().PlayMusic("tune.wav", true, error)) << error;
+    Audio().SetVolume(AudioGroup::Music, 0);
+    Source({0, 0, 1}).Play();
+    const double effects = Level();
+    GetEngine().GetTime().timeScale = 0;
+    EXPECT_LT(Level(), 1e-4);
+    Audio().SetVolume(AudioGroup::Music, 1);
+    EXPECT_GT(Level(), 0.01);
+    Audio().SetVolume(AudioGroup::Music, 0);
+    GetEngine().GetTime().timeScale = 1;
+    EXPECT_NEAR(Level() / effects, 1.0, 0.02);
+}
+
+TEST_F(LoopbackAudioTest, MusicStreamsPastItsBuffersAndLoops) {
+    // 0.6 s of music, one second of buffers: only refilling and looping keep it going for 3 s.
+    std::ofstream(_content.File("tune.wav"), std::ios::binary) << Wav(Tone(0.6));
+    std::string error;
+    ASSERT_TRUE(Audio().PlayMusic("tune.wav", true, error)) << error;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_GT(Level(), 0.01) << "silent after " << i * 0.15 << " s";
+    }
+    Audio().StopMusic();
+    EXPECT_LT(Level(), 1e-4);
+    EXPECT_FALSE(Audio().PlayMusic("missing.wav", true, error));
+    EXPECT_NE(error.find("missing.wav"), std::string::npos);
+    std::ofstream(_content.File("bad.wav"), std::ios::binary) << "not a wav";
+    EXPECT_FALSE(Audio().PlayMusic("bad.wav", true, error));
+    EXPECT_TRUE(Audio().MusicPath().empty());
+}
+
+/// Without a device (headless) everything works, is recorded, and nothing is heard or logged.
+class SilentAudioTest : public engine::testing::EngineFixture {
+protected:
+    SilentAudioTest() { engine::InstallAudio(GetEngine()); }
+};
+
+TEST_F(SilentAudioTest, PlaysNothingAndLogsNothing) {
+    AudioService& audio = GetEngine().GetService<AudioService>();
+    EXPECT_EQ(audio.Output(), AudioOutput::None);
+    auto clip = std::make_shared<engine::AudioClip>(1, Rate, Tone(0.5));
+    engine::GameObject& object = CreateObject("source");
+    auto& source = object.AddComponent<engine::AudioSource>();
+    source.SetClip(clip);
+    source.Play();
+    audio.PlayOneShot(clip, {}, AudioGroup::Effects, 1, false);
+    EXPECT_TRUE(source.IsPlaying());
+    StepSeconds(0.6);
+    EXPECT_FALSE(source.IsPlaying());  // the clip's length in game time
+    EXPECT_EQ(audio.Played().size(), 2u);
+    EXPECT_EQ(audio.AudibleVoices(), 0);
+    std::vector<float> mix;
+    audio.RenderLoopback(64, mix);
+    EXPECT_EQ(mix, std::vector<float>(128, 0.0f));
+    for (const engine::LogLine& line : Logged().Lines()) {
+        EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
+    }
+}
+
+TEST_F(SilentAudioTest, AMissingClipIsReportedOnceAndPlaysNothing) {
+    engine::Audio::PlayAt("sounds/none.wav", {});
+    engine::Audio::PlayAt("sounds/none.wav", {});
+    int warnings = 0;
+    for (const engine::LogLine& line : Logged().Lines()) {
+        warnings += line.level == engine::LogLevel::Warning ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(GetEngine().GetService<AudioService>().Played().empty());
+}
+
+}  // namespace
