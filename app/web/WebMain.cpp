@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/RenderService.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/StartGame.h"
 
 namespace {
 
@@ -103,7 +104,8 @@ void Announce(const char* name, int value) {
     knockabout_page_event(name, value);
 }
 
-// Tells the page each time a level is ready to play (the first one ends the loading screen).
+// Tells the page each time a level is ready to play (the first one ends the loading screen) and
+// each time its race starts.
 void AnnounceLevels(engine::Engine& engine) {
     engine.Scenes().SceneLoaded.Add([subscribed = false](engine::Scene&) mutable {
         LevelLoader* loader = LevelLoader::Instance();
@@ -111,7 +113,14 @@ void AnnounceLevels(engine::Engine& engine) {
             return;
         }
         subscribed = true;
-        loader->LevelLoaded.Add([loader] { Announce("level", loader->CurrentLevelIndex()); });
+        loader->LevelLoaded.Add([loader] {
+            const int level = loader->CurrentLevelIndex();
+            Announce("level", level);
+            // Each level scene has its own start gate; the page learns when its race begins.
+            for (StartGame* gate : engine::Engine::Current().Scenes().FindAll<StartGame>()) {
+                gate->Started.Add([level] { Announce("started", level); });
+            }
+        });
     });
 }
 

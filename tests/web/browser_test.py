@@ -76,7 +76,8 @@ def picture_summary(path):
 
 def assert_shows_a_scene(path, what):
     colours, commonest = picture_summary(path)
-    assert colours >= 40 and commonest < 0.6, f"{what} looks blank: {colours} colours, commonest {commonest:.0%}"
+    # The page's dark margins beside a portrait canvas on a wide view cover up to about 60%.
+    assert colours >= 40 and commonest < 0.75, f"{what} looks blank: {colours} colours, commonest {commonest:.0%}"
 
 
 class Server:
@@ -120,8 +121,55 @@ def check_boot(browser, server, shots):
     return f"first level ready {ms:.0f} ms after navigation"
 
 
+def canvas_point(browser, fx, fy):
+    """The page position (CSS px) at fractions fx, fy of the canvas's width and height."""
+    box = browser.run("const r = document.getElementById('canvas').getBoundingClientRect();"
+                      "return [r.left, r.top, r.width, r.height];")
+    return box[0] + fx * box[2], box[1] + fy * box[3]
+
+
+def check_touch(browser, server, shots):
+    """Real touch events: a tap on START begins the race, a finger on the stick runs the player
+    forward and the camera follows."""
+    open_game(browser, server.url + "?no-analytics&level=0")
+    time.sleep(1.5)
+    start = canvas_point(browser, 0.5, 0.776)  # the START button of the pre-race screen
+    browser.touch("touchStart", [(1, *start)])
+    browser.touch("touchEnd", [])
+    browser.wait_for("window.knockabout.events.some((e) => e[0] === 'started')", 30, "the race to start")
+    time.sleep(1.0)  # longer than a double tap, so the stick press is not a jump
+    # (The first tap asked for full screen, so the view may have changed its size; it stays now.)
+    before = os.path.join(shots, "web-touch-start.png")
+    browser.screenshot(before)
+    stick = canvas_point(browser, 0.5, 0.85)
+    browser.touch("touchStart", [(2, *stick)])
+    for step in range(1, 11):
+        browser.touch("touchMove", [(2, stick[0], stick[1] - 6 * step)])
+        time.sleep(0.05)
+    time.sleep(4)
+    during = os.path.join(shots, "web-touch-race.png")
+    browser.screenshot(during)
+    browser.touch("touchEnd", [])
+    assert_shows_a_scene(during, "the race under touch")
+    changed = picture_difference(before, during)
+    assert changed > 0.2, f"the view hardly changed after running ({changed:.0%} of pixels)"
+    return f"{changed:.0%} of the view changed"
+
+
+def picture_difference(a, b):
+    """The share of sampled pixels that differ clearly between two screenshots of one size."""
+    _, _, rows_a = decode_png(open(a, "rb").read())
+    _, _, rows_b = decode_png(open(b, "rb").read())
+    differ = total = 0
+    for row_a, row_b in zip(rows_a[::4], rows_b[::4]):
+        for x in range(0, min(len(row_a), len(row_b)), 16):
+            total += 1
+            differ += sum(abs(row_a[x + c] - row_b[x + c]) for c in range(3)) > 60
+    return differ / max(1, total)
+
+
 def run_autoplay(browser, server, shots):
-    open_game(browser, server.url + f"?autoplay&seconds={AUTOPLAY_SECONDS}&seed={SEED}&no-analytics")
+    open_game(browser, server.url + f"?autoplay&seconds={AUTOPLAY_SECONDS}&seed={SEED}&no-analytics&level=0")
     browser.wait_for("window.knockabout.ended !== null", 240, "the end of the autoplay run")
     shot = os.path.join(shots, "web-autoplay-end.png")
     browser.screenshot(shot)
@@ -176,6 +224,7 @@ def main():
     try:
         with tempfile.TemporaryDirectory() as profile, Browser(profile) as browser:
             check("the game boots and shows its pre-race screen", lambda: check_boot(browser, server, shots))
+            check("a tap on START and a finger on the stick run the race", lambda: check_touch(browser, server, shots))
             races = []
 
             def autoplay():
