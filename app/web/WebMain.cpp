@@ -57,10 +57,11 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 // The parameters the page may set, as their command-line options; folders, windows and files are
-// the page's own.
+// the page's own. The analytics address is not among them: anyone can send a link, and the pings
+// carry the player's device id.
 bool AllowedOnThePage(const std::string& name) {
-    static const char* const Allowed[] = {"autoplay", "seconds", "frames",       "seed",
-                                          "level",    "scene",   "no-analytics", "analytics-url"};
+    static const char* const Allowed[] = {"autoplay", "seconds", "frames",      "seed",
+                                          "level",    "scene",   "no-analytics"};
     return std::find_if(std::begin(Allowed), std::end(Allowed), [&](const char* a) { return name == a; }) !=
            std::end(Allowed);
 }
