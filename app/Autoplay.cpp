@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AutoplaySupport.h"
+#include "DriverSight.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -55,6 +56,11 @@ float Flat(Vector3 a, Vector3 b) {
     return VectorExtensions::ToXZ(a - b).Magnitude();
 }
 
+/// `v` flattened onto the horizontal plane.
+Vector3 Level(Vector3 v) {
+    return {v.x, 0, v.z};
+}
+
 bool SameRect(const engine::PixelRect& a, const engine::PixelRect& b) {
     constexpr float Slack = 0.5f;
     return std::fabs(a.x - b.x) < Slack && std::fabs(a.y - b.y) < Slack &&
@@ -82,7 +88,8 @@ bool CrossesLink(Vector3 a, Vector3 b, const std::vector<Vector3>& links) {
 
 }  // namespace
 
-Autoplay::Autoplay(engine::Engine& engine, RaceReport& report) : _engine(engine), _report(report) {}
+Autoplay::Autoplay(engine::Engine& engine, RaceReport& report, float skill)
+    : _engine(engine), _report(report), _skill(skill, engine.Config().seed) {}
 
 Autoplay::~Autoplay() {
     if (FinishTrigger* finish = _race.finish.Get()) {
@@ -194,6 +201,7 @@ void Autoplay::PreRace() {
         if (WaitedFor(shop != nullptr, StartPause)) {
             TapButton(*shop);
             _race.shopTapAt = _now;
+            _wonSinceShop = false;  // once per win, even when the shop does not open
             _race.clickableSince = -1;
         }
         return;
@@ -211,6 +219,7 @@ void Autoplay::Starting() {
     if ((mover != nullptr && mover->Updating()) || _race.outcome->TriggeredOnce()) {
         _race.startedAt = _now;
         _phase = Phase::Racing;
+        ++_racesStarted;
         Racing();
         return;
     }
@@ -273,9 +282,9 @@ void Autoplay::Leaving() {
 
 void Autoplay::Report() {
     _race.reported = true;
-    _race.record.coins = engine::Prefs::GetInt(Coins::PlayerCoinsPref, 0);
+    _race.record.coins = Coins::StoredBalance();
     _wonSinceShop = _wonSinceShop || _race.record.won;
-    engine::Log::Info(RaceLine(_race.record));
+    engine::Log::Notice(RaceLine(_race.record));
     std::string error;
     if (!_report.Add(_race.record, error)) {
         engine::Log::Warning("race report: " + error);
@@ -370,10 +379,97 @@ void Autoplay::Steer() {
             break;
         }
     }
-    DragJoystick(StickFor(target - body));
+    // Holding back is a stick barely pushed (a centred one would read as a press that did not take).
+    const bool hold = mesh != nullptr && Dodge(*mesh, body, target);
+    const Vector2 stick = StickFor(target - body);
+    DragJoystick(Delayed(hold ? stick * HoldFraction : Wander(stick)));
     if (mesh != nullptr) {
         MaybeJump(*mesh, path, body);
     }
+}
+
+bool Autoplay::Dodge(const engine::NavMesh& mesh, Vector3 body, Vector3& target) {
+    if (_now >= _race.glanceAt) {
+        _race.attentive = _skill.Next() < _skill.Attention();
+        _race.glanceAt = _now + GlancePeriod;
+    }
+    const Vector3 flat = Level(target - body);
+    _race.dodge = 0;
+    if (!_race.attentive || flat.Magnitude() < 0.5f) {
+        return false;
+    }
+    const std::vector<Threat> threats =
+        SeeThreats(_engine, _race.scene, body, _skill.LookAhead(), true, &_race.player->GetGameObject());
+    if (threats.empty()) {
+        return false;
+    }
+    const Vector3 ahead = flat.Normalized();
+    const Vector3 right(ahead.z, 0, -ahead.x);
+    const float speed = std::max(_race.speed, 3.0f);
+    const float horizon = std::min(_skill.LookAhead() / speed, 2.0f);
+    const float reach = std::min(flat.Magnitude(), 4.0f);
+    // The cost of heading for `aim` at `pace`: how deep the threats come into the player's way,
+    // sooner ones weighing more, racers less than hazards.
+    const auto cost = [&](Vector3 aim, float pace) {
+        const Vector3 way = Level(aim - body).Normalized();
+        float total = 0;
+        for (float t = 0.1f; t <= horizon + 1e-4f; t += 0.1f) {
+            const Vector3 at = body + way * (pace * t);
+            for (const Threat& threat : threats) {
+                const float depth = std::max(0.0f, 0.5f - threat.Clearance(at, t));
+                const float weight = threat.kind == Threat::Kind::Racer ? 0.3f : 1.0f;
+                total += weight * depth * depth / (0.5f + t);
+            }
+        }
+        return total;
+    };
+    // Straight on, a step to either side, or holding still until the way is clear.
+    float best = 0;
+    float bestCost = cost(target, speed);
+    static constexpr float Steps[] = {-1, 1, -2, 2, -3, 3};
+    for (const float step : Steps) {
+        const Vector3 aim = body + ahead * reach + right * step;
+        Vector3 onMesh;
+        if (!mesh.SamplePosition(aim, {0.3f, 1.5f, 0.3f}, onMesh) || Flat(onMesh, aim) > 0.3f) {
+            continue;  // off the course
+        }
+        const float c = cost(aim, speed) + 0.02f * std::fabs(step);
+        if (c < bestCost - 1e-5f) {
+            best = step;
+            bestCost = c;
+        }
+    }
+    if (bestCost > 1e-4f && cost(target, 0) + 0.02f < bestCost) {
+        return true;
+    }
+    _race.dodge = best;
+    if (best != 0) {
+        target = body + ahead * reach + right * best;
+    }
+    return false;
+}
+
+Vector2 Autoplay::Wander(Vector2 stick) {
+    if (_now >= _race.wanderAt + WanderPeriod) {
+        _race.wanderFrom = _race.wanderTo;
+        _race.wanderTo = _skill.Next() * 2 - 1;
+        _race.wanderAt = _now;
+    }
+    const auto blend = static_cast<float>(std::clamp((_now - _race.wanderAt) / WanderPeriod, 0.0, 1.0));
+    const float degrees =
+        (_race.wanderFrom + (_race.wanderTo - _race.wanderFrom) * blend) * _skill.SteerErrorDegrees();
+    const float radians = std::atan2(stick.y, stick.x) + degrees * engine::Mathf::Deg2Rad;
+    return Vector2(std::cos(radians), std::sin(radians)) * stick.Magnitude();
+}
+
+Vector2 Autoplay::Delayed(Vector2 stick) {
+    auto& sticks = _race.sticks;
+    sticks.emplace_back(_now, stick);
+    const double seen = _now - _skill.ReactionSeconds();
+    while (sticks.size() > 1 && sticks[1].first <= seen + 1e-9) {
+        sticks.pop_front();
+    }
+    return sticks.front().second;
 }
 
 bool Autoplay::PressJoystick(Joystick& joystick) {
@@ -466,11 +562,13 @@ void Autoplay::MaybeJump(const engine::NavMesh& mesh, const std::vector<Vector3>
         return;
     }
     const float lead =
-        JumpMargin + _race.speed * static_cast<float>(JumpLatencyFrames * _engine.Config().frameTime);
+        std::max(0.1f, JumpMargin + _race.jumpError +
+                           _race.speed * static_cast<float>(JumpLatencyFrames * _engine.Config().frameTime));
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         if (CrossesLink(path[i], path[i + 1], links)) {
             if (Flat(body, path[i]) <= lead) {
                 _race.lastJumpAt = _now;
+                _race.jumpError = (_skill.Next() * 2 - 1) * _skill.JumpErrorMetres();
                 _jumpSpot = FreeSpot();
                 _jumpStep = 0;
                 AdvanceJumpTaps();

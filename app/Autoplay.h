@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "DriverSkill.h"
 #include "RaceReport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Event.h"
@@ -58,6 +61,8 @@ public:
     static constexpr double JumpCooldown = 0.6;
     /// How far the joystick finger is dragged, as a fraction of the ring's radius.
     static constexpr float DragFraction = 0.98f;
+    /// The drag, as a fraction of a full one, while the driver holds back for a hazard to pass.
+    static constexpr float HoldFraction = 0.02f;
     /// Taps repeated on an end-screen button that did not leave the level (3 s apart).
     static constexpr int MaxRetaps = 3;
     /// Longest wait for the coin count-up on the win screen, seconds; then next is tapped anyway.
@@ -69,8 +74,14 @@ public:
     /// `coins` pay for it; -1 when that one costs more or every skin is owned.
     static int SkinToBuy(const std::vector<int>& prices, int coins);
 
+    /// Seconds between two glances at the hazards: at each the driver notices them or not.
+    static constexpr double GlancePeriod = 0.5;
+    /// Seconds over which the stick's wander drifts to its next value.
+    static constexpr double WanderPeriod = 0.4;
+
     /// Drives `engine`'s game and records the races in `report`; both must outlive the driver.
-    Autoplay(engine::Engine& engine, RaceReport& report);
+    /// `skill` (0 to 1) sets how well it plays (see DriverSkill).
+    Autoplay(engine::Engine& engine, RaceReport& report, float skill = DriverSkill::Default);
     ~Autoplay();
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
@@ -81,6 +92,8 @@ public:
     /// Reports a race that was decided but whose end screen was not left yet; call when the run
     /// ends. The coins are the stored balance at that moment.
     void Finish();
+    /// How many races the driver got going (the start tap took effect).
+    int RacesStarted() const { return _racesStarted; }
 
 private:
     enum class Phase { Seeking, PreRace, Starting, Racing, EndScreen, Leaving };
@@ -124,6 +137,18 @@ private:
         engine::Ref<engine::NavMeshSettings> navigation;
         /// The level's off-mesh links (pairs of end points), read once per race.
         std::optional<std::vector<engine::Vector3>> links;
+        /// Sticks chosen so far and when, the oldest first; the one a reaction time old is played.
+        std::deque<std::pair<double, engine::Vector2>> sticks;
+        /// The sideways step (metres) chosen at the last look at the threats ahead.
+        float dodge = 0;
+        bool attentive = true;
+        double glanceAt = 0;
+        /// The stick's slow wander off the wanted heading: from, to (both -1..1) and since when.
+        float wanderFrom = 0;
+        float wanderTo = 0;
+        double wanderAt = 0;
+        /// Metres the next take-off comes early (positive) or late.
+        float jumpError = 0;
     };
 
     /// What the driver knows of the shop visit under way.
@@ -187,6 +212,13 @@ private:
     bool PressJoystick(Joystick& joystick);
     void ReleaseJoystick();
     void DragJoystick(engine::Vector2 stick);
+    /// When the driver notices threats on the way to `target`: moves it sideways to keep clear of
+    /// them and on the navigation mesh, or returns true to hold still until the way is clear.
+    bool Dodge(const engine::NavMesh& mesh, engine::Vector3 body, engine::Vector3& target);
+    /// `stick` turned by the driver's current steering error.
+    engine::Vector2 Wander(engine::Vector2 stick);
+    /// The stick chosen a reaction time ago (the oldest one while the race is younger).
+    engine::Vector2 Delayed(engine::Vector2 stick);
     /// The stick direction that makes the player's mover head along world direction `toward`.
     engine::Vector2 StickFor(engine::Vector3 toward);
     /// The live T in `cache`, else the first live one found (and cached).
@@ -206,7 +238,9 @@ private:
 
     engine::Engine& _engine;
     RaceReport& _report;
+    DriverSkill _skill;
     Phase _phase = Phase::Seeking;
+    int _racesStarted = 0;
     Race _race;
     std::uint64_t _generation = 0;
     double _now = 0;

@@ -18,12 +18,14 @@ struct Options {
     std::optional<long long> frames;
     std::optional<double> seconds;
     std::optional<std::uint64_t> seed;
-    std::string screenshot;    ///< save the last frame of a bounded windowed run as this PNG
-    std::string analyticsUrl;  ///< empty: the session pings go to the Settings asset's address
-    bool noAnalytics = false;  ///< no session pings this run
-    bool autoplay = false;     ///< the game plays itself through injected touches
-    std::string report;        ///< with autoplay: write the finished races to this JSON file
-    std::string frameStats;    ///< write per-frame times and their summary to this JSON file
+    std::string screenshot;      ///< save the last frame of a bounded windowed run as this PNG
+    std::string analyticsUrl;    ///< empty: the session pings go to the Settings asset's address
+    bool noAnalytics = false;    ///< no session pings this run
+    bool autoplay = false;       ///< the game plays itself through injected touches
+    bool verbose = false;        ///< every log line on the console, not only notices, warnings, errors
+    std::string report;          ///< with autoplay: write the finished races to this JSON file
+    std::optional<float> skill;  ///< with autoplay: how well the driver plays, 0 to 1
+    std::string frameStats;      ///< write per-frame times and their summary to this JSON file
 };
 
 /// Parses `args` (without the program name). On a bad argument returns nothing and sets `error`.

@@ -16,6 +16,7 @@
 #include "ContentCheck.h"
 #include "RaceReport.h"
 #include "engine/EngineModules.h"
+#include "engine/assets/ProjectSettings.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioService.h"
@@ -26,7 +27,9 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderService.h"
 #include "game/GameTypes.h"
+#include "game/frame/ErrorScreen.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/SaveNotice.h"
 
 namespace fs = std::filesystem;
 
@@ -52,7 +55,7 @@ std::string DefaultContentDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "knockabout" / "content";
+        const fs::path installed = (exe.parent_path() / KNOCKABOUT_CONTENT_FROM_BIN).lexically_normal();
         if (fs::is_directory(installed / "scenes", ec)) {
             return installed.string();
         }
@@ -75,7 +78,11 @@ std::string PrepareDataDir(const Options& options) {
 
 engine::EngineConfig MakeConfig(const Options& options, const std::string& dataDir, bool windowed) {
     engine::EngineConfig config;
-    config.wallClock = windowed;
+    // A bounded run (--frames, --seconds) is scripted: its time and scene loads repeat whatever the
+    // machine's load, and, like a self-playing run, another window taking the focus does not pause it.
+    const bool bounded = options.frames || options.seconds;
+    config.wallClock = windowed && !bounded;
+    config.followWindowState = !bounded && !options.autoplay;
     config.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
     config.dataDir = dataDir;
     if (options.seed) {
@@ -84,9 +91,36 @@ engine::EngineConfig MakeConfig(const Options& options, const std::string& dataD
     return config;
 }
 
+// The scene of --scene as a content path: a path to a file inside the content folder (as a shell
+// completes it) or a path in the content folder. Empty with `error` when it names neither.
+std::string SceneInContent(const std::string& scene, const std::string& contentDir, std::string& error) {
+    std::error_code ec;
+    const fs::path content = fs::weakly_canonical(contentDir, ec);
+    if (fs::is_regular_file(scene, ec)) {
+        const fs::path file = fs::weakly_canonical(scene, ec);
+        const fs::path relative = file.lexically_relative(content);
+        if (!relative.empty() && *relative.begin() != "..") {
+            return relative.generic_string();
+        }
+        if (fs::path(scene).is_absolute() || !fs::is_regular_file(content / scene, ec)) {
+            error = "scene file " + scene + " is not inside the content folder " + content.string();
+            return {};
+        }
+    }
+    if (fs::path(scene).is_absolute() || !fs::is_regular_file(content / scene, ec)) {
+        error = "no scene " + scene + " in the content folder " + content.string();
+        return {};
+    }
+    return scene;
+}
+
 int RunContentCheck(engine::Engine& engine) {
     int checked = 0;
-    const std::vector<std::string> problems = CheckContent(engine, checked);
+    std::vector<std::string> warnings;
+    const std::vector<std::string> problems = CheckContent(engine, checked, warnings);
+    for (const std::string& warning : warnings) {
+        std::cerr << "warning: " << warning << '\n';
+    }
     for (const std::string& problem : problems) {
         std::cerr << problem << '\n';
     }
@@ -108,8 +142,8 @@ void ReportLevels(engine::Engine& engine) {
         subscribed = true;
         loader->LevelLoaded.Add([loader] {
             engine::Scene* scene = engine::Engine::Current().Scenes().ActiveScene();
-            engine::Log::Info("level " + std::to_string(loader->CurrentLevelIndex()) +
-                              " running: " + (scene != nullptr ? scene->Name() : std::string("?")));
+            engine::Log::Notice("level " + std::to_string(loader->CurrentLevelIndex()) +
+                                " running: " + (scene != nullptr ? scene->Name() : std::string("?")));
         });
     });
 }
@@ -191,7 +225,7 @@ void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
     std::ostringstream line;
     line << std::fixed << std::setprecision(0) << "frame stats: " << stats->FrameCount() << " frames, p50 "
          << total.p50 << " us, p99 " << total.p99 << " us, max " << total.max << " us -> " << path;
-    engine::Log::Info(line.str());
+    engine::Log::Notice(line.str());
 }
 
 }  // namespace
@@ -201,6 +235,8 @@ GameSession::GameSession(const Options& options) : _options(options) {
     if (!dataDir.empty()) {
         engine::Log::SetFile((fs::path(dataDir) / "knockabout.log").string());
     }
+    // The console carries what the player needs; every line is in the log file.
+    engine::Log::SetConsoleQuiet(!options.verbose);
     if (!options.screenshot.empty() && !options.frames && !options.seconds) {
         std::cerr << "knockabout: --screenshot needs --frames or --seconds\n";
         _exitCode = 2;
@@ -208,6 +244,11 @@ GameSession::GameSession(const Options& options) : _options(options) {
     }
     if (!options.report.empty() && !options.autoplay) {
         std::cerr << "knockabout: --report needs --autoplay\n";
+        _exitCode = 2;
+        return;
+    }
+    if (options.skill && !options.autoplay) {
+        std::cerr << "knockabout: --skill needs --autoplay\n";
         _exitCode = 2;
         return;
     }
@@ -244,12 +285,36 @@ GameSession::GameSession(const Options& options) : _options(options) {
         engine::Log::Warning("race report: " + error);
     }
     if (options.autoplay) {
-        _autoplay = std::make_unique<Autoplay>(engine, *_report);
+        _autoplay =
+            std::make_unique<Autoplay>(engine, *_report, options.skill.value_or(DriverSkill::Default));
     }
     if (!options.frameStats.empty()) {
         _frameStats = std::make_unique<engine::FrameStats>(engine);
     }
-    _boot = engine.Scenes().LoadSceneAsync(options.scene.empty() ? BootScene : options.scene);
+    _errorScreen = &ErrorScreen::Create(engine);
+    SaveNotice::Create(engine);
+    // What the error screen shows first ends a headless or autoplay run (nobody is there to press
+    // its button).
+    _errorScreen->Shown.Add([this](const std::string& shown) {
+        if (_failure.empty()) {
+            _failure = shown;
+        }
+    });
+    _unattended = !_hasWindow || options.autoplay;
+    if (const std::string& problem = engine.Project().loadError; !problem.empty()) {
+        _errorScreen->Show(problem, "Quit", [&engine] { engine.RequestQuit(); });
+    }
+    _scene = BootScene;
+    if (!options.scene.empty()) {
+        std::string error;
+        _scene = SceneInContent(options.scene, engine.Config().contentDir, error);
+        if (_scene.empty()) {
+            std::cerr << "knockabout: " << error << '\n';
+            _exitCode = 2;
+            return;
+        }
+    }
+    _boot = engine.Scenes().LoadSceneAsync(_scene);
 }
 
 GameSession::~GameSession() = default;
@@ -270,7 +335,7 @@ void GameSession::Frame(double seconds) {
     if (!_options.screenshot.empty() && LastFrameNext(_options, engine)) {
         engine.GetService<engine::RenderService>().RequestScreenshot(_options.screenshot);
     }
-    if (_autoplay) {
+    if (_autoplay && !_errorScreen->Showing()) {
         _autoplay->Tick();
     }
     if (seconds < 0) {
@@ -281,13 +346,18 @@ void GameSession::Frame(double seconds) {
     if (_frameStats) {
         _frameStats->Record();
     }
-    if (_boot->Failed()) {
-        SaveFrameStats(_frameStats.get(), _options.frameStats);
-        _exitCode = 1;
+    if (_boot->Failed() && !_bootReported) {
+        _bootReported = true;
+        _errorScreen->Show("cannot start " + _scene + " from the content folder " +
+                               engine.Config().contentDir + ": " + _boot->Error(),
+                           "Quit", [&engine] { engine.RequestQuit(); });
+    }
+    if (_unattended && !_failure.empty()) {
+        End();
     }
 }
 
-void GameSession::End() {
+void GameSession::End(bool stopped) {
     if (_exitCode) {
         return;
     }
@@ -295,7 +365,15 @@ void GameSession::End() {
     if (_autoplay) {
         _autoplay->Finish();
     }
-    _exitCode = _screenshotSaved ? 0 : 1;
+    if (!_failure.empty()) {
+        std::cerr << "knockabout: " << _failure << '\n';
+        _exitCode = 1;
+    } else if (_autoplay && _autoplay->RacesStarted() == 0 && !stopped) {
+        std::cerr << "knockabout: autoplay could not start a race\n";
+        _exitCode = 1;
+    } else {
+        _exitCode = _screenshotSaved ? 0 : 1;
+    }
 }
 
 int RunGame(const Options& options) {
@@ -305,7 +383,7 @@ int RunGame(const Options& options) {
     FramePacer pacer(!session.Done() && session.FollowsWallClock());
     while (!session.Done()) {
         if (stopRequested) {
-            session.End();
+            session.End(true);
             break;
         }
         pacer.Step(session);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "CommandLine.h"
 
@@ -11,6 +12,7 @@ class Engine;
 class FrameStats;
 }  // namespace engine
 class Autoplay;
+class ErrorScreen;
 class RaceReport;
 
 /// One run of the game as the options ask: the engine with its modules, the window, the boot
@@ -30,8 +32,9 @@ public:
     /// One frame of `seconds` (negative: the configured fixed frame time), with the autoplay
     /// driver's touches queued before it. Ends the run when its bound is reached or a quit asked.
     void Frame(double seconds = -1);
-    /// Ends the run now (a stop signal): the autoplay driver reports a decided race.
-    void End();
+    /// Ends the run now: the autoplay driver reports a decided race. `stopped`: by a stop signal,
+    /// so an autoplay run that started no race is not a failure.
+    void End(bool stopped = false);
     bool Done() const { return _exitCode.has_value(); }
     /// 0 for a run that went as asked; set once Done.
     std::optional<int> ExitCode() const { return _exitCode; }
@@ -46,6 +49,12 @@ private:
     std::unique_ptr<RaceReport> _report;
     std::unique_ptr<Autoplay> _autoplay;
     std::unique_ptr<engine::FrameStats> _frameStats;
+    ErrorScreen* _errorScreen = nullptr;
+    std::string _scene;
+    // What the error screen showed first; it ends an unattended run (headless or autoplay).
+    std::string _failure;
+    bool _unattended = false;
+    bool _bootReported = false;
     std::shared_ptr<engine::AsyncOperation> _boot;
     bool _hasWindow = false;
     bool _screenshotSaved = true;

@@ -16,3 +16,6 @@ target_link_options(knockabout PRIVATE
   "SHELL:--preload-file ${_font}@/content/fonts/DejaVuSans.ttf")
 
 configure_file(web/index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html COPYONLY)
+
+# The page names its content folder itself (/content); the installed layout's path is unused here.
+target_compile_definitions(knockabout_app PRIVATE KNOCKABOUT_CONTENT_FROM_BIN="../content")

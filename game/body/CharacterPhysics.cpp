@@ -16,6 +16,13 @@ void CharacterPhysics::Disable() {
     }
 }
 
+void CharacterPhysics::Carry() {
+    if (engine::Rigidbody* body = _rigidbody.Get()) {
+        body->SetKinematic(true);
+        body->SetDetectCollisions(true);
+    }
+}
+
 engine::Vector3 CharacterPhysics::Position() const {
     const engine::Rigidbody* body = _rigidbody.Get();
     return body != nullptr ? body->Position() : engine::Vector3::Zero();

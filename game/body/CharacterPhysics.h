@@ -17,6 +17,9 @@ public:
     void Enable() override;
     /// Collision detection off, then kinematic on: frozen where it is, touching nothing.
     void Disable() override;
+    /// Kinematic with collision detection on: moved only by its transform, yet seen by the
+    /// trigger volumes it passes (a racer falling limp off the course, carried by its ragdoll).
+    void Carry();
     /// The body's own world position (not its transform's), metres.
     engine::Vector3 Position() const;
     engine::Rigidbody* Rigidbody() const { return _rigidbody.Get(); }

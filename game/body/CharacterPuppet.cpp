@@ -40,18 +40,40 @@ void CharacterPuppet::DisableKinematic() {
     Controller().SetMode(engine::PuppetMode::Active);
 }
 
-void CharacterPuppet::SynchronizePhysicalBody() {
-    // The character gets up where its ragdoll lies, not where its main body froze.
+void CharacterPuppet::RequirePivots() const {
     if (_puppetPivot.IsMissing() || _physicBodyPivot.IsMissing()) {
         throw engine::InvalidOperationError(Describe() + ": _puppetPivot and _physicBodyPivot must be set");
     }
-    const engine::Vector3 from = _puppetPivot->Position();
+}
+
+bool CharacterPuppet::FindGround(engine::RaycastHit& hit) const {
+    RequirePivots();
+    return engine::Physics::Raycast(_puppetPivot->Position(), engine::Vector3::Down(), &hit,
+                                    _raycastMaxDistance, _groundLayer);
+}
+
+void CharacterPuppet::SynchronizePhysicalBody() {
+    // The character gets up where its ragdoll lies, not where its main body froze.
     engine::RaycastHit hit;
-    if (engine::Physics::Raycast(from, engine::Vector3::Down(), &hit, _raycastMaxDistance, _groundLayer)) {
+    if (FindGround(hit)) {
         _physicBodyPivot->SetPosition(hit.point);
     } else {
-        _physicBodyPivot->SetPosition(from);
+        _physicBodyPivot->SetPosition(_puppetPivot->Position());
     }
+}
+
+bool CharacterPuppet::RagdollOverGround() const {
+    // As wide as a racer's body: a ragdoll whose hips lie just past an edge still gets up on it.
+    RequirePivots();
+    // The sweep starts one radius higher, clear of the deck the ragdoll lies on.
+    const engine::Vector3 from = _puppetPivot->Position() + engine::Vector3(0, StandRadius, 0);
+    return engine::Physics::SphereCast(from, StandRadius, engine::Vector3::Down(), nullptr,
+                                       _raycastMaxDistance + StandRadius, _groundLayer);
+}
+
+void CharacterPuppet::CarryPhysicalBody() {
+    RequirePivots();
+    _physicBodyPivot->SetPosition(_puppetPivot->Position());
 }
 
 void CharacterPuppet::Configure(engine::PuppetController& controller, engine::Transform& puppetPivot,

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/puppet/PuppetController.h"
 #include "game/body/ICharacterPuppet.h"
 
@@ -25,6 +26,11 @@ public:
     /// Mode Active, unconditionally.
     void DisableKinematic();
     engine::PuppetController* PuppetController() const { return _puppetController.Get(); }
+    /// Whether there is ground below the ragdoll for a racer to stand on (none once it is off the
+    /// course).
+    bool RagdollOverGround() const;
+    /// Moves the main body's pivot to the ragdoll, which carries the body along while it falls.
+    void CarryPhysicalBody();
 
     /// Sets the per-scene references of a character built in code.
     void Configure(engine::PuppetController& controller, engine::Transform& puppetPivot,
@@ -40,6 +46,9 @@ public:
 
 private:
     void SynchronizePhysicalBody();
+    void RequirePivots() const;
+    /// The ground search below the ragdoll: true with `hit` set when it finds ground.
+    bool FindGround(engine::RaycastHit& hit) const;
     bool IsKinematic() const;
     engine::PuppetController& Controller() const;
 
@@ -47,6 +56,8 @@ private:
     engine::Ref<engine::Transform> _puppetPivot;
     engine::Ref<engine::Transform> _physicBodyPivot;
     engine::LayerMask _groundLayer{};
+    /// Radius of the search for ground a racer could stand on, about that of its body, metres.
+    static constexpr float StandRadius = 0.4f;
     /// Length of the downward ground search, metres.
     float _raycastMaxDistance = 10;
 };

@@ -1,8 +1,10 @@
 #include "game/hazards/PunchableCharacter.h"
 
 #include "engine/core/Errors.h"
+#include "engine/core/Time.h"
 #include "game/body/CharacterAnimationEvents.h"
 #include "game/body/CharacterAnimator.h"
+#include "game/body/CharacterPhysics.h"
 #include "game/body/CharacterPuppet.h"
 #include "game/body/CharacterRagdoll.h"
 #include "game/race/WinnableCharacter.h"
@@ -16,6 +18,7 @@ void PunchableCharacter::Init(IToggleable& characterMover, CharacterPuppet& char
     _characterMover = &characterMover;
     _characterPuppet = &characterPuppet;
     _characterPhysics = &characterPhysics;
+    _carriedBody = dynamic_cast<CharacterPhysics*>(&characterPhysics);
     _characterAnimator = &characterAnimator;
     _characterRagdoll = &characterRagdoll;
     _winnableCharacter = &winnableCharacter;
@@ -54,6 +57,30 @@ void PunchableCharacter::OnActiveObstacleCollision(engine::Vector3 source, float
 
 engine::Routine PunchableCharacter::ReturnToMove() {
     co_await engine::Seconds(_timeToBackUp);
+    if (!_characterPuppet->RagdollOverGround()) {
+        // Thrown off the course: the ragdoll falls on, carrying the main body so that the fall
+        // volume (and the camera that follows the body) sees the character go. A ragdoll that
+        // stops sinking lies on something after all (a ledge, a stand) and gets up there.
+        if (_carriedBody != nullptr) {
+            _carriedBody->Carry();
+        }
+        float lastHeight = _characterRagdoll->Root().Position().y;
+        double sinkingAt = engine::Time::GameTime();
+        while (!_characterPuppet->RagdollOverGround() &&
+               engine::Time::GameTime() - sinkingAt < RestingSeconds) {
+            if (_winnableCharacter->TriggeredOnce()) {
+                co_return;  // the fall volume took it (or the race ended): it stays limp
+            }
+            _characterPuppet->CarryPhysicalBody();
+            co_await engine::NextPhysicsStep();
+            const float height = _characterRagdoll->Root().Position().y;
+            if (lastHeight - height > RestingDrop) {
+                sinkingAt = engine::Time::GameTime();
+                lastHeight = height;
+            }
+        }
+        _characterPhysics->Disable();  // frozen for the get-up, as after any hit
+    }
     _characterPuppet->Alive();
     _characterAnimator->PlayGetUp();
     GameSounds::PlayAt(SoundCue::GetUp, GetTransform().Position(), 0.7f);

@@ -12,13 +12,16 @@ namespace Rework {
 
 class CharacterAnimationEvents;
 class CharacterAnimator;
+class CharacterPhysics;
 class CharacterPuppet;
 class CharacterRagdoll;
 class WinnableCharacter;
 
 /// Knocks the character over when a hazard hits it: limp and thrown, lying for `_timeToBackUp`
 /// seconds, getting up, then immune for `_immortalityTime` seconds after the get-up event. A
-/// character whose race ended while it lay stays down and immune for the rest of the level.
+/// character whose race ended while it lay stays down and immune for the rest of the level. One
+/// thrown off the course has no ground to get up on: it falls on limp, its main body carried by the
+/// ragdoll into the fall volume, and gets up only if the ragdoll comes to lie over ground again.
 class PunchableCharacter : public engine::Component, public IDamagable {
 public:
     /// Raised once for every accepted hit.
@@ -45,6 +48,11 @@ public:
     }
 
 private:
+    /// A ragdoll off the course that sinks less than `RestingDrop` metres in `RestingSeconds` is
+    /// taken to lie on something.
+    static constexpr float RestingDrop = 0.05f;
+    static constexpr double RestingSeconds = 0.5;
+
     engine::Routine ReturnToMove();
     engine::Routine ImmortalityTimer();
 
@@ -55,6 +63,8 @@ private:
     IToggleable* _characterMover = nullptr;
     CharacterPuppet* _characterPuppet = nullptr;
     IToggleable* _characterPhysics = nullptr;
+    /// `_characterPhysics` when it is the main body itself (it can then be carried by the ragdoll).
+    CharacterPhysics* _carriedBody = nullptr;
     CharacterAnimator* _characterAnimator = nullptr;
     CharacterRagdoll* _characterRagdoll = nullptr;
     WinnableCharacter* _winnableCharacter = nullptr;

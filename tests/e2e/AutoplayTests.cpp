@@ -40,21 +40,12 @@ GameRun RunAutoplay(const std::string& arguments, int races, int stopSignal = SI
     const std::string command =
         std::string("exec ") + KNOCKABOUT_EXECUTABLE + " --headless --autoplay --no-analytics " + arguments;
     GameRun run;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
+    const engine::testing::SpawnedProgram program = engine::testing::SpawnProgram(command);
+    if (program.pid < 0) {
         return run;
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        dup2(pipeEnds[1], STDERR_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    FILE* in = fdopen(pipeEnds[0], "r");
+    const pid_t pid = program.pid;
+    FILE* in = program.output;
     int seen = 0;
     bool stopped = false;
     char buffer[1024];
@@ -219,8 +210,8 @@ Progression ReadProgression(const fs::path& dataDir) {
 TEST(Autoplay, WinsPayTheRewardAndMoveOnLossesRestartAndTheLastLevelWrapsToTheFirst) {
     constexpr int Rewards[] = {50, 75, 100};  // the win screens' rewards of the shipped levels
     engine::testing::TempDir data;
-    const GameRun run = RunAutoplay("--level 2 --seed 1 --seconds 400 --report " + data.File("report.json") +
-                                        " --data-dir " + data.Path().string(),
+    const GameRun run = RunAutoplay("--level 2 --seed 1 --skill 1 --seconds 400 --report " +
+                                        data.File("report.json") + " --data-dir " + data.Path().string(),
                                     3);
     const json report = ReadJson(data.Path() / "report.json");
     ASSERT_TRUE(report.is_array()) << run.output;
@@ -321,6 +312,31 @@ TEST(Autoplay, TheSameSeedPlaysTheSameRaces) {
     EXPECT_EQ(Matching(a, "race: "), Matching(b, "race: "));
 }
 
+// The skill setting changes how the driver plays (a sharp driver and a loose one on the level with
+// cannons, a sweeper and gaps do not run the same race), and the same seed and skill repeat it.
+TEST(Autoplay, TheSameSeedAndSkillPlayTheSameRaceAndAnotherSkillAnotherOne) {
+    const char* skills[] = {"0.2", "0.2", "1"};
+    std::vector<engine::testing::TempDir> data(3);
+    std::vector<std::future<GameRun>> runs;
+    for (int i = 0; i < 3; ++i) {
+        runs.push_back(std::async(std::launch::async, [&data, &skills, i] {
+            return RunAutoplay(std::string("--level 1 --seed 2 --seconds 125 --skill ") + skills[i] +
+                                   " --report " + data[i].File("report.json") + " --data-dir " +
+                                   data[i].Path().string(),
+                               1);
+        }));
+    }
+    std::vector<json> races;
+    for (int i = 0; i < 3; ++i) {
+        const GameRun run = runs[i].get();
+        races.push_back(ReadJson(data[i].Path() / "report.json"));
+        ASSERT_TRUE(races.back().is_array() && !races.back().empty()) << "skill " << skills[i] << "\n"
+                                                                      << run.output;
+    }
+    EXPECT_EQ(races[0][0], races[1][0]);
+    EXPECT_NE(races[0][0]["time"], races[2][0]["time"]);
+}
+
 TEST(Autoplay, ASecondRunContinuesAtTheLevelWhereTheFirstStoppedWithItsCoins) {
     engine::testing::TempDir data;
     const std::string dataDir = " --data-dir " + data.Path().string();
@@ -345,6 +361,25 @@ TEST(Autoplay, ASecondRunContinuesAtTheLevelWhereTheFirstStoppedWithItsCoins) {
     } else {
         EXPECT_GT(next[0]["coins"].get<int>(), played[0]["coins"].get<int>());
     }
+}
+
+// A skin whose icon starts beyond the strip's right edge: the driver drags the strip until the
+// icon is in view, then buys it.
+TEST(Autoplay, AnIconBeyondTheStripsEdgeIsDraggedIntoViewAndBought) {
+    engine::testing::TempDir data;
+    {
+        const auto store = engine::PrefsStore::OpenFile((data.Path() / "prefs.sqlite3").string());
+        store->SetInt("PlayerCoins", 1000);
+        for (int skin = 0; skin < 6; ++skin) {
+            store->SetInt(("Skin_" + std::to_string(skin)).c_str(), 1);
+        }
+    }
+    const GameRun run = RunAutoplay("--level 0 --seed 5 --seconds 120 --data-dir " + data.Path().string(), 2);
+    const std::vector<std::string> bought = Matching(run, "shop: bought ");
+    ASSERT_EQ(bought.size(), 1u) << run.output;
+    EXPECT_EQ(bought.front(), "shop: bought skin 6 for 400, coins 650");  // 1000 + 50 for the win - 400
+    EXPECT_EQ(StoredPref(data.Path(), "Skin_6"), 1);
+    EXPECT_EQ(StoredPref(data.Path(), "PlayerSkin"), 6);
 }
 
 /// The shipped content with the level list replaced by one course made for the test: two
@@ -415,11 +450,22 @@ TEST_F(GapCourse, AKilledRunLeavesTheReportOfTheRacesItFinished) {
     EXPECT_FALSE(fs::exists(report + ".tmp"));
 }
 
-TEST(AutoplayCommandLine, AReportWithoutAutoplayIsRefused) {
-    const auto run =
-        engine::testing::RunProgram(std::string(KNOCKABOUT_EXECUTABLE) + " --headless --report r.json");
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.output.find("--report needs --autoplay"), std::string::npos) << run.output;
+TEST(AutoplayCommandLine, AReportOrASkillWithoutAutoplayAndASkillOutsideZeroToOneAreRefused) {
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {" --headless --report r.json", "--report needs --autoplay"},
+        {" --headless --skill 0.5", "--skill needs --autoplay"},
+        {" --headless --autoplay --skill 1.5", "bad value '1.5' for --skill"},
+        {" --headless --autoplay --skill -0.1", "bad value '-0.1' for --skill"},
+        {" --headless --autoplay --skill nan", "bad value 'nan' for --skill"},
+    };
+    for (const auto& c : cases) {
+        const auto run = engine::testing::RunProgram(std::string(KNOCKABOUT_EXECUTABLE) + c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
 }
 
 // The recorder's file: one row per frame (the whole frame, then each phase) and a summary whose

@@ -152,7 +152,8 @@ def check_touch(browser, server, shots):
     browser.touch("touchEnd", [])
     assert_shows_a_scene(during, "the race under touch")
     changed = picture_difference(before, during)
-    assert changed > 0.2, f"the view hardly changed after running ({changed:.0%} of pixels)"
+    # The canvas is about 40% of a wide view; a still player would change little beyond the UI.
+    assert changed > 0.1, f"the view hardly changed after running ({changed:.0%} of pixels)"
     return f"{changed:.0%} of the view changed"
 
 

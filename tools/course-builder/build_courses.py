@@ -173,7 +173,9 @@ def ui_objects(number, coins):
                 {"target": ref("startGame", "StartGame"), "method": "StartLevel"}]},
             **shop_overrides}},
         shop_opener,
-        {"prefab": "prefabs/ui/race-ui.prefab.json", "id": "raceUI", "name": "RaceUI"},
+        {"prefab": "prefabs/ui/race-ui.prefab.json", "id": "raceUI", "name": "RaceUI", "overrides": {
+            "PlayerMarker:PlayerMarker": {"_target": ref("player/Body")},
+            "ProgressStrip:ProgressStrip": {"_place": ref("place", "RunnerPlace")}}},
         {"prefab": "prefabs/ui/end-screens.prefab.json", "id": "screens", "name": "EndScreens",
          "overrides": {"Win/Coins:EndScreenFillCoins": {"_coinsPerLevel": coins}}},
         {"prefab": "prefabs/ui/pause-menu.prefab.json", "id": "pauseMenu", "name": "PauseMenu"},
@@ -368,7 +370,7 @@ def volcano(c):
     c.cannon(1, c.z - 6)
     c.ramp(12, -2.5)
     c.turn(5)
-    c.gear(8)
+    c.gear(7.5)
     c.straight(26)
     c.sweeper(c.z - 13, speed=140)
     c.conveyor(16)

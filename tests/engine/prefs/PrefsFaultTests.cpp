@@ -11,7 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
-#include "tests/engine/prefs/FaultyVfs.h"
+#include "tests/support/FaultyVfs.h"
 #include "tests/engine/prefs/PrefsTestSupport.h"
 
 namespace engine {

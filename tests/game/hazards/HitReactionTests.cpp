@@ -25,6 +25,7 @@
 #include "game/hazards/PunchableCharacter.h"
 #include "game/hazards/PushToEffect.h"
 #include "game/hazards/PushableCharacter.h"
+#include "game/race/FallTrigger.h"
 #include "game/race/WinnableCharacter.h"
 #include "tests/engine/puppet/PuppetRig.h"
 #include "tests/support/EngineFixture.h"
@@ -86,6 +87,7 @@ struct Character {
     PushableCharacter* pushable = nullptr;
     int punches = 0;
     int pushes = 0;
+    int falls = 0;
 
     engine::Rigidbody& Body() const { return *physics->Rigidbody(); }
     bool Falling() const {
@@ -168,6 +170,20 @@ protected:
     }
 
     static void GetUpEvent(Character& c) { c.animator->Events()->GetUped(); }
+
+    /// A trigger volume under the course at height `y` that ends `c`'s race as WinLoseSetup does.
+    void AddFallVolume(Character& c, float y) {
+        engine::GameObject& volume = CreateObject("FallVolume");
+        volume.GetTransform().SetPosition({0, y, 0});
+        auto& box = volume.AddComponent<engine::BoxCollider>();
+        box.SetSize({400, 2, 400});
+        box.SetTrigger(true);
+        volume.AddComponent<FallTrigger>().CharacterFall.Add([&c](WinnableCharacter& character) {
+            EXPECT_EQ(&character, c.winnable);
+            ++c.falls;
+            character.LoseWithRagdoll();
+        });
+    }
 
     /// The collision record `receiver` gets when it touches `other`'s main body.
     static void Touch(Character& receiver, engine::GameObject& other) {
@@ -294,6 +310,60 @@ TEST_F(HitReactionTests, ReactionDestroyedWhileLyingLeavesTheRestAlone) {
     GetUpEvent(c);                                                // no handler left behind
     EXPECT_FALSE(c.mover->on);
     EXPECT_TRUE(c.Body().IsKinematic());
+}
+
+TEST_F(HitReactionTests, RacerThrownOffTheCourseFallsLimpCarryingItsBodyIntoTheFallVolume) {
+    Character& c = Spawn({28.5f, 0, 0});  // the floor ends at x = 30
+    AddFallVolume(c, -30);
+    StepSeconds(0.2);
+    c.punchable->OnActiveObstacleCollision({26, 1, 0}, 8);
+    StepSeconds(1.5);  // past the lying time, over the void
+    EXPECT_EQ(c.rig.puppet->State(), engine::PuppetState::Dead);
+    EXPECT_TRUE(c.Falling());
+    const Vector3 hips = c.rig.bodies.front()->Position();
+    const Vector3 body = c.physics->Position();
+    EXPECT_LT(hips.y, -1.0f);
+    EXPECT_NEAR(body.x, hips.x, 0.5f);  // the main body goes where the ragdoll goes
+    EXPECT_NEAR(body.y, hips.y, 0.5f);
+    EXPECT_TRUE(c.Body().DetectCollisions());  // so the fall volume sees it
+    EXPECT_FALSE(c.mover->on);
+
+    StepSeconds(2.5);
+    EXPECT_EQ(c.falls, 1);
+    EXPECT_EQ(c.rig.puppet->State(), engine::PuppetState::Dead);  // never upright in mid-air
+    EXPECT_TRUE(c.Body().IsKinematic());
+    EXPECT_FALSE(c.Body().DetectCollisions());
+    EXPECT_FALSE(c.mover->on);
+}
+
+TEST_F(HitReactionTests, RacerThrownOntoSomethingBelowTheCourseGetsUpWhereItLands) {
+    struct Landing {
+        const char* name;
+        int layer;
+        float top;
+    };
+    const Landing landings[] = {
+        {"ground beyond the search distance", GroundLayer, -15},
+        {"a ledge that is not ground", 0, -3},
+    };
+    float z = 0;
+    for (const Landing& landing : landings) {
+        engine::GameObject& below = CreateObject(landing.name);
+        below.SetLayer(landing.layer);
+        below.GetTransform().SetPosition({60, landing.top - 0.5f, z});
+        below.AddComponent<engine::BoxCollider>().SetSize({60, 1, 8});
+        Character& c = Spawn({28.5f, 0, z});
+        StepSeconds(0.2);
+        c.punchable->OnActiveObstacleCollision({26, 1, z}, 8);
+        StepSeconds(6);  // thrown off, landed, lain there, got up and running
+        EXPECT_EQ(c.rig.puppet->State(), engine::PuppetState::Alive) << landing.name;
+        EXPECT_FALSE(c.Falling()) << landing.name;
+        EXPECT_GT(c.physics->Position().x, 30.0f) << landing.name;
+        EXPECT_NEAR(c.physics->Position().y, landing.top, 0.1f) << landing.name;
+        EXPECT_FALSE(c.Body().IsKinematic()) << landing.name;
+        EXPECT_TRUE(c.mover->on) << landing.name;
+        z += 20;
+    }
 }
 
 TEST_F(HitReactionTests, TouchingCharactersArePushedApartOnceEachByTheirOwnForce) {

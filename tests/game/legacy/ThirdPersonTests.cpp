@@ -49,6 +49,21 @@ TEST_F(ThirdPersonTest, StandsStillOnTheFloorAndRunsOffByRootMotion) {
     EXPECT_TRUE(body->UseGravity());
 }
 
+TEST_F(ThirdPersonTest, RunsAsFastWhenAFrameHoldsSeveralPhysicsSteps) {
+    LoadHero();
+    input->move = {0, 0, 1};
+    StepSeconds(1);
+    const float start = Position().z;
+    StepSeconds(1);
+    const float smooth = Position().z - start;
+    for (int i = 0; i < 25; ++i) {
+        GetEngine().Step(0.04);  // two physics steps a frame
+    }
+    const float slow = Position().z - start - smooth;
+    EXPECT_GT(smooth, 3);
+    EXPECT_NEAR(slow, smooth, smooth * 0.05f);
+}
+
 TEST_F(ThirdPersonTest, StaysGroundedFurtherUpThanItTakesToLand) {
     struct Case {
         const char* name;

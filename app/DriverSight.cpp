@@ -1,0 +1,169 @@
+#include "DriverSight.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/SceneManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "game/hazards/AddForceObject.h"
+#include "game/hazards/FruitBomb.h"
+#include "game/hazards/ObstacleDamager.h"
+#include "game/race/WinnableCharacter.h"
+
+using engine::Vector3;
+
+namespace {
+
+/// The player's own half width, metres, added to every threat's size.
+constexpr float PlayerRadius = 0.45f;
+constexpr float Gravity = 9.81f;
+
+float FlatDistance(Vector3 a, Vector3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+/// Distance in the horizontal plane from `p` to the segment from `a` to `b`.
+float SegmentDistance(Vector3 p, Vector3 a, Vector3 b) {
+    const float dx = b.x - a.x;
+    const float dz = b.z - a.z;
+    const float length = dx * dx + dz * dz;
+    const float t =
+        length > 0 ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / length, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(p.x - (a.x + t * dx), p.z - (a.z + t * dz));
+}
+
+template <class T>
+std::vector<T*> LiveIn(engine::Engine& engine, const engine::Scene* scene) {
+    std::vector<T*> found;
+    for (T* each : engine.Scenes().FindAll<T>()) {
+        if (each->IsActiveAndEnabled() && (scene == nullptr || each->GetGameObject().GetScene() == scene)) {
+            found.push_back(each);
+        }
+    }
+    return found;
+}
+
+void SeeArms(engine::Engine& engine, const engine::Scene* scene, std::vector<Threat>& out) {
+    for (const ObstacleDamager* damager : LiveIn<ObstacleDamager>(engine, scene)) {
+        const auto* body = damager->GetComponent<engine::Rigidbody>();
+        const auto* box = damager->GetComponent<engine::BoxCollider>();
+        if (body == nullptr || box == nullptr) {
+            continue;
+        }
+        const engine::Transform& transform = damager->GetTransform();
+        const Vector3 axis = transform.Right();
+        Threat arm;
+        arm.kind = Threat::Kind::Arm;
+        arm.position = transform.Position();
+        arm.radius = box->Size().x * transform.LossyScale().x / 2;
+        arm.angle = std::atan2(axis.z, axis.x);
+        arm.spin = body->AngularVelocity().y;
+        out.push_back(arm);
+    }
+}
+
+void SeeBalls(engine::Engine& engine, const engine::Scene* scene, std::vector<Threat>& out) {
+    for (const FruitBomb* bomb : LiveIn<FruitBomb>(engine, scene)) {
+        const auto* body = bomb->GetComponent<engine::Rigidbody>();
+        if (body == nullptr || body->IsKinematic()) {
+            continue;
+        }
+        const auto* sphere = bomb->GetComponent<engine::SphereCollider>();
+        Threat ball;
+        ball.kind = Threat::Kind::Ball;
+        ball.position = body->Position();
+        ball.velocity = body->Velocity();
+        ball.radius = sphere != nullptr ? sphere->Radius() * bomb->GetTransform().LossyScale().x : 0.5f;
+        out.push_back(ball);
+    }
+}
+
+void SeeWalls(engine::Engine& engine, const engine::Scene* scene, std::vector<Threat>& out) {
+    for (const AddForceObject* bumper : LiveIn<AddForceObject>(engine, scene)) {
+        const auto* box = bumper->GetComponent<engine::BoxCollider>();
+        if (box == nullptr) {
+            continue;
+        }
+        const Vector3 scale = bumper->GetTransform().LossyScale();
+        Threat wall;
+        wall.kind = Threat::Kind::Wall;
+        wall.position = bumper->GetTransform().TransformPoint(box->Center());
+        wall.radius = box->Size().x * scale.x / 2;
+        wall.halfDepth = box->Size().z * scale.z / 2;
+        out.push_back(wall);
+    }
+}
+
+void SeeRacers(engine::Engine& engine, const engine::Scene* scene, const engine::GameObject* self,
+               std::vector<Threat>& out) {
+    for (const Rework::WinnableCharacter* racer : LiveIn<Rework::WinnableCharacter>(engine, scene)) {
+        if (&racer->GetGameObject() == self || racer->TriggeredOnce()) {
+            continue;
+        }
+        Threat other;
+        other.kind = Threat::Kind::Racer;
+        other.position = racer->GetTransform().Position();
+        if (const auto* agent = racer->GetComponent<engine::NavMeshAgent>()) {
+            other.velocity = agent->Velocity();
+        } else if (const auto* body = racer->GetComponent<engine::Rigidbody>()) {
+            other.velocity = body->Velocity();
+        }
+        other.radius = 0.45f;
+        out.push_back(other);
+    }
+}
+
+}  // namespace
+
+float Threat::Clearance(Vector3 point, float seconds) const {
+    const float t = seconds;
+    switch (kind) {
+        case Kind::Arm: {
+            // The arm turns by spin * t about the vertical (right-handed: a point at (x, z) moves
+            // along (spin * z, -spin * x)).
+            const float a = angle - spin * t;
+            const Vector3 half(std::cos(a) * radius, 0, std::sin(a) * radius);
+            return SegmentDistance(point, position - half, position + half) - PlayerRadius - 0.2f;
+        }
+        case Kind::Ball: {
+            const Vector3 at = position + velocity * t + Vector3(0, -0.5f * Gravity * t * t, 0);
+            if (at.y < point.y - 0.5f || at.y > point.y + 2.2f) {
+                return 10;  // above the head or already below the deck
+            }
+            return FlatDistance(point, at) - radius - PlayerRadius;
+        }
+        case Kind::Wall: {
+            const float dx = std::max(0.0f, std::fabs(point.x - position.x) - radius);
+            const float dz = std::max(0.0f, std::fabs(point.z - position.z) - halfDepth);
+            return std::hypot(dx, dz) - PlayerRadius;
+        }
+        case Kind::Racer:
+            return FlatDistance(point, position + velocity * t) - radius - PlayerRadius;
+    }
+    return 10;
+}
+
+std::vector<Threat> SeeThreats(engine::Engine& engine, const engine::Scene* scene, Vector3 from, float range,
+                               bool racers, const engine::GameObject* self) {
+    std::vector<Threat> all;
+    SeeArms(engine, scene, all);
+    SeeBalls(engine, scene, all);
+    SeeWalls(engine, scene, all);
+    if (racers) {
+        SeeRacers(engine, scene, self, all);
+    }
+    std::vector<Threat> near;
+    for (const Threat& threat : all) {
+        const float reach =
+            threat.kind == Threat::Kind::Arm || threat.kind == Threat::Kind::Wall ? threat.radius : 0;
+        if (FlatDistance(threat.position, from) - reach <= range) {
+            near.push_back(threat);
+        }
+    }
+    return near;
+}
