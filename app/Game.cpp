@@ -177,9 +177,9 @@ void OpenSound(engine::Engine& engine) {
 class FramePacer {
 public:
     explicit FramePacer(bool wallClock) : _wallClock(wallClock), _last(Clock::now()) {}
-    void Step(engine::Engine& engine) {
+    void Step(GameSession& session) {
         if (!_wallClock) {
-            engine.Step();
+            session.Frame();
             return;
         }
         auto now = Clock::now();
@@ -190,7 +190,7 @@ public:
         }
         const double seconds = std::chrono::duration<double>(now - _last).count();
         _last = now;
-        engine.Step(std::clamp(seconds, 0.0, 0.1));
+        session.Frame(std::clamp(seconds, 0.0, 0.1));
     }
 
 private:
@@ -205,19 +205,6 @@ bool LastFrameNext(const Options& options, const engine::Engine& engine) {
     return (options.frames && static_cast<long long>(time.frameCount) + 1 >= *options.frames) ||
            (options.seconds && time.gameTime + engine.Config().frameTime + 1e-9 >= *options.seconds);
 }
-
-// Why the run cannot go on unattended, or "": a scene that failed to load, shown on the error
-// screen, ends a headless or autoplay run (nobody is there to press its button).
-struct RunFailure {
-    std::string message;
-    void Watch(ErrorScreen& screen) {
-        screen.Shown.Add([this](const std::string& shown) {
-            if (message.empty()) {
-                message = shown;
-            }
-        });
-    }
-};
 
 bool RunLimitReached(const Options& options, const engine::Engine& engine) {
     const engine::TimeState& time = engine.GetTime();
@@ -243,9 +230,7 @@ void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
 
 }  // namespace
 
-int RunGame(const Options& options) {
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+GameSession::GameSession(const Options& options) : _options(options) {
     const std::string dataDir = options.checkContent ? std::string() : PrepareDataDir(options);
     if (!dataDir.empty()) {
         engine::Log::SetFile((fs::path(dataDir) / "knockabout.log").string());
@@ -254,104 +239,154 @@ int RunGame(const Options& options) {
     engine::Log::SetConsoleQuiet(!options.verbose);
     if (!options.screenshot.empty() && !options.frames && !options.seconds) {
         std::cerr << "knockabout: --screenshot needs --frames or --seconds\n";
-        return 2;
+        _exitCode = 2;
+        return;
     }
     if (!options.report.empty() && !options.autoplay) {
         std::cerr << "knockabout: --report needs --autoplay\n";
-        return 2;
+        _exitCode = 2;
+        return;
     }
     if (options.skill && !options.autoplay) {
         std::cerr << "knockabout: --skill needs --autoplay\n";
-        return 2;
+        _exitCode = 2;
+        return;
     }
     const bool windowed = WantsWindow(options);
-    engine::Engine engine(MakeConfig(options, dataDir, windowed));
+    _engine = std::make_unique<engine::Engine>(MakeConfig(options, dataDir, windowed));
+    engine::Engine& engine = *_engine;
     engine::InstallModules(engine);
     RegisterGameTypes(engine.Types());
     auto& analytics = engine.GetService<engine::AnalyticsOptions>();
     analytics.urlOverride = options.analyticsUrl;
     analytics.pingsEnabled = !options.noAnalytics;
     if (options.checkContent) {
-        return RunContentCheck(engine);
+        _exitCode = RunContentCheck(engine);
+        return;
     }
     if (options.level) {
         engine::Prefs::SetInt(LevelLoader::LevelIndexPref, *options.level);
     }
-    const bool hasWindow = windowed && OpenGameWindow(engine);
-    if (hasWindow) {
+    _hasWindow = windowed && OpenGameWindow(engine);
+    if (_hasWindow) {
         OpenSound(engine);
     }
-    if (!options.screenshot.empty() && !hasWindow) {
+    if (!options.screenshot.empty() && !_hasWindow) {
         std::cerr << "knockabout: --screenshot needs a window (a display and no --headless)\n";
-        return 1;
+        _exitCode = 1;
+        return;
     }
-    bool screenshotSaved = options.screenshot.empty();
+    _screenshotSaved = options.screenshot.empty();
     engine.GetService<engine::RenderService>().ScreenshotSaved.Add(
-        [&screenshotSaved](const std::string&, bool ok) { screenshotSaved = ok; });
-    FramePacer pacer(hasWindow && !options.frames && !options.seconds);
+        [this](const std::string&, bool ok) { _screenshotSaved = ok; });
     ReportLevels(engine);
-    RaceReport report(options.report);
-    if (std::string error; !report.Save(error)) {
+    _report = std::make_unique<RaceReport>(options.report);
+    if (std::string error; !_report->Save(error)) {
         engine::Log::Warning("race report: " + error);
     }
-    std::unique_ptr<Autoplay> autoplay =
-        options.autoplay
-            ? std::make_unique<Autoplay>(engine, report, options.skill.value_or(DriverSkill::Default))
-            : nullptr;
-    std::unique_ptr<engine::FrameStats> frameStats =
-        options.frameStats.empty() ? nullptr : std::make_unique<engine::FrameStats>(engine);
-    ErrorScreen& errorScreen = ErrorScreen::Create(engine);
-    SaveNotice::Create(engine);
-    RunFailure failure;
-    failure.Watch(errorScreen);
-    const bool unattended = !hasWindow || options.autoplay;
-    const auto quit = [&engine] { engine.RequestQuit(); };
-    if (const std::string& problem = engine.Project().loadError; !problem.empty()) {
-        errorScreen.Show(problem, "Quit", quit);
+    if (options.autoplay) {
+        _autoplay =
+            std::make_unique<Autoplay>(engine, *_report, options.skill.value_or(DriverSkill::Default));
     }
-    std::string scene = BootScene;
+    if (!options.frameStats.empty()) {
+        _frameStats = std::make_unique<engine::FrameStats>(engine);
+    }
+    _errorScreen = &ErrorScreen::Create(engine);
+    SaveNotice::Create(engine);
+    // What the error screen shows first ends a headless or autoplay run (nobody is there to press
+    // its button).
+    _errorScreen->Shown.Add([this](const std::string& shown) {
+        if (_failure.empty()) {
+            _failure = shown;
+        }
+    });
+    _unattended = !_hasWindow || options.autoplay;
+    if (const std::string& problem = engine.Project().loadError; !problem.empty()) {
+        _errorScreen->Show(problem, "Quit", [&engine] { engine.RequestQuit(); });
+    }
+    _scene = BootScene;
     if (!options.scene.empty()) {
         std::string error;
-        scene = SceneInContent(options.scene, engine.Config().contentDir, error);
-        if (scene.empty()) {
+        _scene = SceneInContent(options.scene, engine.Config().contentDir, error);
+        if (_scene.empty()) {
             std::cerr << "knockabout: " << error << '\n';
-            return 2;
+            _exitCode = 2;
+            return;
         }
     }
-    const auto boot = engine.Scenes().LoadSceneAsync(scene);
-    bool bootReported = false;
-    while (!stopRequested && !engine.QuitRequested() && !RunLimitReached(options, engine)) {
-        if (!options.screenshot.empty() && LastFrameNext(options, engine)) {
-            engine.GetService<engine::RenderService>().RequestScreenshot(options.screenshot);
-        }
-        if (autoplay && !errorScreen.Showing()) {
-            autoplay->Tick();
-        }
-        pacer.Step(engine);
-        if (frameStats) {
-            frameStats->Record();
-        }
-        if (boot->Failed() && !bootReported) {
-            bootReported = true;
-            errorScreen.Show("cannot start " + scene + " from the content folder " +
-                                 engine.Config().contentDir + ": " + boot->Error(),
-                             "Quit", quit);
-        }
-        if (unattended && !failure.message.empty()) {
+    _boot = engine.Scenes().LoadSceneAsync(_scene);
+}
+
+GameSession::~GameSession() = default;
+
+bool GameSession::FollowsWallClock() const {
+    return _hasWindow && !_options.frames && !_options.seconds;
+}
+
+void GameSession::Frame(double seconds) {
+    if (_exitCode) {
+        return;
+    }
+    engine::Engine& engine = *_engine;
+    if (engine.QuitRequested() || RunLimitReached(_options, engine)) {
+        End();
+        return;
+    }
+    if (!_options.screenshot.empty() && LastFrameNext(_options, engine)) {
+        engine.GetService<engine::RenderService>().RequestScreenshot(_options.screenshot);
+    }
+    if (_autoplay && !_errorScreen->Showing()) {
+        _autoplay->Tick();
+    }
+    if (seconds < 0) {
+        engine.Step();
+    } else {
+        engine.Step(seconds);
+    }
+    if (_frameStats) {
+        _frameStats->Record();
+    }
+    if (_boot->Failed() && !_bootReported) {
+        _bootReported = true;
+        _errorScreen->Show("cannot start " + _scene + " from the content folder " +
+                               engine.Config().contentDir + ": " + _boot->Error(),
+                           "Quit", [&engine] { engine.RequestQuit(); });
+    }
+    if (_unattended && !_failure.empty()) {
+        End();
+    }
+}
+
+void GameSession::End(bool stopped) {
+    if (_exitCode) {
+        return;
+    }
+    SaveFrameStats(_frameStats.get(), _options.frameStats);
+    if (_autoplay) {
+        _autoplay->Finish();
+    }
+    if (!_failure.empty()) {
+        std::cerr << "knockabout: " << _failure << '\n';
+        _exitCode = 1;
+    } else if (_autoplay && _autoplay->RacesStarted() == 0 && !stopped) {
+        std::cerr << "knockabout: autoplay could not start a race\n";
+        _exitCode = 1;
+    } else {
+        _exitCode = _screenshotSaved ? 0 : 1;
+    }
+}
+
+int RunGame(const Options& options) {
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    GameSession session(options);
+    FramePacer pacer(!session.Done() && session.FollowsWallClock());
+    while (!session.Done()) {
+        if (stopRequested) {
+            session.End(true);
             break;
         }
+        pacer.Step(session);
     }
-    SaveFrameStats(frameStats.get(), options.frameStats);
-    if (autoplay) {
-        autoplay->Finish();
-    }
-    if (!failure.message.empty()) {
-        std::cerr << "knockabout: " << failure.message << '\n';
-        return 1;
-    }
-    if (autoplay && autoplay->RacesStarted() == 0 && !stopRequested) {
-        std::cerr << "knockabout: autoplay could not start a race\n";
-        return 1;
-    }
-    return screenshotSaved ? 0 : 1;
+    return *session.ExitCode();
 }

@@ -17,7 +17,7 @@ class AudioClip;
 class AudioListener;
 class AudioSource;
 namespace detail {
-struct AudioDevice;
+class AudioDevice;
 }
 
 /// The volume groups every sound belongs to; each has its own volume (the player's settings).

@@ -2,31 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
-#include "engine/core/FileReplace.h"
 #include "engine/core/Log.h"
+#include "engine/platform/detail/DeviceIdStore.h"
 
 namespace engine {
-
-namespace fs = std::filesystem;
-
-namespace {
-
-constexpr const char* DeviceIdFile = "device-id";
-
-std::string ReadId(const fs::path& path) {
-    std::ifstream in(path);
-    std::string text;
-    std::getline(in, text);
-    return text;
-}
-
-}  // namespace
 
 DeviceIdService::DeviceIdService(Engine& engine) {
     const std::string& dataDir = engine.Config().dataDir;
@@ -34,22 +15,21 @@ DeviceIdService::DeviceIdService(Engine& engine) {
         _id = NewUuid();
         return;
     }
-    const fs::path path = fs::path(dataDir) / DeviceIdFile;
-    std::error_code ec;
-    if (fs::exists(path, ec)) {
-        _id = ReadId(path);
+    if (const std::optional<std::string> stored = detail::DeviceIdStore::Load(dataDir)) {
+        _id = *stored;
         if (IsUuid(_id)) {
             // Hex digits compare case-insensitively; the id is used in its lower-case form.
             std::transform(_id.begin(), _id.end(), _id.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             return;
         }
-        Log::Warning("device id file " + path.string() + " is not valid; a new id replaces it");
+        Log::Warning("device id " + detail::DeviceIdStore::Describe(dataDir) +
+                     " is not valid; a new id replaces it");
     }
     _id = NewUuid();
-    // Permissions 0600: the id is the player's own.
-    if (!ReplaceFile(path.string(), _id + "\n", 0600).empty()) {
-        Log::Warning("cannot write the device id to " + path.string() + "; it lasts for this run only");
+    if (!detail::DeviceIdStore::Save(dataDir, _id)) {
+        Log::Warning("cannot write the device id to " + detail::DeviceIdStore::Describe(dataDir) +
+                     "; it lasts for this run only");
     }
 }
 

@@ -1,3 +1,4 @@
+// The desktop backend of PrefsStore: an SQLite file (or an in-memory database).
 #include "engine/prefs/PrefsStore.h"
 
 #include <sqlite3.h>
@@ -15,10 +16,12 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/detail/Quoted.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
+using detail::Quoted;
 
 namespace {
 
@@ -42,10 +45,6 @@ Outcome Classify(int rc) {
         default:
             return Outcome::Unavailable;
     }
-}
-
-std::string Quoted(std::string_view key) {
-    return "'" + std::string(key) + "'";
 }
 
 // Resets the statement and drops its bindings once a call is done with it.
@@ -282,16 +281,6 @@ void PrefsStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
 }
 
-PrefsStore::PrefsStore(Db db, Statements statements, std::string path, bool readOnly)
-    : _db(std::move(db)), _statements(std::move(statements)), _path(std::move(path)), _readOnly(readOnly) {}
-
-PrefsStore::~PrefsStore() {
-    if (!Flush()) {
-        Log::Error("prefs: " + std::to_string(_unsaved.size() + (_unsavedClear ? 1 : 0)) +
-                   " change(s) could not be saved to " + (_path.empty() ? "memory" : _path));
-    }
-}
-
 bool PrefsStore::Prepare(sqlite3* db, Statements& statements, std::string& error) {
     const std::pair<Statement*, const char*> sources[] = {
         {&statements.get, "SELECT value FROM prefs WHERE key = ?1"},
@@ -411,11 +400,6 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenMemory() {
     return std::unique_ptr<PrefsStore>(new PrefsStore(std::move(db), std::move(statements), {}));
 }
 
-std::unique_ptr<PrefsStore> PrefsStore::FallbackToMemory(const std::string& why) {
-    Log::Warning("prefs: " + why + "; using an in-memory store, so preferences will not be saved");
-    return OpenMemory();
-}
-
 std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::string& path) {
     if (path.empty()) {
         return FallbackToMemory("no store path was given");
@@ -458,15 +442,6 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::string& path) {
         new PrefsStore(std::move(fresh.db), std::move(fresh.statements), path));
 }
 
-std::optional<int> PrefsStore::Unsaved(std::string_view key, bool& found) const {
-    found = true;
-    if (auto it = _unsaved.find(key); it != _unsaved.end()) {
-        return it->second;
-    }
-    found = _unsavedClear;
-    return std::nullopt;
-}
-
 // The value on disk; `present` tells a row of another type from no row.
 std::optional<int> PrefsStore::ReadStored(std::string_view key, bool& present) const {
     present = false;
@@ -491,92 +466,21 @@ std::optional<int> PrefsStore::ReadStored(std::string_view key, bool& present) c
     return static_cast<int>(value);
 }
 
-int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
-    bool found = false;
-    if (std::optional<int> value = Unsaved(key, found); found) {
-        return value.value_or(defaultValue);
+std::vector<std::string> PrefsStore::StoredKeysStartingWith(std::string_view prefix) const {
+    std::vector<std::string> keys;
+    sqlite3_stmt* statement = _statements.keysWithPrefix.get();
+    StatementUse use(statement);
+    int rc = BindText(statement, 1, prefix);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        keys.emplace_back(text ? text : "");
+        rc = SQLITE_OK;
     }
-    bool present = false;
-    std::optional<int> value = ReadStored(key, present);
-    if (present && !value) {
-        Log::Warning("prefs: key " + Quoted(key) + " holds a value that is not an int; using the default");
+    if (rc != SQLITE_DONE) {
+        Log::Error("prefs: cannot list keys starting with " + Quoted(prefix) + ": " +
+                   sqlite3_errmsg(_db.get()));
     }
-    return value.value_or(defaultValue);
-}
-
-bool PrefsStore::HasKey(std::string_view key) const {
-    bool found = false;
-    if (std::optional<int> value = Unsaved(key, found); found) {
-        return value.has_value();
-    }
-    bool present = false;
-    ReadStored(key, present);
-    return present;
-}
-
-void PrefsStore::SetInt(std::string_view key, int value) {
-    _unsaved.insert_or_assign(std::string(key), value);
-    Flush();
-}
-
-void PrefsStore::DeleteKey(std::string_view key) {
-    _unsaved.insert_or_assign(std::string(key), std::nullopt);
-    Flush();
-}
-
-void PrefsStore::DeleteAll() {
-    _unsaved.clear();
-    _unsavedClear = true;
-    Flush();
-}
-
-void PrefsStore::DeleteKeysStartingWith(std::string_view prefix) {
-    for (auto& [key, value] : _unsaved) {
-        if (key.starts_with(prefix)) {
-            value = std::nullopt;
-        }
-    }
-    if (!_unsavedClear) {
-        sqlite3_stmt* statement = _statements.keysWithPrefix.get();
-        StatementUse use(statement);
-        int rc = BindText(statement, 1, prefix);
-        while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            _unsaved.insert_or_assign(std::string(text ? text : ""), std::nullopt);
-            rc = SQLITE_OK;
-        }
-        if (rc != SQLITE_DONE) {
-            Log::Error("prefs: cannot list keys starting with " + Quoted(prefix) + ": " +
-                       sqlite3_errmsg(_db.get()));
-        }
-    }
-    Flush();
-}
-
-bool PrefsStore::Flush() {
-    if (Saving()) {
-        return true;
-    }
-    const std::string error = _readOnly ? "the store is read-only" : WriteUnsaved();
-    if (error.empty()) {
-        if (_writesFailing) {
-            Log::Info("prefs: the values kept in memory are saved again");
-        }
-        _writesFailing = false;
-        _unsaved.clear();
-        _unsavedClear = false;
-        return true;
-    }
-    if (!_readOnly) {
-        std::string keys;
-        for (const auto& [key, value] : _unsaved) {
-            keys += (keys.empty() ? "" : ", ") + Quoted(key);
-        }
-        Log::Error("prefs: cannot save " + (keys.empty() ? std::string("the deletion of all keys") : keys) +
-                   ": " + error + "; kept in memory and retried with the next write and at exit");
-    }
-    _writesFailing = true;
-    return false;
+    return keys;
 }
 
 // Everything unsaved in one transaction, committed and synced; "" or SQLite's error.

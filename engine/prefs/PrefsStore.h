@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -84,7 +85,10 @@ private:
     static bool Prepare(sqlite3* db, Statements& statements, std::string& error);
     static std::unique_ptr<PrefsStore> FallbackToMemory(const std::string& why);
     std::optional<int> Unsaved(std::string_view key, bool& found) const;
+    // The backend's part (the SQLite file on the desktop, the browser's storage on the web).
     std::optional<int> ReadStored(std::string_view key, bool& present) const;
+    std::vector<std::string> StoredKeysStartingWith(std::string_view prefix) const;
+    /// Writes every unsaved value at once; "" or what failed.
     std::string WriteUnsaved();
 
     // Declared before the statements so it is closed after they are finalized.

@@ -1,10 +1,8 @@
 #include "engine/render/RenderService.h"
 
-#include <SDL.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/TypeRegistry.h"
@@ -154,6 +152,9 @@ void RenderService::Render() {
         return;
     }
     BuildOverlay();
+    if (!_drawing) {
+        return;
+    }
     detail::FrameInput frame;
     frame.width = _width;
     frame.height = _height;
@@ -196,13 +197,7 @@ int Screen::Height() {
 }
 
 bool DisplayAvailable() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
-        return false;
-    }
-    // Stays initialised for the window that follows (see GameWindow).
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return detail::GameWindow::DisplayAvailable();
 }
 
 void InstallRender(Engine& engine) {

@@ -59,6 +59,9 @@ public:
     /// Opens the game window with an OpenGL 3.3 core context; false (with `error`) when it cannot.
     bool OpenWindow(const WindowSettings& settings, std::string& error);
     bool HasWindow() const { return _window != nullptr; }
+    /// Whether the coming frames reach the window (default yes). A loop that steps several frames
+    /// before the screen shows one draws only the last; an undrawn frame still builds its overlay.
+    void SetDrawing(bool drawing) { _drawing = drawing; }
     /// Saves the next rendered frame as a PNG at `path`; the result is logged and raised in
     /// `ScreenshotSaved`. Without a window nothing is rendered, so nothing is saved.
     void RequestScreenshot(std::string path);
@@ -109,6 +112,7 @@ private:
     int _width = 1080;
     int _height = 1920;
     std::unique_ptr<detail::GameWindow> _window;
+    bool _drawing = true;
     std::unique_ptr<detail::GlRenderer> _renderer;
     std::string _screenshotPath;
     std::vector<std::pair<int, std::function<void(DrawList2D&)>>> _overlays;

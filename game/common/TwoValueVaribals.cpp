@@ -1,11 +1,10 @@
 #include "game/common/TwoValueVaribals.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <system_error>
 
 namespace {
 
@@ -21,10 +20,18 @@ struct Decimal {
 };
 
 Decimal ToDecimal(float magnitude) {
+    // The fewest significant digits that read back as the same float; nine always do. (Written
+    // with printf, as every target's standard library has it for floats.)
     std::array<char, 32> buffer{};
-    auto [end, error] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::scientific);
-    (void)error;  // 32 characters always hold a float in scientific form
+    int length = 0;
+    for (int precision = 0; precision <= 8; ++precision) {
+        length =
+            std::snprintf(buffer.data(), buffer.size(), "%.*e", precision, static_cast<double>(magnitude));
+        if (std::strtof(buffer.data(), nullptr) == magnitude) {
+            break;
+        }
+    }
+    const char* end = buffer.data() + length;
     std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     const std::size_t e = text.find('e');
     Decimal decimal;

@@ -1,7 +1,6 @@
 // The OpenAL backend of the audio service (OpenAL Soft on the desktop).
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
 
 #include <array>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/detail/AudioDevice.h"
+#include "engine/audio/detail/OpenAlLoopback.h"
 #include "engine/audio/detail/Wav.h"
 
 namespace engine::detail {
@@ -51,9 +51,7 @@ public:
         if (_output != AudioOutput::Loopback || frames == 0) {
             return;
         }
-        static auto render =
-            reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-        render(_device, out.data(), static_cast<ALCsizei>(frames));
+        RenderLoopbackSamples(_device, out.data(), frames);
     }
 
     void SetListener(Vector3 position, Vector3 forward, Vector3 up) override {
@@ -249,20 +247,6 @@ private:
     std::vector<std::int16_t> _scratch;
 };
 
-ALCdevice* OpenLoopback(std::string& error) {
-    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_FALSE) {
-        error = "the OpenAL library has no loopback device";
-        return nullptr;
-    }
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    ALCdevice* device = open(nullptr);
-    if (device == nullptr) {
-        error = "cannot open the OpenAL loopback device";
-    }
-    return device;
-}
-
 }  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(AudioOutput output, std::string& error) {
@@ -272,24 +256,16 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(AudioOutput output, std::string& 
     // OpenAL Soft writes its own warnings to stderr (a machine without a sound card); the engine
     // reports what matters itself.
     setenv("ALSOFT_LOGLEVEL", "0", 0);
-    ALCdevice* device = output == AudioOutput::Loopback ? OpenLoopback(error) : alcOpenDevice(nullptr);
+    ALCdevice* device = output == AudioOutput::Loopback ? OpenLoopbackDevice(error) : alcOpenDevice(nullptr);
     if (device == nullptr) {
         if (error.empty()) {
             error = "no sound output device";
         }
         return nullptr;
     }
-    std::vector<ALCint> attributes;
-    if (output == AudioOutput::Loopback) {
-        attributes = {ALC_FORMAT_CHANNELS_SOFT,
-                      ALC_STEREO_SOFT,
-                      ALC_FORMAT_TYPE_SOFT,
-                      ALC_FLOAT_SOFT,
-                      ALC_FREQUENCY,
-                      AudioService::LoopbackRate,
-                      ALC_HRTF_SOFT,
-                      ALC_FALSE};
-    }
+    std::vector<ALCint> attributes = output == AudioOutput::Loopback
+                                         ? LoopbackAttributes(AudioService::LoopbackRate)
+                                         : std::vector<ALCint>();
     attributes.push_back(0);
     ALCcontext* context = alcCreateContext(device, attributes.data());
     if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {

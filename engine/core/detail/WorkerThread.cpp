@@ -1,10 +1,5 @@
 #include "engine/core/detail/WorkerThread.h"
 
-#include <exception>
-#include <string>
-
-#include "engine/core/Log.h"
-
 namespace engine::detail {
 
 WorkerThread::WorkerThread() : _thread([this] { Run(); }) {}
@@ -45,14 +40,7 @@ void WorkerThread::Run() {
             job = std::move(_jobs.front());
             _jobs.pop_front();
         }
-        // An escaping exception would end the process; the job's owner learns nothing, so log it.
-        try {
-            job();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("exception in a worker job: ") + e.what());
-        } catch (...) {
-            Log::Error("exception in a worker job: unknown exception");
-        }
+        RunGuarded(job);
     }
 }
 

@@ -22,6 +22,8 @@ public:
 
 private:
     void Run();
+    /// Runs one job; an exception that escapes it is logged (its owner learns nothing otherwise).
+    static void RunGuarded(const std::function<void()>& job);
 
     std::mutex _mutex;
     std::condition_variable _wake;

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "engine/input/Input.h"
 
 namespace engine::detail {
@@ -188,6 +190,16 @@ void GameWindow::Pump(InputSystem& input, const Callbacks& callbacks) {
 
 void GameWindow::Present() {
     SDL_GL_SwapWindow(AsWindow(_window));
+}
+
+bool GameWindow::DisplayAvailable() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+        return false;
+    }
+    // Stays initialised for the window that follows (see the destructor).
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 }  // namespace engine::detail

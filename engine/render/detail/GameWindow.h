@@ -33,6 +33,9 @@ public:
     void Pump(InputSystem& input, const Callbacks& callbacks);
     void Present();
 
+    /// Whether a window can open here (see engine::DisplayAvailable).
+    static bool DisplayAvailable();
+
 private:
     GameWindow() = default;
     void* _window = nullptr;

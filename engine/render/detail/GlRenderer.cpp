@@ -1,9 +1,9 @@
 #include "engine/render/detail/GlRenderer.h"
 
-#include <epoxy/gl.h>
-
+// The GL header and the GLSL version line of the target (desktop GL 3.3 core or WebGL 2), from CMake.
 #include <cmath>
 
+#include "GlTarget.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Transform.h"
 #include "engine/render/detail/Primitives.h"
@@ -14,7 +14,7 @@ namespace {
 
 constexpr int ShadowSize = 2048;
 
-const char* MeshVertex = R"(#version 330 core
+const char* MeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -36,7 +36,7 @@ void main() {
     gl_Position = uViewProj * world;
 })";
 
-const char* MeshFragment = R"(#version 330 core
+const char* MeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -82,16 +82,16 @@ void main() {
     fragColor = vec4(color, base.a);
 })";
 
-const char* DepthVertex = R"(#version 330 core
+const char* DepthVertex = R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); })";
 
-const char* DepthFragment = R"(#version 330 core
+const char* DepthFragment = R"(
 void main() {})";
 
-const char* SkyVertex = R"(#version 330 core
+const char* SkyVertex = R"(
 out vec2 vNdc;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
@@ -99,7 +99,7 @@ void main() {
     gl_Position = vec4(p, 0.9999, 1.0);
 })";
 
-const char* SkyFragment = R"(#version 330 core
+const char* SkyFragment = R"(
 in vec2 vNdc;
 uniform mat4 uInverseViewProj;
 uniform vec3 uTop;
@@ -113,7 +113,7 @@ void main() {
     fragColor = vec4(mix(uHorizon, uTop, t), 1.0);
 })";
 
-const char* ColorVertex = R"(#version 330 core
+const char* ColorVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -126,16 +126,22 @@ void main() {
     gl_Position = uMatrix * vec4(aPos, 1.0);
 })";
 
-const char* ColorFragment = R"(#version 330 core
+const char* ColorFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); })";
 
+// Shaders keep to what GLSL 3.30 core and GLSL ES 3.00 both accept; only the version line differs.
+// ES wants explicit float precision in fragment shaders, and the shadow map's depth needs high.
+constexpr const char* ShaderPrologue =
+    KNOCKABOUT_GLSL_VERSION "\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;";
+
 unsigned Compile(GLenum kind, const char* source) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[2] = {ShaderPrologue, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -294,14 +300,15 @@ GlRenderer::GlRenderer() {
     glGenTextures(1, &_shadowTexture);
     glBindTexture(GL_TEXTURE_2D, _shadowTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, ShadowSize, ShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
+                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     SetWrap(GL_CLAMP_TO_EDGE);
     glGenFramebuffers(1, &_shadowFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTexture, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum noColour = GL_NONE;
+    glDrawBuffers(1, &noColour);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -1,0 +1,30 @@
+#include "engine/platform/detail/GameControllers.h"
+
+#include <emscripten.h>
+
+// The web build's rumble: the page's vibration API, where the browser has it (phones mostly).
+// The device itself is the one "controller"; a browser without the API takes no rumble.
+// clang-format off
+EM_JS(int, knockabout_vibrate, (unsigned milliseconds), {
+    try {
+        return typeof navigator.vibrate === "function" && navigator.vibrate(milliseconds) ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+
+namespace engine::detail {
+
+GameControllers::GameControllers() = default;
+GameControllers::~GameControllers() = default;
+
+int GameControllers::Rumble(std::uint16_t, std::uint16_t, std::uint32_t milliseconds, int) {
+    return knockabout_vibrate(milliseconds);
+}
+
+void GameControllers::Update() {}
+
+void GameControllers::OpenNewControllers() {}
+
+}  // namespace engine::detail

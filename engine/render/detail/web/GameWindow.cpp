@@ -1,0 +1,221 @@
+#include "engine/render/detail/GameWindow.h"
+
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+// The web build's window: the page's canvas "#canvas" (the page stretches it over the whole view)
+// with a WebGL 2 context. Its drawing buffer follows the canvas's size on the page times the
+// device pixel ratio. The page's touch, mouse, key, visibility and focus events are kept until the
+// next Pump and then go to the input system and the callbacks, the same path as on the desktop.
+namespace engine::detail {
+
+namespace {
+
+constexpr const char* Canvas = "#canvas";
+
+// What the browser reported since the last Pump, in the order it came.
+struct PageEvents {
+    std::vector<std::function<void(InputSystem&, const GameWindow::Callbacks&)>> queued;
+    int width = 1;
+    int height = 1;
+    double cssWidth = 1;
+    double cssHeight = 1;
+
+    // Canvas coordinates (CSS pixels from the top left) to drawable pixels from the bottom left.
+    Vector2 ToPixels(long x, long y) const {
+        return {static_cast<float>(x * width / cssWidth),
+                static_cast<float>(height - y * height / cssHeight)};
+    }
+    void Add(std::function<void(InputSystem&, const GameWindow::Callbacks&)> event) {
+        queued.push_back(std::move(event));
+    }
+};
+
+PageEvents& Events() {
+    static PageEvents events;
+    return events;
+}
+
+// Matches the drawing buffer to the canvas's size on the page; called every frame, cheap when
+// nothing changed.
+void FollowCanvasSize() {
+    PageEvents& events = Events();
+    double cssWidth = 0;
+    double cssHeight = 0;
+    emscripten_get_element_css_size(Canvas, &cssWidth, &cssHeight);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    events.cssWidth = std::max(1.0, cssWidth);
+    events.cssHeight = std::max(1.0, cssHeight);
+    const int width = std::max(1, static_cast<int>(std::lround(events.cssWidth * ratio)));
+    const int height = std::max(1, static_cast<int>(std::lround(events.cssHeight * ratio)));
+    if (width != events.width || height != events.height) {
+        emscripten_set_canvas_element_size(Canvas, width, height);
+        events.width = width;
+        events.height = height;
+    }
+}
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    PageEvents& events = Events();
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& touch = e->touches[i];
+        if (!touch.isChanged) {
+            continue;
+        }
+        const std::int64_t id = touch.identifier;
+        const Vector2 at = events.ToPixels(touch.targetX, touch.targetY);
+        events.Add([type, id, at](InputSystem& input, const GameWindow::Callbacks&) {
+            if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+                input.QueueFingerDown(id, at);
+            } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                input.QueueFingerMove(id, at);
+            } else {
+                input.QueueFingerUp(id, at);
+            }
+        });
+    }
+    return EM_TRUE;  // no emulated mouse events, no scrolling or zooming
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    PageEvents& events = Events();
+    const Vector2 at = events.ToPixels(e->targetX, e->targetY);
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        events.Add([at](InputSystem& input, const GameWindow::Callbacks&) { input.QueueMouseMove(at); });
+        return EM_FALSE;
+    }
+    // The page numbers buttons left 0, middle 1, right 2; the input system left 0, right 1, other 2.
+    const int button = e->button == 0 ? 0 : e->button == 2 ? 1 : 2;
+    const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    events.Add([button, down, at](InputSystem& input, const GameWindow::Callbacks&) {
+        input.QueueMouseButton(button, down, at);
+    });
+    return EM_TRUE;
+}
+
+bool MapKey(std::string_view code, Key& key) {
+    static constexpr std::pair<std::string_view, Key> Keys[] = {{"Space", Key::Space},
+                                                                {"Escape", Key::Escape},
+                                                                {"Enter", Key::Return},
+                                                                {"ArrowLeft", Key::Left},
+                                                                {"ArrowRight", Key::Right},
+                                                                {"ArrowUp", Key::Up},
+                                                                {"ArrowDown", Key::Down},
+                                                                {"KeyA", Key::A},
+                                                                {"KeyD", Key::D},
+                                                                {"KeyS", Key::S},
+                                                                {"KeyW", Key::W}};
+    for (const auto& [name, value] : Keys) {
+        if (name == code) {
+            key = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    Key key{};
+    if (!MapKey(e->code, key)) {
+        return EM_FALSE;  // the browser's own keys keep working
+    }
+    if (!e->repeat) {
+        const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+        Events().Add(
+            [key, down](InputSystem& input, const GameWindow::Callbacks&) { input.QueueKey(key, down); });
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    const bool hidden = e->hidden != 0;
+    Events().Add(
+        [hidden](InputSystem&, const GameWindow::Callbacks& callbacks) { callbacks.paused(hidden); });
+    return EM_FALSE;
+}
+
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
+    const bool focused = type == EMSCRIPTEN_EVENT_FOCUS;
+    Events().Add(
+        [focused](InputSystem&, const GameWindow::Callbacks& callbacks) { callbacks.focused(focused); });
+    return EM_FALSE;
+}
+
+void ListenToPage() {
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_touchstart_callback(Canvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(Canvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(Canvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(Canvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_mousedown_callback(Canvas, nullptr, EM_TRUE, OnMouse);
+    // Moves and releases outside the canvas still belong to a drag that started on it.
+    emscripten_set_mousemove_callback(window, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mouseup_callback(window, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_keydown_callback(window, nullptr, EM_TRUE, OnKey);
+    emscripten_set_keyup_callback(window, nullptr, EM_TRUE, OnKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+    emscripten_set_focus_callback(window, nullptr, EM_TRUE, OnFocus);
+    emscripten_set_blur_callback(window, nullptr, EM_TRUE, OnFocus);
+}
+
+}  // namespace
+
+std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings&, std::string& error) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.depth = EM_TRUE;
+    attributes.alpha = EM_FALSE;
+    attributes.antialias = EM_TRUE;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(Canvas, &attributes);
+    if (context <= 0) {
+        error =
+            "cannot create a WebGL 2 context on the page's canvas (error " + std::to_string(context) + ")";
+        return nullptr;
+    }
+    emscripten_webgl_make_context_current(context);
+    FollowCanvasSize();
+    ListenToPage();
+    std::unique_ptr<GameWindow> window(new GameWindow());
+    window->_context = reinterpret_cast<void*>(static_cast<std::intptr_t>(context));
+    return window;
+}
+
+GameWindow::~GameWindow() {
+    if (_context != nullptr) {
+        emscripten_webgl_destroy_context(
+            static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(reinterpret_cast<std::intptr_t>(_context)));
+    }
+}
+
+int GameWindow::Width() const {
+    return Events().width;
+}
+
+int GameWindow::Height() const {
+    return Events().height;
+}
+
+void GameWindow::Pump(InputSystem& input, const Callbacks& callbacks) {
+    FollowCanvasSize();
+    auto queued = std::move(Events().queued);
+    Events().queued.clear();
+    for (const auto& event : queued) {
+        event(input, callbacks);
+    }
+}
+
+// The browser shows the frame when the animation-frame callback returns.
+void GameWindow::Present() {}
+
+bool GameWindow::DisplayAvailable() {
+    return true;
+}
+
+}  // namespace engine::detail
