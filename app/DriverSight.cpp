@@ -6,6 +6,7 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -146,6 +147,44 @@ float Threat::Clearance(Vector3 point, float seconds) const {
             return FlatDistance(point, position + velocity * t) - radius - PlayerRadius;
     }
     return 10;
+}
+
+std::string ObstacleAt(engine::Engine& engine, const engine::Scene* scene, Vector3 where, bool knocked) {
+    std::string name;
+    float nearest = knocked ? 4.0f : 6.0f;
+    Vector3 at = where;
+    if (knocked) {
+        std::vector<Threat> threats;
+        SeeArms(engine, scene, threats);
+        SeeBalls(engine, scene, threats);
+        SeeWalls(engine, scene, threats);
+        for (const Threat& threat : threats) {
+            if (const float clearance = threat.Clearance(where, 0); clearance < nearest) {
+                nearest = clearance;
+                name = threat.kind == Threat::Kind::Arm    ? "Sweeper"
+                       : threat.kind == Threat::Kind::Ball ? "Cannon"
+                                                           : "BumperWall";
+                at = threat.position;
+            }
+        }
+    } else if (scene != nullptr) {
+        static const char* const Kinds[] = {"Gap", "NarrowBridge", "Turn", "Conveyor", "Ramp"};
+        for (const auto& object : scene->RootObjects()) {
+            const bool kind = std::any_of(std::begin(Kinds), std::end(Kinds),
+                                          [&](const char* k) { return object->Name() == k; });
+            const float distance = FlatDistance(object->GetTransform().Position(), where);
+            if (kind && distance < nearest) {
+                nearest = distance;
+                name = object->Name();
+                at = object->GetTransform().Position();
+            }
+        }
+    }
+    if (name.empty()) {
+        return knocked ? "a racer at " + std::to_string(static_cast<int>(std::lround(where.z))) + " m"
+                       : "course edge at " + std::to_string(static_cast<int>(std::lround(where.z))) + " m";
+    }
+    return name + " at " + std::to_string(static_cast<int>(std::lround(at.z))) + " m";
 }
 
 std::vector<Threat> SeeThreats(engine::Engine& engine, const engine::Scene* scene, Vector3 from, float range,

@@ -76,7 +76,7 @@ std::string PrepareDataDir(const Options& options) {
 engine::EngineConfig MakeConfig(const Options& options, const std::string& dataDir, bool windowed) {
     engine::EngineConfig config;
     config.wallClock = windowed;
-    config.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
+    config.contentDir = ContentDir(options);
     config.dataDir = dataDir;
     if (options.seed) {
         config.seed = *options.seed;
@@ -196,6 +196,10 @@ void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
 
 }  // namespace
 
+std::string ContentDir(const Options& options) {
+    return options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
+}
+
 int RunGame(const Options& options) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
@@ -211,8 +215,8 @@ int RunGame(const Options& options) {
         std::cerr << "knockabout: --report needs --autoplay\n";
         return 2;
     }
-    if (options.skill && !options.autoplay) {
-        std::cerr << "knockabout: --skill needs --autoplay\n";
+    if ((options.skill || options.races) && !options.autoplay) {
+        std::cerr << "knockabout: " << (options.skill ? "--skill" : "--races") << " needs --autoplay\n";
         return 2;
     }
     const bool windowed = WantsWindow(options);
@@ -257,6 +261,9 @@ int RunGame(const Options& options) {
             engine.GetService<engine::RenderService>().RequestScreenshot(options.screenshot);
         }
         if (autoplay) {
+            if (options.races && autoplay->Decided() >= *options.races) {
+                break;
+            }
             autoplay->Tick();
         }
         pacer.Step(engine);
