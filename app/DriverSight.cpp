@@ -149,42 +149,71 @@ float Threat::Clearance(Vector3 point, float seconds) const {
     return 10;
 }
 
+namespace {
+
+/// The object named `name` nearest to `where` (horizontally) under `transform`, within `nearest`
+/// metres; null when none is.
+const engine::Transform* NearestNamed(const engine::Transform& transform, const std::string& name,
+                                      Vector3 where, float& nearest) {
+    const engine::Transform* found = nullptr;
+    if (transform.GetGameObject().Name() == name) {
+        if (const float distance = FlatDistance(transform.Position(), where); distance < nearest) {
+            nearest = distance;
+            found = &transform;
+        }
+    }
+    for (std::size_t i = 0; i < transform.ChildCount(); ++i) {
+        if (const engine::Transform* child = NearestNamed(transform.GetChild(i), name, where, nearest)) {
+            found = child;
+        }
+    }
+    return found;
+}
+
+std::string Named(const std::string& name, Vector3 at) {
+    return name + " at " + std::to_string(static_cast<int>(std::lround(at.z))) + " m";
+}
+
+}  // namespace
+
 std::string ObstacleAt(engine::Engine& engine, const engine::Scene* scene, Vector3 where, bool knocked) {
-    std::string name;
-    float nearest = knocked ? 4.0f : 6.0f;
-    Vector3 at = where;
+    // The kinds of element that may be to blame: the hazard nearest the player when knocked over,
+    // else the places where racers fall.
+    std::vector<std::string> kinds;
     if (knocked) {
         std::vector<Threat> threats;
         SeeArms(engine, scene, threats);
         SeeBalls(engine, scene, threats);
         SeeWalls(engine, scene, threats);
+        float nearest = 4;
         for (const Threat& threat : threats) {
             if (const float clearance = threat.Clearance(where, 0); clearance < nearest) {
                 nearest = clearance;
-                name = threat.kind == Threat::Kind::Arm    ? "Sweeper"
-                       : threat.kind == Threat::Kind::Ball ? "Cannon"
-                                                           : "BumperWall";
-                at = threat.position;
+                kinds = {threat.kind == Threat::Kind::Arm    ? "Sweeper"
+                         : threat.kind == Threat::Kind::Ball ? "Cannon"
+                                                             : "BumperWall"};
             }
         }
-    } else if (scene != nullptr) {
-        static const char* const Kinds[] = {"Gap", "NarrowBridge", "Turn", "Conveyor", "Ramp"};
-        for (const auto& object : scene->RootObjects()) {
-            const bool kind = std::any_of(std::begin(Kinds), std::end(Kinds),
-                                          [&](const char* k) { return object->Name() == k; });
-            const float distance = FlatDistance(object->GetTransform().Position(), where);
-            if (kind && distance < nearest) {
-                nearest = distance;
-                name = object->Name();
-                at = object->GetTransform().Position();
+    } else {
+        kinds = {"Gap", "NarrowBridge", "Turn", "Conveyor", "Ramp"};
+    }
+    // Named where the element itself stands (a cannon beside the track, a sweeper's post), so that
+    // every race lost to it names the same place.
+    const engine::Transform* best = nullptr;
+    std::string bestName;
+    float nearest = knocked ? 30.0f : 6.0f;
+    for (const std::string& kind : scene != nullptr ? kinds : std::vector<std::string>()) {
+        for (const auto& root : scene->RootObjects()) {
+            if (const engine::Transform* found = NearestNamed(root->GetTransform(), kind, where, nearest)) {
+                best = found;
+                bestName = kind;
             }
         }
     }
-    if (name.empty()) {
-        return knocked ? "a racer at " + std::to_string(static_cast<int>(std::lround(where.z))) + " m"
-                       : "course edge at " + std::to_string(static_cast<int>(std::lround(where.z))) + " m";
+    if (best != nullptr) {
+        return Named(bestName, best->Position());
     }
-    return name + " at " + std::to_string(static_cast<int>(std::lround(at.z))) + " m";
+    return Named(knocked ? "a racer" : "course edge", where);
 }
 
 std::vector<Threat> SeeThreats(engine::Engine& engine, const engine::Scene* scene, Vector3 from, float range,
