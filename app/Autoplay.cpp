@@ -202,6 +202,7 @@ void Autoplay::PreRace() {
         if (WaitedFor(shop != nullptr, StartPause)) {
             TapButton(*shop);
             _race.shopTapAt = _now;
+            _wonSinceShop = false;  // once per win, even when the shop does not open
             _race.clickableSince = -1;
         }
         return;
@@ -219,6 +220,7 @@ void Autoplay::Starting() {
     if ((mover != nullptr && mover->Updating()) || _race.outcome->TriggeredOnce()) {
         _race.startedAt = _now;
         _phase = Phase::Racing;
+        ++_racesStarted;
         Racing();
         return;
     }
@@ -316,9 +318,9 @@ void Autoplay::Leaving() {
 
 void Autoplay::Report() {
     _race.reported = true;
-    _race.record.coins = engine::Prefs::GetInt(Coins::PlayerCoinsPref, 0);
+    _race.record.coins = Coins::StoredBalance();
     _wonSinceShop = _wonSinceShop || _race.record.won;
-    engine::Log::Info(RaceLine(_race.record));
+    engine::Log::Notice(RaceLine(_race.record));
     std::string error;
     if (!_report.Add(_race.record, error)) {
         engine::Log::Warning("race report: " + error);

@@ -95,6 +95,8 @@ public:
     void Finish();
     /// Races decided so far.
     int Decided() const { return _decided; }
+    /// How many races the driver got going (the start tap took effect).
+    int RacesStarted() const { return _racesStarted; }
 
 private:
     enum class Phase { Seeking, PreRace, Starting, Racing, EndScreen, Leaving };
@@ -253,6 +255,7 @@ private:
     DriverSkill _skill;
     int _decided = 0;
     Phase _phase = Phase::Seeking;
+    int _racesStarted = 0;
     Race _race;
     std::uint64_t _generation = 0;
     double _now = 0;

@@ -34,10 +34,6 @@ constexpr int MaxDrags = 6;
 /// Seconds a tap on an icon or on buy may take to show its effect before it counts as lost.
 constexpr double TapEffectWait = 1.5;
 
-int StoredCoins() {
-    return engine::Prefs::GetInt(Coins::PlayerCoinsPref, 0);
-}
-
 bool Inside(const engine::PixelRect& inner, const engine::PixelRect& outer) {
     return inner.x >= outer.x - 0.5f && inner.x + inner.width <= outer.x + outer.width + 0.5f;
 }
@@ -63,7 +59,7 @@ bool Autoplay::WantsShop() {
     const auto buttons = Live<engine::Button>(_engine, _race.scene);
     const bool hasShop = std::any_of(buttons.begin(), buttons.end(),
                                      [](const engine::Button* b) { return b->Name() == "ShopButton"; });
-    return hasShop && (_skinPrices.empty() || SkinToBuy(_skinPrices, StoredCoins()) >= 0);
+    return hasShop && (_skinPrices.empty() || SkinToBuy(_skinPrices, Coins::StoredBalance()) >= 0);
 }
 
 void Autoplay::Shop() {
@@ -128,9 +124,9 @@ void Autoplay::ShopLook(const ShopSetup& setup) {
     for (int skin = 0; skin < setup.SkinsCount(); ++skin) {
         _skinPrices.push_back(setup.SkinCost(skin));
     }
-    _shop->skin = SkinToBuy(_skinPrices, StoredCoins());
+    _shop->skin = SkinToBuy(_skinPrices, Coins::StoredBalance());
     if (_shop->skin < 0) {
-        engine::Log::Info("shop: nothing to buy with " + std::to_string(StoredCoins()) + " coins");
+        engine::Log::Notice("shop: nothing to buy with " + std::to_string(Coins::StoredBalance()) + " coins");
         ShopStepTo(ShopStep::Leaving);
         return;
     }
@@ -239,8 +235,8 @@ void Autoplay::ShopChoose(const ShopSetup& setup) {
 // Taps buy once it is ready; the purchase is reported when the skin is stored as owned.
 void Autoplay::ShopBuy() {
     if (ShopSetup::IsSkinBuyed(_shop->skin)) {
-        const PurchaseRecord purchase{_shop->skin, _shop->price, StoredCoins()};
-        engine::Log::Info(PurchaseLine(purchase));
+        const PurchaseRecord purchase{_shop->skin, _shop->price, Coins::StoredBalance()};
+        engine::Log::Notice(PurchaseLine(purchase));
         if (std::string error; !_report.Add(purchase, error)) {
             engine::Log::Warning("race report: " + error);
         }

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -17,10 +18,32 @@ bool ParseSeconds(const std::string& text, double& out) {
     try {
         std::size_t used = 0;
         out = std::stod(text, &used);
-        return used == text.size() && out >= 0;
+        return used == text.size() && std::isfinite(out) && out >= 0;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// A level as the player sees it on screen, "W-L" (world, level, from 1): every level of this game
+// is in world 1, so "1-L" is the L-th level of the list.
+bool ParseLevelLabel(const std::string& text, int& index) {
+    const std::size_t dash = text.find('-');
+    int world = 0;
+    int level = 0;
+    if (dash == std::string::npos || !ParseNumber(text.substr(0, dash), world) ||
+        !ParseNumber(text.substr(dash + 1), level)) {
+        return false;
+    }
+    index = level - 1;
+    return world == 1 && level >= 1;
+}
+
+// The service root ends with "/"; an address typed without it gets one.
+std::string WithTrailingSlash(std::string url) {
+    if (!url.ends_with('/')) {
+        url += '/';
+    }
+    return url;
 }
 
 }  // namespace
@@ -34,7 +57,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
                                                 {"--version", &options.version},
                                                 {"--no-analytics", &options.noAnalytics},
                                                 {"--autoplay", &options.autoplay},
-                                                {"--balance", &options.balance}};
+                                                {"--balance", &options.balance},
+                                                {"--verbose", &options.verbose}};
     const std::map<std::string, Setter> valued = {
         {"--data-dir",
          [&](const std::string& v) {
@@ -55,6 +79,9 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
          [&](const std::string& v) {
              int n = 0;
              options.level = n;
+             if (v.find('-') != std::string::npos) {
+                 return ParseLevelLabel(v, *options.level);
+             }
              return ParseNumber(v, *options.level) && *options.level >= 0;
          }},
         {"--frames",
@@ -71,7 +98,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
          }},
         {"--analytics-url",
          [&](const std::string& v) {
-             options.analyticsUrl = v;
+             options.analyticsUrl = WithTrailingSlash(v);
              return v.starts_with("http://") || v.starts_with("https://");
          }},
         {"--seeds", [&](const std::string& v) { return ParseNumber(v, options.seeds) && options.seeds > 0; }},
@@ -166,31 +193,37 @@ std::string UsageText() {
            "  --headless          run without a window (also when no display exists)\n"
            "  --data-dir DIR      where saved progress and logs live (default $XDG_DATA_HOME/knockabout)\n"
            "  --content DIR       the content folder (default: the installed one, or the source tree's)\n"
-           "  --level N           start at level N (0 is the first); the choice is remembered\n"
-           "  --scene FILE        run one scene (a demo) instead of the boot sequence\n"
+           "  --level N|W-L       start at level N (0 is the first) or at on-screen level W-L (1-1 is the "
+           "first); "
+           "remembered\n"
+           "  --scene FILE        run one scene (a demo) instead of the boot sequence: a path in the content "
+           "folder or to a file in it\n"
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of game time\n"
            "  --seed N            seed the shared random generator\n"
            "  --screenshot FILE   save the last frame as a PNG (needs a window and --frames or --seconds)\n"
-           "  --analytics-url URL send the session pings to URL (http or https) instead of the configured "
-           "one\n"
+           "  --analytics-url URL send the session pings to URL (http or https; a missing final / is added)\n"
            "  --no-analytics      send no session pings\n"
            "  --autoplay          the game plays itself: start, steer, jump, end screens; one line per race\n"
            "  --report FILE       with --autoplay: write the finished races to FILE as JSON\n"
            "  --races N           with --autoplay: stop once N races are decided\n"
-           "  --skill S           with --autoplay: how well the driver plays, 0 (late, loose) to 1 (default "
+           "  --skill S           with --autoplay or --balance: how well the driver plays, 0 to 1 (default "
            "0.8)\n"
            "  --frame-stats FILE  write every frame's time per phase and a summary (p50, p99, max) to "
            "FILE\n"
-           "  --balance           play levels headless many times with autoplay, in parallel workers, and\n"
-           "                      report win rates, places, race times, knock-downs, falls and where races\n"
-           "                      are lost (a table, DIR/balance.json and DIR/balance.png); with:\n"
-           "    --seeds N         races per level (default 20)   --levels A-B  levels A to B (1 is the "
-           "first)\n"
-           "    --skill S         the driver's skill (default 0.8) --out DIR   (default ./balance)\n"
-           "    --jobs N          workers at a time (default: one per core)\n"
-           "    --race-limit S    game seconds a race may last before it counts as failed (default 120)\n"
+           "  --balance           play levels many times headless with autoplay in worker processes; a "
+           "table,\n"
+           "                      DIR/balance.json and DIR/balance.png of win rates, places, times, "
+           "knock-downs\n"
+           "  --seeds N           with --balance: races per level (default 20)\n"
+           "  --levels A-B        with --balance: levels A to B (1 is the first; default all)\n"
+           "  --out DIR           with --balance: where the report goes (default ./balance)\n"
+           "  --jobs N            with --balance: worker processes at a time (default one per core)\n"
+           "  --race-limit S      with --balance: game seconds a race may last (default 120)\n"
            "  --check-content     validate every file under the content folder and exit\n"
+           "  --verbose           show every log line on the console (the log file in the data folder has "
+           "them "
+           "all)\n"
            "  --help              show this text\n"
            "  --version           show the version\n";
 }

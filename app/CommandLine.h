@@ -23,6 +23,7 @@ struct Options {
     std::string analyticsUrl;    ///< empty: the session pings go to the Settings asset's address
     bool noAnalytics = false;    ///< no session pings this run
     bool autoplay = false;       ///< the game plays itself through injected touches
+    bool verbose = false;        ///< every log line on the console, not only notices, warnings, errors
     std::string report;          ///< with autoplay: write the finished races to this JSON file
     std::optional<float> skill;  ///< with autoplay: how well the driver plays, 0 to 1
     std::optional<int> races;    ///< with autoplay: stop once this many races are decided

@@ -8,7 +8,11 @@
 #include "engine/assets/ProjectSettings.h"
 #include "engine/assets/SceneBuilder.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/GameObject.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshFile.h"
+#include "engine/ui/Font.h"
 
 namespace fs = std::filesystem;
 
@@ -35,21 +39,66 @@ std::string CheckScene(engine::AssetDatabase& assets, const std::string& path) {
     return {};
 }
 
-std::vector<std::string> ContentFiles(const std::string& root) {
-    std::vector<std::string> files;
+std::string CheckFont(engine::AssetDatabase& assets, const std::string& path) {
+    std::string bytes;
+    std::string error;
+    if (!assets.ReadFile(path, bytes, error)) {
+        return error;
+    }
+    return engine::Font::Load(bytes, error) ? std::string() : path + ": " + error;
+}
+
+// The file itself (checksum, settings) and Detour's reading of its tile.
+std::string CheckBakedNavMesh(const std::string& root, const std::string& path) {
+    engine::NavMeshFileContents contents;
+    const std::string full = (fs::path(root) / path).string();
+    std::string error = engine::ReadNavMeshFile(full, contents);
+    if (error.empty()) {
+        error = contents.settings.Validate();
+    }
+    if (error.empty() && !engine::NavMesh::Create(std::move(contents.data), contents.settings, error)) {
+        error = error.empty() ? "Detour cannot read the tile" : error;
+    }
+    return error.empty() || error.starts_with(full) ? error : path + ": " + error;
+}
+
+// Every entry under the content folder; those that are not plain files are kept too, so that a
+// folder where a content file belongs is reported.
+std::vector<fs::directory_entry> ContentEntries(const std::string& root) {
+    std::vector<fs::directory_entry> entries;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file()) {
-            files.push_back(fs::relative(it->path(), root).generic_string());
-        }
+        entries.push_back(*it);
     }
-    std::sort(files.begin(), files.end());
-    return files;
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+bool IsContentKind(const std::string& path) {
+    return path == "project.json" || EndsWith(path, ".json") || EndsWith(path, ".png") ||
+           EndsWith(path, ".wav") || EndsWith(path, ".ttf") || EndsWith(path, ".navmesh.bin");
+}
+
+std::string CheckFile(engine::AssetDatabase& assets, const std::string& root, const std::string& path) {
+    std::string problem;
+    if (path == "project.json") {
+        engine::ProjectSettings::Load(root, &problem);
+    } else if (EndsWith(path, ".scene.json")) {
+        problem = CheckScene(assets, path);
+    } else if (EndsWith(path, ".ttf")) {
+        problem = CheckFont(assets, path);
+    } else if (EndsWith(path, ".navmesh.bin")) {
+        problem = CheckBakedNavMesh(root, path);
+    } else {
+        problem = assets.Load(path).error;
+    }
+    return problem;
 }
 
 }  // namespace
 
-std::vector<std::string> CheckContent(engine::Engine& engine, int& filesChecked) {
+std::vector<std::string> CheckContent(engine::Engine& engine, int& filesChecked,
+                                      std::vector<std::string>& warnings) {
     std::vector<std::string> problems;
     filesChecked = 0;
     const std::string& root = engine.Config().contentDir;
@@ -57,21 +106,24 @@ std::vector<std::string> CheckContent(engine::Engine& engine, int& filesChecked)
         return {"content folder '" + root + "' does not exist"};
     }
     engine::AssetDatabase& assets = engine.Assets();
-    for (const std::string& path : ContentFiles(root)) {
-        std::string problem;
-        if (path == "project.json") {
-            engine::ProjectSettings::Load(root, &problem);
-        } else if (EndsWith(path, ".scene.json")) {
-            problem = CheckScene(assets, path);
-        } else if (EndsWith(path, ".json") || EndsWith(path, ".wav")) {
-            problem = assets.Load(path).error;
-        } else {
+    for (const fs::directory_entry& entry : ContentEntries(root)) {
+        const std::string path = fs::relative(entry.path(), root).generic_string();
+        if (!IsContentKind(path)) {
             continue;
         }
         ++filesChecked;
+        std::error_code ec;
+        const std::string problem =
+            entry.is_regular_file(ec)
+                ? CheckFile(assets, root, path)
+                : path + ": " + (entry.is_directory(ec) ? "is a folder" : "is not a regular file") +
+                      ", expected a file";
         if (!problem.empty()) {
             problems.push_back(problem);
         }
+    }
+    if (!assets.Exists("Resources/Settings.asset.json")) {
+        warnings.push_back("Resources/Settings.asset.json is missing: the game will send no session pings");
     }
     return problems;
 }

@@ -16,6 +16,7 @@
 #include "ContentCheck.h"
 #include "RaceReport.h"
 #include "engine/EngineModules.h"
+#include "engine/assets/ProjectSettings.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioService.h"
@@ -26,7 +27,9 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderService.h"
 #include "game/GameTypes.h"
+#include "game/frame/ErrorScreen.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/SaveNotice.h"
 
 namespace fs = std::filesystem;
 
@@ -52,7 +55,7 @@ std::string DefaultContentDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "knockabout" / "content";
+        const fs::path installed = (exe.parent_path() / KNOCKABOUT_CONTENT_FROM_BIN).lexically_normal();
         if (fs::is_directory(installed / "scenes", ec)) {
             return installed.string();
         }
@@ -75,7 +78,11 @@ std::string PrepareDataDir(const Options& options) {
 
 engine::EngineConfig MakeConfig(const Options& options, const std::string& dataDir, bool windowed) {
     engine::EngineConfig config;
-    config.wallClock = windowed;
+    // A bounded run (--frames, --seconds) is scripted: its time and scene loads repeat whatever the
+    // machine's load, and, like a self-playing run, another window taking the focus does not pause it.
+    const bool bounded = options.frames || options.seconds;
+    config.wallClock = windowed && !bounded;
+    config.followWindowState = !bounded && !options.autoplay;
     config.contentDir = ContentDir(options);
     config.dataDir = dataDir;
     if (options.seed) {
@@ -84,9 +91,36 @@ engine::EngineConfig MakeConfig(const Options& options, const std::string& dataD
     return config;
 }
 
+// The scene of --scene as a content path: a path to a file inside the content folder (as a shell
+// completes it) or a path in the content folder. Empty with `error` when it names neither.
+std::string SceneInContent(const std::string& scene, const std::string& contentDir, std::string& error) {
+    std::error_code ec;
+    const fs::path content = fs::weakly_canonical(contentDir, ec);
+    if (fs::is_regular_file(scene, ec)) {
+        const fs::path file = fs::weakly_canonical(scene, ec);
+        const fs::path relative = file.lexically_relative(content);
+        if (!relative.empty() && *relative.begin() != "..") {
+            return relative.generic_string();
+        }
+        if (fs::path(scene).is_absolute() || !fs::is_regular_file(content / scene, ec)) {
+            error = "scene file " + scene + " is not inside the content folder " + content.string();
+            return {};
+        }
+    }
+    if (fs::path(scene).is_absolute() || !fs::is_regular_file(content / scene, ec)) {
+        error = "no scene " + scene + " in the content folder " + content.string();
+        return {};
+    }
+    return scene;
+}
+
 int RunContentCheck(engine::Engine& engine) {
     int checked = 0;
-    const std::vector<std::string> problems = CheckContent(engine, checked);
+    std::vector<std::string> warnings;
+    const std::vector<std::string> problems = CheckContent(engine, checked, warnings);
+    for (const std::string& warning : warnings) {
+        std::cerr << "warning: " << warning << '\n';
+    }
     for (const std::string& problem : problems) {
         std::cerr << problem << '\n';
     }
@@ -108,8 +142,8 @@ void ReportLevels(engine::Engine& engine) {
         subscribed = true;
         loader->LevelLoaded.Add([loader] {
             engine::Scene* scene = engine::Engine::Current().Scenes().ActiveScene();
-            engine::Log::Info("level " + std::to_string(loader->CurrentLevelIndex()) +
-                              " running: " + (scene != nullptr ? scene->Name() : std::string("?")));
+            engine::Log::Notice("level " + std::to_string(loader->CurrentLevelIndex()) +
+                                " running: " + (scene != nullptr ? scene->Name() : std::string("?")));
         });
     });
 }
@@ -172,6 +206,19 @@ bool LastFrameNext(const Options& options, const engine::Engine& engine) {
            (options.seconds && time.gameTime + engine.Config().frameTime + 1e-9 >= *options.seconds);
 }
 
+// Why the run cannot go on unattended, or "": a scene that failed to load, shown on the error
+// screen, ends a headless or autoplay run (nobody is there to press its button).
+struct RunFailure {
+    std::string message;
+    void Watch(ErrorScreen& screen) {
+        screen.Shown.Add([this](const std::string& shown) {
+            if (message.empty()) {
+                message = shown;
+            }
+        });
+    }
+};
+
 bool RunLimitReached(const Options& options, const engine::Engine& engine) {
     const engine::TimeState& time = engine.GetTime();
     return (options.frames && static_cast<long long>(time.frameCount) >= *options.frames) ||
@@ -191,7 +238,7 @@ void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
     std::ostringstream line;
     line << std::fixed << std::setprecision(0) << "frame stats: " << stats->FrameCount() << " frames, p50 "
          << total.p50 << " us, p99 " << total.p99 << " us, max " << total.max << " us -> " << path;
-    engine::Log::Info(line.str());
+    engine::Log::Notice(line.str());
 }
 
 }  // namespace
@@ -207,6 +254,8 @@ int RunGame(const Options& options) {
     if (!dataDir.empty()) {
         engine::Log::SetFile((fs::path(dataDir) / "knockabout.log").string());
     }
+    // The console carries what the player needs; every line is in the log file.
+    engine::Log::SetConsoleQuiet(!options.verbose);
     if (!options.screenshot.empty() && !options.frames && !options.seconds) {
         std::cerr << "knockabout: --screenshot needs --frames or --seconds\n";
         return 2;
@@ -255,29 +304,61 @@ int RunGame(const Options& options) {
             : nullptr;
     std::unique_ptr<engine::FrameStats> frameStats =
         options.frameStats.empty() ? nullptr : std::make_unique<engine::FrameStats>(engine);
-    const auto boot = engine.Scenes().LoadSceneAsync(options.scene.empty() ? BootScene : options.scene);
+    ErrorScreen& errorScreen = ErrorScreen::Create(engine);
+    SaveNotice::Create(engine);
+    RunFailure failure;
+    failure.Watch(errorScreen);
+    const bool unattended = !hasWindow || options.autoplay;
+    const auto quit = [&engine] { engine.RequestQuit(); };
+    if (const std::string& problem = engine.Project().loadError; !problem.empty()) {
+        errorScreen.Show(problem, "Quit", quit);
+    }
+    std::string scene = BootScene;
+    if (!options.scene.empty()) {
+        std::string error;
+        scene = SceneInContent(options.scene, engine.Config().contentDir, error);
+        if (scene.empty()) {
+            std::cerr << "knockabout: " << error << '\n';
+            return 2;
+        }
+    }
+    const auto boot = engine.Scenes().LoadSceneAsync(scene);
+    bool bootReported = false;
     while (!stopRequested && !engine.QuitRequested() && !RunLimitReached(options, engine)) {
         if (!options.screenshot.empty() && LastFrameNext(options, engine)) {
             engine.GetService<engine::RenderService>().RequestScreenshot(options.screenshot);
         }
-        if (autoplay) {
-            if (options.races && autoplay->Decided() >= *options.races) {
-                break;
-            }
+        if (autoplay && options.races && autoplay->Decided() >= *options.races) {
+            break;
+        }
+        if (autoplay && !errorScreen.Showing()) {
             autoplay->Tick();
         }
         pacer.Step(engine);
         if (frameStats) {
             frameStats->Record();
         }
-        if (boot->Failed()) {
-            SaveFrameStats(frameStats.get(), options.frameStats);
-            return 1;
+        if (boot->Failed() && !bootReported) {
+            bootReported = true;
+            errorScreen.Show("cannot start " + scene + " from the content folder " +
+                                 engine.Config().contentDir + ": " + boot->Error(),
+                             "Quit", quit);
+        }
+        if (unattended && !failure.message.empty()) {
+            break;
         }
     }
     SaveFrameStats(frameStats.get(), options.frameStats);
     if (autoplay) {
         autoplay->Finish();
+    }
+    if (!failure.message.empty()) {
+        std::cerr << "knockabout: " << failure.message << '\n';
+        return 1;
+    }
+    if (autoplay && autoplay->RacesStarted() == 0 && !stopRequested) {
+        std::cerr << "knockabout: autoplay could not start a race\n";
+        return 1;
     }
     return screenshotSaved ? 0 : 1;
 }

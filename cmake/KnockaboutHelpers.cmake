@@ -13,7 +13,12 @@ function(knockabout_test name label)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE knockabout_warnings knockabout_testing ${T_DEPS}
     GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label}
+  # Windows on one display must not overlap: covered pixels of a window read back undefined.
+  set(lock)
+  if(label STREQUAL "render")
+    set(lock RESOURCE_LOCK display)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label} ${lock}
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
 endfunction()
 

@@ -46,6 +46,7 @@
 #include "game/legacy/thirdperson/MyCharAnimIK.h"
 #include "game/legacy/thirdperson/MyCharAnimThirdPerson.h"
 #include "game/legacy/thirdperson/MyCharacterThirdPerson.h"
+#include "game/legacy/thirdperson/ThirdPersonDemoDriver.h"
 #include "game/menu/GameSettings.h"
 #include "game/menu/PauseMenu.h"
 #include "game/menu/SettingsPanel.h"
@@ -73,6 +74,7 @@
 #include "game/race/FinishBox.h"
 #include "game/race/FinishEffects.h"
 #include "game/race/FinishTrigger.h"
+#include "game/race/RaceHud.h"
 #include "game/race/RunnerPlace.h"
 #include "game/race/WinLoseSetup.h"
 #include "game/race/WinnableCharacter.h"
@@ -152,6 +154,8 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<Rework::UI::ShopSetup>("Rework.UI.ShopSetup");
     types.Register<FinishScreenShow>("FinishScreenShow");
     types.Register<RunnerPlace>("RunnerPlace");
+    types.Register<PlayerMarker>("PlayerMarker");
+    types.Register<ProgressStrip>("ProgressStrip");
     types.Register<DeterminantPlace>("DeterminantPlace");
     types.Register<Rework::WinnableCharacter>("Rework.WinnableCharacter");
     types.Register<FinishTrigger>("FinishTrigger");
@@ -191,4 +195,5 @@ void RegisterLegacyTypes(engine::TypeRegistry& types) {
     types.Register<MyCharAnimThirdPerson>("MyCharAnimThirdPerson");
     types.Register<MyCharAnimIK>("MyCharAnimIK");
     types.Register<MovingPlatform>("MovingPlatform");
+    types.Register<ThirdPersonDemoDriver>("ThirdPersonDemoDriver");
 }

@@ -1,6 +1,7 @@
 #include "bench/race/LevelLoads.h"
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/EngineModules.h"
@@ -8,6 +9,8 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshFile.h"
 #include "engine/nav/NavMeshSettings.h"
 #include "game/GameTypes.h"
 #include "game/frame/LevelsContainer.h"
@@ -98,13 +101,36 @@ LevelLoads::Load LevelLoads::LoadLevel(const std::string& path, bool cold) {
             path + " did not load: " + (operation->IsDone() ? operation->Error() : "still pending"));
     }
     RequireNoErrors("loading " + path);
+    const engine::NavMeshSettings& settings = NavigationOf(path);
+    load.navSeconds = settings.BuildSeconds();
+    load.baked = settings.FromBakedFile();
+    return load;
+}
+
+engine::NavMeshSettings& LevelLoads::NavigationOf(const std::string& path) {
     const engine::Scene* scene = _engine->Scenes().GetSceneByPath(path);
-    for (const auto& root : scene->RootObjects()) {
-        if (const auto* settings = root->GetComponentInChildren<engine::NavMeshSettings>()) {
-            load.navSeconds = settings->BuildSeconds();
+    for (std::size_t i = 0; scene != nullptr && i < scene->RootObjects().size(); ++i) {
+        if (auto* settings = scene->RootObjects()[i]->GetComponentInChildren<engine::NavMeshSettings>()) {
+            return *settings;
         }
     }
-    return load;
+    throw std::runtime_error(path + " has no navigation settings");
+}
+
+void LevelLoads::Bake(const std::string& path) {
+    const std::string baked = engine::BakedNavMeshPath(path);
+    _content.OwnFolder(std::filesystem::path(baked).parent_path().string());
+    LoadLevel(path, false);
+    const engine::NavMeshSettings& settings = NavigationOf(path);
+    const std::string error =
+        settings.Mesh() == nullptr
+            ? "no navigation mesh was built"
+            : engine::WriteNavMeshFile(_content.PathOf(baked).string(),
+                                       {settings.BuildSettings(), settings.Mesh()->Data()});
+    Unload(path);
+    if (!error.empty()) {
+        throw std::runtime_error("cannot bake " + path + ": " + error);
+    }
 }
 
 void LevelLoads::Unload(const std::string& path) {

@@ -10,7 +10,8 @@
 
 namespace engine {
 class AsyncOperation;
-}
+class NavMeshSettings;
+}  // namespace engine
 
 namespace racebench {
 
@@ -36,6 +37,8 @@ public:
         int frames = 0;
         /// Of `seconds`, the navigation mesh build (or baked file read) of the level.
         double navSeconds = 0;
+        /// Whether the mesh came from the baked file.
+        bool baked = false;
     };
     /// Loads `path` and runs one more frame; with `cold`, the asset cache is emptied first, so
     /// every prefab and asset the level uses is read from its file. Throws std::runtime_error
@@ -43,8 +46,13 @@ public:
     Load LoadLevel(const std::string& path, bool cold);
     /// Unloads `path` again (not part of any figure).
     void Unload(const std::string& path);
+    /// Builds the navigation mesh of level `path` and writes it as the baked file beside the
+    /// level's scene in the scratch content, so that later loads read it (as `navmesh-baker`
+    /// does). Throws std::runtime_error when it fails.
+    void Bake(const std::string& path);
 
 private:
+    engine::NavMeshSettings& NavigationOf(const std::string& path);
     void StepUntilDone(const std::string& what, const std::shared_ptr<engine::AsyncOperation>& operation);
     void RequireNoErrors(const std::string& what);
 

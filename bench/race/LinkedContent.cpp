@@ -39,6 +39,22 @@ void LinkedContent::Write(const std::string& path, const std::string& text) cons
     }
 }
 
+void LinkedContent::OwnFolder(const std::string& folder) const {
+    std::filesystem::path at = _dir;
+    for (const auto& part : std::filesystem::path(folder)) {
+        at /= part;
+        if (!std::filesystem::is_symlink(at)) {
+            continue;
+        }
+        const std::filesystem::path target = std::filesystem::read_symlink(at);
+        std::filesystem::remove(at);  // the link only
+        std::filesystem::create_directory(at);
+        for (const auto& entry : std::filesystem::directory_iterator(target)) {
+            std::filesystem::create_symlink(entry.path(), at / entry.path().filename());
+        }
+    }
+}
+
 engine::EngineConfig LinkedContent::Config() const {
     engine::EngineConfig config;
     config.contentDir = _dir.string();

@@ -19,6 +19,12 @@ public:
 
     /// Writes `text` to `path`, relative to the folder; throws std::runtime_error when it cannot.
     void Write(const std::string& path, const std::string& text) const;
+    /// Makes `folder` (relative, e.g. "scenes/levels") and the folders above it real folders of
+    /// links, so that files written there stay in the scratch folder; the linked files are not
+    /// touched.
+    void OwnFolder(const std::string& folder) const;
+    /// The absolute path of `path`, relative to the folder.
+    std::filesystem::path PathOf(const std::string& path) const { return _dir / path; }
     /// A headless engine configuration over this folder.
     engine::EngineConfig Config() const;
 

@@ -13,6 +13,7 @@
 #include "bench/race/BareRaceWorld.h"
 #include "bench/race/LevelLoads.h"
 #include "bench/race/RaceCourse.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -21,9 +22,11 @@ constexpr int MeasuredFrames = 360;  // six seconds of racing at 60 frames per s
 constexpr int BareWarmFrames = 30;   // the bare world finds its pairs before it is timed
 
 /// The course of `racers`, started and warmed up; null (with the error reported) when it fails.
-std::unique_ptr<racebench::RaceCourse> StartedCourse(benchmark::State& state, int racers) {
+std::unique_ptr<racebench::RaceCourse> StartedCourse(
+    benchmark::State& state, int racers,
+    racebench::RaceCourse::Opponents opponents = racebench::RaceCourse::Opponents::SecondGeneration) {
     try {
-        auto course = std::make_unique<racebench::RaceCourse>(racers);
+        auto course = std::make_unique<racebench::RaceCourse>(racers, opponents);
         course->Start(WarmFrames);
         return course;
     } catch (const std::exception& error) {
@@ -34,16 +37,18 @@ std::unique_ptr<racebench::RaceCourse> StartedCourse(benchmark::State& state, in
 
 // One whole headless frame of the race (physics steps, puppets, animation, navigation, particles),
 // for the standard field of 8 racers and larger ones; `per_racer` is the frame divided by the field.
-void BM_RaceFrame(benchmark::State& state) {
+void RunRaceFrames(benchmark::State& state, racebench::RaceCourse::Opponents opponents) {
     const int racers = static_cast<int>(state.range(0));
-    const std::unique_ptr<racebench::RaceCourse> course = StartedCourse(state, racers);
+    const std::unique_ptr<racebench::RaceCourse> course = StartedCourse(state, racers, opponents);
     if (course == nullptr) {
         return;
     }
     const int stepsBefore = course->PhysicsSteps();
+    const knockabout::AllocationScope allocations;
     for (auto _ : state) {
         course->Frame();
     }
+    const knockabout::AllocationTally allocated = allocations.Tally();
     const std::string problem = course->CheckRunning();
     if (!problem.empty()) {
         state.SkipWithError(problem.c_str());
@@ -53,17 +58,34 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["per_racer"] =
         benchmark::Counter(frames * racers, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["steps_per_frame"] = (course->PhysicsSteps() - stepsBefore) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocated.count) / frames;
+    state.counters["alloc_bytes_per_frame"] = static_cast<double>(allocated.bytes) / frames;
     state.counters["bodies"] = course->Bodies();
     state.counters["bombs"] = course->LiveBombs();
     state.counters["components"] = course->Components();
     state.counters["puppets_active"] = course->PuppetStates().active;
     state.counters["puppets_down"] = course->PuppetStates().down;
 }
+
+void BM_RaceFrame(benchmark::State& state) {
+    RunRaceFrames(state, racebench::RaceCourse::Opponents::SecondGeneration);
+}
 BENCHMARK(BM_RaceFrame)
     ->Arg(8)
     ->Arg(16)
     ->Arg(32)
     ->Arg(64)
+    ->Iterations(MeasuredFrames)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same race with first-generation opponents (Enemy on a navigation agent, its puppet active
+// from the start) beside the second-generation player.
+void BM_RaceFrameFirstGeneration(benchmark::State& state) {
+    RunRaceFrames(state, racebench::RaceCourse::Opponents::FirstGeneration);
+}
+BENCHMARK(BM_RaceFrameFirstGeneration)
+    ->Arg(8)
     ->Iterations(MeasuredFrames)
     ->Repetitions(3)
     ->Unit(benchmark::kMicrosecond);
@@ -161,24 +183,22 @@ std::string LevelName(const std::string& path) {
     return file.substr(0, file.find('.'));
 }
 
-// Every level of the level list, file to first frame, behind the preload scene. "cold" empties the
-// asset cache first (every prefab read and parsed again, as for the first level after boot);
-// without it the level's prefabs are cached from its previous load. Unloads are not timed.
-void BM_LevelLoad(benchmark::State& state) {
-    std::unique_ptr<racebench::LevelLoads> game;
-    try {
-        game = std::make_unique<racebench::LevelLoads>();
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-        return;
-    }
+/// Every level of `game`, each loaded cold and warm; the counters of each load and, as the
+/// iteration time, the sum of the cold loads. With `baked` every load must have read its baked
+/// navigation mesh file, without it none may have.
+void LoadEveryLevel(benchmark::State& state, racebench::LevelLoads& game, bool baked) {
     for (auto _ : state) {
         double total = 0;
         try {
-            for (const std::string& level : game->Levels()) {
+            for (const std::string& level : game.Levels()) {
                 for (const bool cold : {true, false}) {
-                    const racebench::LevelLoads::Load load = game->LoadLevel(level, cold);
-                    game->Unload(level);
+                    const racebench::LevelLoads::Load load = game.LoadLevel(level, cold);
+                    game.Unload(level);
+                    if (load.baked != baked) {
+                        state.SkipWithError(
+                            (level + (baked ? " did not read" : " read") + " a baked mesh").c_str());
+                        return;
+                    }
                     const std::string name = LevelName(level) + (cold ? "_cold" : "");
                     state.counters[name + "_ms"] = load.seconds * 1e3;
                     state.counters[name + "_frames"] = load.frames;
@@ -192,8 +212,43 @@ void BM_LevelLoad(benchmark::State& state) {
         }
         state.SetIterationTime(total);
     }
-    state.counters["levels"] = static_cast<double>(game->Levels().size());
+    state.counters["levels"] = static_cast<double>(game.Levels().size());
+}
+
+/// The game booted to its level loader; with `baked`, every level's mesh baked first.
+std::unique_ptr<racebench::LevelLoads> BootedGame(benchmark::State& state, bool baked) {
+    try {
+        auto game = std::make_unique<racebench::LevelLoads>();
+        if (baked) {
+            for (const std::string& level : game->Levels()) {
+                game->Bake(level);
+            }
+        }
+        return game;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return nullptr;
+    }
+}
+
+// Every level of the level list, file to first frame, behind the preload scene. "cold" empties the
+// asset cache first (every prefab read and parsed again, as for the first level after boot);
+// without it the level's prefabs are cached from its previous load. Unloads are not timed. The
+// navigation mesh is built from the level's colliders as it wakes.
+void BM_LevelLoad(benchmark::State& state) {
+    if (const auto game = BootedGame(state, false)) {
+        LoadEveryLevel(state, *game, false);
+    }
 }
 BENCHMARK(BM_LevelLoad)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+// The same loads with each level's navigation mesh baked beside its scene (in the scratch content,
+// as `navmesh-baker` writes it): the mesh is read from the file instead of built.
+void BM_LevelLoadBaked(benchmark::State& state) {
+    if (const auto game = BootedGame(state, true)) {
+        LoadEveryLevel(state, *game, true);
+    }
+}
+BENCHMARK(BM_LevelLoadBaked)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

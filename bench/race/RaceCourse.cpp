@@ -73,7 +73,7 @@ engine::Vector3 GridPosition(int index) {
             -1.5f - RowSpacing * static_cast<float>(slot / GridColumns)};
 }
 
-std::string RacerObjects(int racers) {
+std::string RacerObjects(int racers, RaceCourse::Opponents opponents) {
     std::ostringstream out;
     for (int i = 0; i < racers; ++i) {
         const engine::Vector3 at = GridPosition(i);
@@ -82,6 +82,12 @@ std::string RacerObjects(int racers) {
   {"prefab": "prefabs/player.prefab.json", "id": "player", "name": "player", "position": )"
                 << Vec(at.x, at.y, at.z) << R"(,
    "overrides": {"Body:Rework.PlayerSetup": {"_startGame": {"ref": "startGame"}}}})";
+        } else if (opponents == RaceCourse::Opponents::FirstGeneration) {
+            out << R"(,
+  {"prefab": "prefabs/legacy-enemy.prefab.json", "id": "opponent)"
+                << i << R"(", "name": "opponent)" << i << R"(", "position": )" << Vec(at.x, at.y, at.z)
+                << R"(,
+   "overrides": {"Enemy": {"_finish": {"ref": "finish"}}}})";
         } else {
             out << R"(,
   {"prefab": "prefabs/opponent.prefab.json", "id": "opponent)"
@@ -106,7 +112,7 @@ T& ComponentAt(const engine::Scene& scene, const std::string& path) {
 
 }  // namespace
 
-std::string RaceCourse::SceneText(int racers) {
+std::string RaceCourse::SceneText(int racers, Opponents opponents) {
     const float back = GridPosition(racers).z - 6;
     const float length = FinishZ + 20 - back;
     const float gridDepth = 4 - GridPosition(racers).z;
@@ -146,13 +152,13 @@ std::string RaceCourse::SceneText(int racers) {
   {"id": "cannons", "components": [{"type": "CannonActivator"}], "children": [
     {"prefab": "prefabs/course/cannon.prefab.json", "id": "cannonLeft", "position": [-8, 0, 45], "rotation": [0, 160, 0]},
     {"prefab": "prefabs/course/cannon.prefab.json", "id": "cannonRight", "position": [8, 0, 45], "rotation": [0, 200, 0]}]})"
-        << RacerObjects(racers) << "\n]}\n";
+        << RacerObjects(racers, opponents) << "\n]}\n";
     return out.str();
 }
 
-RaceCourse::RaceCourse(int racers) : _racers(racers) {
+RaceCourse::RaceCourse(int racers, Opponents opponents) : _racers(racers), _opponents(opponents) {
     engine::Log::SetConsole(false);
-    _content.Write(ScenePath, SceneText(racers));
+    _content.Write(ScenePath, SceneText(racers, opponents));
     _content.Write("bench/levels.asset.json", std::string(R"({"type": "LevelsContainer", "fields": {
   "_scenesForPreload": [], "_levels": [")") + ScenePath +
                                                   R"("]}})");
@@ -190,7 +196,10 @@ void RaceCourse::Load() {
     _steps = &ComponentAt<engine::BoxCollider>(*scene, "floor").GetGameObject().AddComponent<StepCounter>();
     for (int i = 0; i < _racers; ++i) {
         const std::string racer = i == 0 ? "player" : "opponent" + std::to_string(i);
-        engine::Rigidbody& capsule = ComponentAt<engine::Rigidbody>(*scene, racer + "/Body");
+        // A first-generation opponent's capsule is on its root, a second-generation one's on "Body".
+        const bool bodyOnRoot = i > 0 && _opponents == Opponents::FirstGeneration;
+        engine::Rigidbody& capsule =
+            ComponentAt<engine::Rigidbody>(*scene, bodyOnRoot ? racer : racer + "/Body");
         _capsules.emplace_back(&capsule);
         _starts.push_back(capsule.Position());
     }

@@ -29,9 +29,13 @@ class StepCounter;
 /// away). No camera, UI or end screens: nothing is drawn.
 class RaceCourse {
 public:
+    /// Which opponents race the player: the second generation's `prefabs/opponent.prefab.json` or
+    /// the first generation's `prefabs/legacy-enemy.prefab.json` (Enemy on a navigation agent).
+    enum class Opponents { SecondGeneration, FirstGeneration };
+
     /// Loads the course; throws std::runtime_error naming the problem when it does not load or
     /// logs an error.
-    explicit RaceCourse(int racers);
+    explicit RaceCourse(int racers, Opponents opponents = Opponents::SecondGeneration);
     ~RaceCourse();
     RaceCourse(const RaceCourse&) = delete;
     RaceCourse& operator=(const RaceCourse&) = delete;
@@ -65,11 +69,12 @@ public:
     std::string CheckRunning() const;
 
 private:
-    static std::string SceneText(int racers);
+    static std::string SceneText(int racers, Opponents opponents);
     void Load();
     void Require(bool condition, const std::string& problem) const;
 
     int _racers;
+    Opponents _opponents;
     LinkedContent _content;
     engine::LogCapture _log;
     std::unique_ptr<engine::Engine> _engine;

@@ -144,6 +144,12 @@ void Animator::ResetRuntime() {
 void Animator::Rebind() {
     _targetsBound = true;
     _targets.clear();
+    // Room for a few events per update and for the object's components, so that the first events
+    // of a race do not grow these lists.
+    constexpr std::size_t EventsPerUpdate = 8;
+    _events.reserve(EventsPerUpdate);
+    _firing.reserve(EventsPerUpdate);
+    _receivers.reserve(GetGameObject().Components().size() + 2);
     if (_bound == nullptr) {
         return;
     }
@@ -816,12 +822,13 @@ void Animator::ApplyRootMotionStep() {
     const Quaternion rotation = GetTransform().Rotation();
     _deltaPosition = rotation * _rootPosition;
     _deltaRotation = _rootWeight > 0 ? _rootRotation.Normalized() : Quaternion::Identity();
-    bool handled = false;
-    for (Component* component : GetComponents<Component>()) {
-        handled = handled || dynamic_cast<IAnimatorMoveHandler*>(component) != nullptr;
-    }
+    const auto& components = GetGameObject().Components();
+    const bool handled = std::any_of(components.begin(), components.end(), [](const auto& component) {
+        return dynamic_cast<IAnimatorMoveHandler*>(component.get()) != nullptr;
+    });
     if (handled) {
-        for (Component* component : GetComponents<Component>()) {
+        SnapshotReceivers();
+        for (Component* component : _receivers) {
             if (component->IsActiveAndEnabled()) {
                 InvokeHook(*component, "OnAnimatorMove", [&] { component->OnAnimatorMove(); });
             }
@@ -836,16 +843,30 @@ void Animator::FireEvents() {
     if (_events.empty()) {
         return;
     }
-    const std::vector<PendingEvent> events = std::move(_events);
+    // Swapped with a kept buffer, so that both keep their storage; a handler that makes this
+    // animator fire again meanwhile gets a fresh one.
+    std::vector<PendingEvent> events;
+    events.swap(_firing);
+    events.swap(_events);
     _events.clear();
     const TypeRegistry& types = Engine::Current().Types();
     for (const PendingEvent& pending : events) {
         // Components in their order on the object; a throwing receiver does not stop the others.
-        for (Component* component : GetComponents<Component>()) {
+        SnapshotReceivers();
+        for (Component* component : _receivers) {
             InvokeHook(*component, pending.event->method.c_str(), [&] {
                 types.InvokeMethod(*component, pending.event->method, pending.event->argument);
             });
         }
+    }
+    events.clear();
+    _firing.swap(events);
+}
+
+void Animator::SnapshotReceivers() {
+    _receivers.clear();
+    for (const auto& component : GetGameObject().Components()) {
+        _receivers.push_back(component.get());
     }
 }
 

@@ -149,6 +149,9 @@ private:
     void WritePose();
     void ApplyRootMotionStep();
     void FireEvents();
+    /// Copies the object's components to `_receivers` before hooks run: a hook may add or remove
+    /// components. Kept between frames, so it allocates only when it grows.
+    void SnapshotReceivers();
     AnimatorStateInfo MakeInfo(std::size_t layer, const Playback& playback) const;
 
     std::shared_ptr<AnimatorController> _controller;
@@ -166,6 +169,8 @@ private:
     std::vector<float> _layerPose;
     std::vector<float> _layerWeight;
     std::vector<PendingEvent> _events;
+    std::vector<PendingEvent> _firing;   // FireEvents' storage between calls
+    std::vector<Component*> _receivers;  // see SnapshotReceivers
     std::vector<Motion> _scratch;
     std::vector<Motion> _advanceScratch;
     mutable std::unordered_set<int> _warned;

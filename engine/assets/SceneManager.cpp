@@ -209,13 +209,18 @@ void SceneManager::DontDestroyOnLoad(GameObject& object) {
 
 std::vector<Scene*> SceneManager::LoadedScenes() const {
     std::vector<Scene*> scenes;
+    LoadedScenes(scenes);
+    return scenes;
+}
+
+void SceneManager::LoadedScenes(std::vector<Scene*>& out) const {
+    out.clear();
     if (_persistent) {
-        scenes.push_back(_persistent.get());
+        out.push_back(_persistent.get());
     }
     for (const auto& scene : _scenes) {
-        scenes.push_back(scene.get());
+        out.push_back(scene.get());
     }
-    return scenes;
 }
 
 void SceneManager::Shutdown() {

@@ -71,6 +71,8 @@ public:
     void DontDestroyOnLoad(GameObject& object);
     /// Loaded scenes, the surviving one first, then in load order.
     std::vector<Scene*> LoadedScenes() const;
+    /// The same into `out` (cleared first), whose storage is kept for the next call.
+    void LoadedScenes(std::vector<Scene*>& out) const;
 
     /// Every T (class or interface) on objects of all loaded scenes, in scene and object order.
     template <class T>

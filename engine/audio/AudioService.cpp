@@ -28,7 +28,9 @@ struct AudioService::OneShot {
     detail::VoiceSettings settings;
 };
 
-AudioService::AudioService(Engine& engine) : _engine(&engine) {}
+AudioService::AudioService(Engine& engine) : _engine(&engine) {
+    _played.reserve(PlayedHistory);
+}
 
 AudioService::~AudioService() {
     Close();
@@ -79,9 +81,27 @@ float AudioService::Volume(AudioGroup group) const {
     return _volumes[GroupIndex(group)];
 }
 
-void AudioService::Record(const AudioClip* clip, AudioGroup group, bool spatial, Vector3 position) {
-    _played.push_back({clip != nullptr ? clip->Path() : std::string(), group, spatial, position,
-                       _engine->GetTime().frameCount});
+void AudioService::Record(const std::shared_ptr<AudioClip>& clip, AudioGroup group, bool spatial,
+                          Vector3 position) {
+    PlayedSound sound{clip, group, spatial, position, _engine->GetTime().frameCount};
+    if (_played.size() < PlayedHistory) {
+        _played.push_back(std::move(sound));
+        return;
+    }
+    _played[_playedNext] = std::move(sound);
+    _playedNext = (_playedNext + 1) % PlayedHistory;
+}
+
+std::vector<PlayedSound> AudioService::Played() const {
+    const auto oldest = _played.begin() + static_cast<std::ptrdiff_t>(_playedNext);
+    std::vector<PlayedSound> ordered(oldest, _played.end());
+    ordered.insert(ordered.end(), _played.begin(), oldest);
+    return ordered;
+}
+
+void AudioService::ClearPlayed() {
+    _played.clear();
+    _playedNext = 0;
 }
 
 void AudioService::PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 position, AudioGroup group,
@@ -89,7 +109,7 @@ void AudioService::PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 p
     if (!clip) {
         return;
     }
-    Record(clip.get(), group, spatial, position);
+    Record(clip, group, spatial, position);
     if (!_device) {
         return;
     }
@@ -201,22 +221,27 @@ void AudioService::Update() {
     _device->UpdateMusic(Volume(AudioGroup::Music));
 }
 
-std::shared_ptr<AudioClip> AudioService::LoadClip(const std::string& path) {
-    std::string error;
-    auto clip = _engine->Assets().LoadAs<AudioClip>(path, &error);
-    // One line per missing clip, not one per footstep.
-    if (!clip && _missingClips.insert(path).second) {
-        Log::Warning("sound " + path + " cannot be played: " + error);
+std::shared_ptr<AudioClip> AudioService::LoadClip(std::string_view path) {
+    if (auto known = _clips.find(path); known != _clips.end()) {
+        return known->second;
     }
+    std::string key(path);
+    std::string error;
+    auto clip = _engine->Assets().LoadAs<AudioClip>(key, &error);
+    // One line per missing clip, not one per footstep.
+    if (!clip) {
+        Log::Warning("sound " + key + " cannot be played: " + error);
+    }
+    _clips.emplace(std::move(key), clip);
     return clip;
 }
 
-void Audio::PlayAt(const std::string& clip, Vector3 position, float volume) {
+void Audio::PlayAt(std::string_view clip, Vector3 position, float volume) {
     AudioService& service = AudioService::Get();
     service.PlayOneShot(service.LoadClip(clip), position, AudioGroup::Effects, volume, true);
 }
 
-void Audio::Play2D(const std::string& clip, float volume) {
+void Audio::Play2D(std::string_view clip, float volume) {
     AudioService& service = AudioService::Get();
     service.PlayOneShot(service.LoadClip(clip), {}, AudioGroup::Effects, volume, false);
 }

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -31,7 +32,7 @@ enum class AudioOutput {
 
 /// One sound as it was started, kept for tests and the race report whether or not a device plays it.
 struct PlayedSound {
-    std::string clip;  ///< the clip's content path, or "" for a clip built in code
+    std::shared_ptr<const AudioClip> clip;
     AudioGroup group = AudioGroup::Effects;
     bool spatial = false;
     Vector3 position;
@@ -82,9 +83,12 @@ public:
     /// The music playing (or that would play without a device); empty when none.
     const std::string& MusicPath() const { return _musicPath; }
 
-    /// Every sound started on this engine, oldest first (one-shots and sources; not music).
-    const std::vector<PlayedSound>& Played() const { return _played; }
-    void ClearPlayed() { _played.clear(); }
+    /// The sounds started last on this engine, at most this many.
+    static constexpr std::size_t PlayedHistory = 8192;
+    /// The last `PlayedHistory` sounds started on this engine, oldest first (one-shots and
+    /// sources; not music).
+    std::vector<PlayedSound> Played() const;
+    void ClearPlayed();
     /// Sounds audible on the output right now (0 without a device).
     int AudibleVoices() const;
 
@@ -94,9 +98,10 @@ public:
     void Remove(AudioListener& listener);
 
     /// Called by AudioSource when it starts, so the start is recorded and heard.
-    void Record(const AudioClip* clip, AudioGroup group, bool spatial, Vector3 position);
+    void Record(const std::shared_ptr<AudioClip>& clip, AudioGroup group, bool spatial, Vector3 position);
     /// The clip at content path `path`, or null (logged once per path) when it cannot be loaded.
-    std::shared_ptr<AudioClip> LoadClip(const std::string& path);
+    /// Loaded once per path: playing a clip again allocates nothing.
+    std::shared_ptr<AudioClip> LoadClip(std::string_view path);
     /// The device, or null without one (AudioSource uses it for its own voice).
     detail::AudioDevice* Device() { return _device.get(); }
     /// Follows the listener and the sources, refills the music and pauses effects at time scale 0;
@@ -113,8 +118,14 @@ private:
     std::vector<AudioSource*> _sources;
     std::vector<AudioListener*> _listeners;
     std::vector<OneShot> _oneShots;
-    std::vector<PlayedSound> _played;
-    std::unordered_set<std::string> _missingClips;
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+    };
+
+    std::vector<PlayedSound> _played;  // a ring of PlayedHistory, reserved up front
+    std::size_t _playedNext = 0;       // the oldest record once the ring is full
+    std::unordered_map<std::string, std::shared_ptr<AudioClip>, PathHash, std::equal_to<>> _clips;
     std::string _musicPath;
     bool _musicLoop = true;
     bool _effectsPaused = false;
@@ -125,9 +136,9 @@ class Audio {
 public:
     /// Plays the clip at content path `clip` once, positioned at `position`, in the effects group.
     /// A clip that cannot be loaded is logged once and plays nothing.
-    static void PlayAt(const std::string& clip, Vector3 position, float volume = 1);
+    static void PlayAt(std::string_view clip, Vector3 position, float volume = 1);
     /// Plays the clip once unpositioned (UI, jingles), in the effects group.
-    static void Play2D(const std::string& clip, float volume = 1);
+    static void Play2D(std::string_view clip, float volume = 1);
     /// See AudioService::PlayMusic; a failure is logged.
     static void PlayMusic(const std::string& path);
     static void SetVolume(AudioGroup group, float volume);

@@ -32,7 +32,7 @@ void AudioSource::Play() {
     AudioService& service = AudioService::Get();
     _playing = true;
     _endTime = Engine::Current().GetTime().gameTime + _clip->Length();
-    service.Record(_clip.get(), _group, _spatial, GetTransform().Position());
+    service.Record(_clip, _group, _spatial, GetTransform().Position());
     if (detail::AudioDevice* device = service.Device()) {
         if (_voice == 0) {
             _voice = device->CreateVoice();

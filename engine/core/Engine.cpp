@@ -200,14 +200,18 @@ void Engine::QueueStart(Component& component) {
 
 void Engine::RunPendingStarts() {
     // Components that come alive inside a Start also start in this pass.
+    // The batch trades storage with the queue, so that neither gives its storage up.
+    std::vector<Ref<Component>> batch;
     while (!_pendingStarts.empty()) {
-        std::vector<Ref<Component>> batch = std::move(_pendingStarts);
-        _pendingStarts.clear();
+        batch.swap(_startBatch);
+        batch.swap(_pendingStarts);
         for (const auto& ref : batch) {
             if (Component* component = ref.Get()) {
                 detail::Lifecycle::RunStart(*component);
             }
         }
+        batch.clear();
+        batch.swap(_startBatch);
     }
 }
 
@@ -233,7 +237,8 @@ void Engine::RebuildDispatch() {
     for (auto& list : _dispatch) {
         list.clear();
     }
-    for (Scene* scene : _scenes->LoadedScenes()) {
+    _scenes->LoadedScenes(_dispatchScenes);
+    for (Scene* scene : _dispatchScenes) {
         for (const auto& root : scene->RootObjects()) {
             CollectComponents(*root, _dispatch);
         }

@@ -20,6 +20,7 @@ class Component;
 class GameObject;
 class Object;
 class RoutineScheduler;
+class Scene;
 class SceneManager;
 class TypeRegistry;
 class AssetDatabase;
@@ -32,6 +33,9 @@ struct EngineConfig {
     double frameTime = 1.0 / 60.0;
     /// Real time follows the wall clock (windowed runs); otherwise it advances with unscaled time.
     bool wallClock = false;
+    /// Window focus and minimise reach the components (and pause the game). Off for scripted runs,
+    /// which must not depend on what else happens on the desktop.
+    bool followWindowState = true;
     /// Content folder (scenes, prefabs, assets, project.json); empty: none.
     std::string contentDir;
     /// Data folder for saved progress, logs and ids; empty: keep everything in memory.
@@ -180,9 +184,11 @@ private:
     // Deques: a handler may add handlers (a service created lazily) without moving the running one.
     std::vector<std::deque<std::function<void()>>> _phaseHandlers;
     std::vector<Ref<Component>> _pendingStarts;
+    std::vector<Ref<Component>> _startBatch;  // RunPendingStarts' storage between passes
     std::vector<PendingDestroy> _pendingDestroys;
     /// Per Hook, in scene and hierarchy order: the components whose type overrides that hook.
     std::array<std::vector<Component*>, 3> _dispatch;
+    std::vector<Scene*> _dispatchScenes;  // RebuildDispatch's, kept between rebuilds
     bool _dispatchDirty = true;
     bool _quitRequested = false;
     bool _frameTiming = false;

@@ -75,6 +75,10 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
+    /// Calls `f(T&)` for each T on this object or below, in the order of GetComponentsInChildren,
+    /// without collecting them; `f` must not add or remove components or objects.
+    template <class T, class F>
+    void ForEachComponentInChildren(F&& f, bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
 
     /// Appends a detached object tree as the last child; it joins this object's scene.
@@ -153,6 +157,21 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
         }
     }
     return found;
+}
+
+template <class T, class F>
+void GameObject::ForEachComponentInChildren(F&& f, bool includeInactive) const {
+    if (!includeInactive && !_activeInHierarchy) {
+        return;
+    }
+    for (const auto& c : _components) {
+        if (auto* typed = dynamic_cast<T*>(c.get())) {
+            f(*typed);
+        }
+    }
+    for (const auto& child : _children) {
+        child->ForEachComponentInChildren<T>(f, includeInactive);
+    }
 }
 
 template <class T>

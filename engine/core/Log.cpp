@@ -18,6 +18,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     bool console = true;
+    bool quiet = false;
     std::ofstream file;
     std::vector<std::weak_ptr<LogCapture::Sink>> captures;
 };
@@ -39,23 +40,11 @@ std::string_view Marker(LogLevel level) {
     return "";
 }
 
-}  // namespace
-
-void Log::Info(std::string_view text) {
-    Write(LogLevel::Info, text);
-}
-void Log::Warning(std::string_view text) {
-    Write(LogLevel::Warning, text);
-}
-void Log::Error(std::string_view text) {
-    Write(LogLevel::Error, text);
-}
-
-void Log::Write(LogLevel level, std::string_view text) {
+void Emit(LogLevel level, std::string_view text, bool notice) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     std::string line = std::string(Marker(level)) + std::string(text);
-    if (state.console) {
+    if (state.console && (!state.quiet || notice || level != LogLevel::Info)) {
         (level == LogLevel::Info ? std::cout : std::cerr) << line << '\n' << std::flush;
     }
     if (state.file.is_open()) {
@@ -68,6 +57,25 @@ void Log::Write(LogLevel level, std::string_view text) {
             sink->lines.push_back({level, std::string(text)});
         }
     }
+}
+
+}  // namespace
+
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Notice(std::string_view text) {
+    Emit(LogLevel::Info, text, true);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+    Emit(level, text, false);
 }
 
 bool Log::SetFile(const std::string& path) {
@@ -85,6 +93,11 @@ bool Log::SetFile(const std::string& path) {
     }
     Warning("cannot open log file " + path);
     return false;
+}
+
+void Log::SetConsoleQuiet(bool quiet) {
+    std::lock_guard lock(State().mutex);
+    State().quiet = quiet;
 }
 
 void Log::SetConsole(bool enabled) {

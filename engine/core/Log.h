@@ -17,10 +17,14 @@ struct LogLine {
 
 /// The game log. Information lines are written as they are (no prefix); warnings and errors are
 /// marked "warning: " and "error: ". Lines go to stdout and, once `SetFile` was called, to that file.
+/// A quiet console shows only notices, warnings and errors; the file always gets every line.
 /// Safe to call from any thread.
 class Log {
 public:
     static void Info(std::string_view text);
+    /// An information line the player should see even on a quiet console (a race result, a file
+    /// written on request); recorded as Info.
+    static void Notice(std::string_view text);
     static void Warning(std::string_view text);
     static void Error(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
@@ -30,6 +34,8 @@ public:
     static bool SetFile(const std::string& path);
     /// Turns the stdout copy on or off (tests keep their output quiet).
     static void SetConsole(bool enabled);
+    /// Leaves plain information lines out of the console (they still go to the file).
+    static void SetConsoleQuiet(bool quiet);
 };
 
 /// Records every line logged while it lives (nested captures each see all lines). For tests.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 
@@ -8,6 +9,13 @@ namespace engine {
 
 class RoutineScheduler;
 struct RoutineState;
+
+namespace detail {
+/// Coroutine frames of routines come from per-thread free lists of a few sizes: a routine started
+/// again (a timer, a knock-down's get-up) reuses the frame of one that ended.
+void* AllocateRoutineFrame(std::size_t bytes);
+void FreeRoutineFrame(void* frame, std::size_t bytes) noexcept;
+}  // namespace detail
 
 /// A timed routine: a C++20 coroutine owned by a component and resumed by the engine's frame
 /// loop. Write `engine::Routine Run() { ...; co_await engine::NextFrame(); ... }` and start it with
@@ -26,6 +34,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { exception = std::current_exception(); }
+        static void* operator new(std::size_t bytes) { return detail::AllocateRoutineFrame(bytes); }
+        static void operator delete(void* frame, std::size_t bytes) noexcept {
+            detail::FreeRoutineFrame(frame, bytes);
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

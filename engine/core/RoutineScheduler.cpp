@@ -19,7 +19,9 @@ void SuspendRoutine(Routine::Handle handle, WaitKind kind, double seconds) {
 }
 }  // namespace detail
 
-RoutineScheduler::RoutineScheduler(const TimeState& time) : _time(time) {}
+RoutineScheduler::RoutineScheduler(const TimeState& time) : _time(time) {
+    _spareStates.reserve(MaxSpareStates);
+}
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto& state : _routines) {
@@ -30,7 +32,14 @@ RoutineScheduler::~RoutineScheduler() {
 }
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
-    auto state = std::make_unique<RoutineState>();
+    std::unique_ptr<RoutineState> state;
+    if (_spareStates.empty()) {
+        state = std::make_unique<RoutineState>();
+    } else {
+        state = std::move(_spareStates.back());
+        _spareStates.pop_back();
+        *state = RoutineState{};
+    }
     state->id = ++_lastId;
     state->handle = routine.Release();
     state->scheduler = this;
@@ -111,7 +120,12 @@ void RoutineScheduler::Resume(WaitKind kind) {
                                IsDue(s, WaitKind::RealSeconds)
                          : IsDue(s, kind);
     };
-    std::vector<RoutineState*> due;
+    // One list per nesting depth, kept between passes; a deque keeps outer passes' lists in place.
+    if (_dueLists.size() <= static_cast<std::size_t>(_passDepth)) {
+        _dueLists.emplace_back();
+    }
+    std::vector<RoutineState*>& due = _dueLists[static_cast<std::size_t>(_passDepth)];
+    due.clear();
     for (auto& state : _routines) {
         if (matches(*state)) {
             due.push_back(state.get());
@@ -147,9 +161,16 @@ void RoutineScheduler::Finish(RoutineState& state) {
 }
 
 void RoutineScheduler::Compact() {
-    if (_passDepth == 0) {
-        std::erase_if(_routines, [](const auto& state) { return !state->handle; });
+    if (_passDepth != 0) {
+        return;
     }
+    // Ended routines' states are kept for the next starts.
+    for (auto& state : _routines) {
+        if (!state->handle && _spareStates.size() < MaxSpareStates) {
+            _spareStates.push_back(std::move(state));
+        }
+    }
+    std::erase_if(_routines, [](const auto& state) { return state == nullptr || !state->handle; });
 }
 
 std::size_t RoutineScheduler::Count() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ private:
     std::vector<std::unique_ptr<RoutineState>> _routines;
     std::uint64_t _lastId = 0;
     int _passDepth = 0;
+    std::deque<std::vector<RoutineState*>> _dueLists;  // Resume's, one per depth
+    static constexpr std::size_t MaxSpareStates = 256;
+    std::vector<std::unique_ptr<RoutineState>> _spareStates;  // of ended routines, for reuse
 };
 
 }  // namespace engine

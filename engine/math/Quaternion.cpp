@@ -221,22 +221,6 @@ float Quaternion::Angle(Quaternion a, Quaternion b) {
     return 2.0f * std::atan2(s, std::abs(d.w)) * Mathf::Rad2Deg;
 }
 
-Quaternion Quaternion::Inverse(Quaternion q) {
-    const float sqrMagnitude = Dot(q, q);
-    if (!(sqrMagnitude > 0.0f) || !std::isfinite(sqrMagnitude)) {
-        return Identity();
-    }
-    return {-q.x / sqrMagnitude, -q.y / sqrMagnitude, -q.z / sqrMagnitude, q.w / sqrMagnitude};
-}
-
-Quaternion Quaternion::Normalize(Quaternion q) {
-    const float magnitude = std::sqrt(Dot(q, q));
-    if (!(magnitude > 1e-6f) || !std::isfinite(magnitude)) {
-        return Identity();
-    }
-    return {q.x / magnitude, q.y / magnitude, q.z / magnitude, q.w / magnitude};
-}
-
 std::ostream& operator<<(std::ostream& os, const Quaternion& q) {
     return os << '(' << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ')';
 }

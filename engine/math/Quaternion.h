@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <iosfwd>
 
 #include "engine/math/Vector3.h"
@@ -57,11 +58,31 @@ struct Quaternion {
         return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
     }
     /// The opposite rotation. Identity for the zero quaternion.
-    static Quaternion Inverse(Quaternion q);
+    static Quaternion Inverse(Quaternion q) {
+        const float sqrMagnitude = Dot(q, q);
+        if (sqrMagnitude == 1.0f) {
+            return {-q.x, -q.y, -q.z, q.w};  // what dividing by 1 gives, without the divisions
+        }
+        if (!(sqrMagnitude > 0.0f) || !std::isfinite(sqrMagnitude)) {
+            return Identity();
+        }
+        return {-q.x / sqrMagnitude, -q.y / sqrMagnitude, -q.z / sqrMagnitude, q.w / sqrMagnitude};
+    }
     /// The opposite rotation of this one; see Inverse(Quaternion).
     Quaternion Inverse() const { return Inverse(*this); }
-    /// Unit-length copy of q; identity when q is zero or not finite.
-    static Quaternion Normalize(Quaternion q);
+    /// Unit-length copy of q; identity when q is zero or not finite. Inline: every transform
+    /// write normalises its rotation.
+    static Quaternion Normalize(Quaternion q) {
+        const float sqrMagnitude = Dot(q, q);
+        if (sqrMagnitude == 1.0f) {
+            return q;  // already unit to the bit: the square root and divisions would give q
+        }
+        const float magnitude = std::sqrt(sqrMagnitude);
+        if (!(magnitude > 1e-6f) || !std::isfinite(magnitude)) {
+            return Identity();
+        }
+        return {q.x / magnitude, q.y / magnitude, q.z / magnitude, q.w / magnitude};
+    }
     Quaternion Normalized() const { return Normalize(*this); }
     void Normalize() { *this = Normalize(*this); }
 };

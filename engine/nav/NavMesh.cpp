@@ -59,6 +59,7 @@ std::unique_ptr<NavMesh> NavMesh::Create(std::vector<std::uint8_t> data, const N
         return nullptr;
     }
     SetUpAvoidance(*mesh->_crowd);
+    mesh->CollectLinkSegments();
     return mesh;
 }
 
@@ -144,19 +145,17 @@ std::vector<Vector3> NavMesh::SurfaceTriangles() const {
     return out;
 }
 
-std::vector<Vector3> NavMesh::LinkSegments() const {
-    std::vector<Vector3> out;
-    const dtNavMesh& mesh = *_mesh;
-    const dtMeshTile* tile = mesh.getTile(0);
+void NavMesh::CollectLinkSegments() {
+    _links.clear();
+    const dtMeshTile* tile = static_cast<const dtNavMesh&>(*_mesh).getTile(0);
     if (tile == nullptr || tile->header == nullptr) {
-        return out;
+        return;
     }
     for (int i = 0; i < tile->header->offMeshConCount; ++i) {
         const float* p = tile->offMeshCons[i].pos;
-        out.emplace_back(p[0], p[1], p[2]);
-        out.emplace_back(p[3], p[4], p[5]);
+        _links.emplace_back(p[0], p[1], p[2]);
+        _links.emplace_back(p[3], p[4], p[5]);
     }
-    return out;
 }
 
 }  // namespace engine

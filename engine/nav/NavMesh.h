@@ -36,8 +36,8 @@ public:
     std::vector<Vector3> FindPath(Vector3 from, Vector3 to) const;
     /// Surface triangles (three points each) for drawing.
     std::vector<Vector3> SurfaceTriangles() const;
-    /// End points of the off-mesh links (two points each) for drawing.
-    std::vector<Vector3> LinkSegments() const;
+    /// End points of the off-mesh links (two points each), read once when the mesh is made.
+    const std::vector<Vector3>& LinkSegments() const { return _links; }
     int PolygonCount() const;
 
     /// The tile data, for saving as a baked file.
@@ -51,12 +51,14 @@ public:
 
 private:
     NavMesh() = default;
+    void CollectLinkSegments();
 
     std::vector<std::uint8_t> _data;
     NavMeshBuildSettings _settings;
     dtNavMesh* _mesh = nullptr;
     dtNavMeshQuery* _query = nullptr;
     dtCrowd* _crowd = nullptr;
+    std::vector<Vector3> _links;
 };
 
 }  // namespace engine

@@ -349,7 +349,7 @@ Vector3 NavMeshAgent::HopAcrossLink(Vector3 position) {
         _onLink = true;
         _linkFrom = _lastPosition;
         _linkTo = position;
-        const std::vector<Vector3> links = _mesh->LinkSegments();
+        const std::vector<Vector3>& links = _mesh->LinkSegments();
         float nearest = std::numeric_limits<float>::max();
         for (std::size_t i = 0; i + 1 < links.size(); i += 2) {
             for (int end = 0; end < 2; ++end) {  // a two-way link may be crossed either way

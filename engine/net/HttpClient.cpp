@@ -78,7 +78,7 @@ HttpResponse Finish(const Transfer& transfer, CURLcode result) {
     } else if (result != CURLE_OK) {
         response.networkError = true;
         response.error = transfer.errorText[0] != '\0' ? transfer.errorText : curl_easy_strerror(result);
-    } else if (response.status >= 400) {
+    } else if (response.status < 200 || response.status > 299) {
         response.httpError = true;
         response.error = !transfer.statusLine.empty() ? transfer.statusLine
                                                       : "HTTP status " + std::to_string(response.status);

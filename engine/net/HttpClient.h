@@ -10,13 +10,13 @@
 
 namespace engine {
 
-/// How one HTTP request ended. Exactly one of: success, `networkError` (no answer), `httpError`
-/// (an answer with status 400 or above).
+/// How one HTTP request ended. Exactly one of: success (a 2xx answer), `networkError` (no answer),
+/// `httpError` (any other answer; redirects are not followed, so a 3xx is one).
 struct HttpResponse {
     bool networkError = false;  ///< refused, timed out, bad address, too many requests in flight, ...
-    bool httpError = false;     ///< answered with a status of 400 or above
+    bool httpError = false;     ///< answered with a status outside 200..299
     long status = 0;            ///< the answer's status code; 0 without an answer
-    /// "HTTP/1.1 404 Not Found" for an HTTP error, the transport's message for a network error,
+    /// "HTTP/1.1 302 Found" for an HTTP error, the transport's message for a network error,
     /// empty on success.
     std::string error;
     std::string body;  ///< the answer's body, at most HttpService::MaxBodyBytes

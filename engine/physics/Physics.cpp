@@ -41,4 +41,9 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 centre, float radius, Laye
     return World().OverlapSphere(centre, radius, mask, triggers);
 }
 
+std::size_t Physics::OverlapSphere(Vector3 centre, float radius, std::vector<Collider*>& results,
+                                   LayerMask mask, QueryTriggerInteraction triggers) {
+    return World().OverlapSphere(centre, radius, results, mask, triggers);
+}
+
 }  // namespace engine

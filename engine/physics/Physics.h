@@ -25,6 +25,10 @@ public:
     static std::vector<Collider*> OverlapSphere(
         Vector3 centre, float radius, LayerMask mask = LayerMask::Everything(),
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    /// Into caller-owned storage (cleared first), allocating only when it must grow.
+    static std::size_t OverlapSphere(Vector3 centre, float radius, std::vector<Collider*>& results,
+                                     LayerMask mask = LayerMask::Everything(),
+                                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
 private:
     static PhysicsWorld& World();

@@ -72,12 +72,6 @@ bool QueryFilter::Accepts(const btCollisionObject* object) const {
     return colliderLayer < 0 || project->LayersCollide(colliderLayer, actor->layer);
 }
 
-std::size_t WorldImpl::PairHash::operator()(const Pair& p) const noexcept {
-    const auto a = reinterpret_cast<std::uintptr_t>(p.first);
-    const auto b = reinterpret_cast<std::uintptr_t>(p.second);
-    return std::hash<std::uintptr_t>()(a * 31u + b);
-}
-
 namespace {
 
 const PhysicsMaterial& DefaultMaterial() {
@@ -188,12 +182,22 @@ bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, R
 
 bool PhysicsWorld::CheckSphere(Vector3 centre, float radius, LayerMask mask,
                                QueryTriggerInteraction triggers) {
-    return !_impl->Overlap(centre, radius, MakeFilter(*this, _impl->project, mask, triggers), true).empty();
+    _impl->Overlap(centre, radius, MakeFilter(*this, _impl->project, mask, triggers), true,
+                   _impl->overlapScratch);
+    return !_impl->overlapScratch.empty();
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 centre, float radius, LayerMask mask,
                                                    QueryTriggerInteraction triggers) {
-    return _impl->Overlap(centre, radius, MakeFilter(*this, _impl->project, mask, triggers), false);
+    std::vector<Collider*> found;
+    OverlapSphere(centre, radius, found, mask, triggers);
+    return found;
+}
+
+std::size_t PhysicsWorld::OverlapSphere(Vector3 centre, float radius, std::vector<Collider*>& results,
+                                        LayerMask mask, QueryTriggerInteraction triggers) {
+    _impl->Overlap(centre, radius, MakeFilter(*this, _impl->project, mask, triggers), false, results);
+    return results.size();
 }
 
 }  // namespace engine

@@ -53,6 +53,11 @@ public:
     std::vector<Collider*> OverlapSphere(
         Vector3 centre, float radius, LayerMask mask = LayerMask::Everything(),
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    /// The same into `results` (cleared first), whose storage is kept for the next call; returns
+    /// how many were found.
+    std::size_t OverlapSphere(Vector3 centre, float radius, std::vector<Collider*>& results,
+                              LayerMask mask = LayerMask::Everything(),
+                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     /// Collision objects in the Bullet world (bodies, static colliders, triggers, controllers).
     int ObjectCount() const;

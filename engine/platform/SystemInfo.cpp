@@ -1,5 +1,7 @@
 #include "engine/platform/SystemInfo.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,9 @@ DeviceIdService::DeviceIdService(Engine& engine) {
     if (fs::exists(path, ec)) {
         _id = ReadId(path);
         if (IsUuid(_id)) {
+            // Hex digits compare case-insensitively; the id is used in its lower-case form.
+            std::transform(_id.begin(), _id.end(), _id.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             return;
         }
         Log::Warning("device id file " + path.string() + " is not valid; a new id replaces it");
@@ -75,7 +80,7 @@ bool DeviceIdService::IsUuid(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
         const char c = text[i];
-        if (dash != (c == '-') || (!dash && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))) {
+        if (dash != (c == '-') || (!dash && std::isxdigit(static_cast<unsigned char>(c)) == 0)) {
             return false;
         }
     }

@@ -6,6 +6,7 @@ namespace engine {
 
 PrefsService::PrefsService(Engine& engine) {
     const std::string& dataDir = engine.Config().dataDir;
+    _wantsFile = !dataDir.empty();
     _store = dataDir.empty()
                  ? PrefsStore::OpenMemory()
                  : PrefsStore::OpenFile((std::filesystem::path(dataDir) / "prefs.sqlite3").string());
@@ -31,6 +32,12 @@ void Prefs::DeleteKey(std::string_view key) {
 }
 void Prefs::DeleteAll() {
     Store().DeleteAll();
+}
+bool Prefs::Saving() {
+    return Store().Saving();
+}
+bool Prefs::CannotSave() {
+    return Engine::Current().GetService<PrefsService>().CannotSave();
 }
 
 void Prefs::DeleteKeysStartingWith(std::string_view prefix) {

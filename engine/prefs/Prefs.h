@@ -14,9 +14,13 @@ class PrefsService : public Service {
 public:
     explicit PrefsService(Engine& engine);
     PrefsStore& Store() { return *_store; }
+    /// Whether the engine has a data folder but its store cannot be written (read-only, or
+    /// nothing usable there and the store lives in memory).
+    bool CannotSave() const { return _store->ReadOnly() || (_wantsFile && _store->Path().empty()); }
 
 private:
     std::unique_ptr<PrefsStore> _store;
+    bool _wantsFile = false;
 };
 
 /// The preference calls game code makes, on the current engine's store. Each write is committed
@@ -34,6 +38,10 @@ public:
     static void DeleteAll();
     /// Removes every key beginning with `prefix`; committed and synced before it returns.
     static void DeleteKeysStartingWith(std::string_view prefix);
+    /// Whether everything written so far is on disk (false while writes fail; they are kept).
+    static bool Saving();
+    /// Whether the data folder's store could not be opened for writing: nothing will be saved.
+    static bool CannotSave();
 };
 
 }  // namespace engine

@@ -137,6 +137,7 @@ Quaternion PuppetController::WorldTargetRotation(const Pose& pose) const {
 void PuppetController::SampleTargets() {
     _poses.resize(_muscles.size());
     const Transform* root = _targetRoot.Get();
+    const Quaternion inverseRoot = root != nullptr ? root->Rotation().Inverse() : Quaternion::Identity();
     for (std::size_t i = 0; i < _muscles.size(); ++i) {
         const Transform* bone = _muscles[i].target.Get();
         if (bone == nullptr) {
@@ -147,8 +148,7 @@ void PuppetController::SampleTargets() {
         pose.animatedLocalRotation = bone->LocalRotation();
         pose.localPosition =
             root != nullptr ? root->InverseTransformPoint(bone->Position()) : bone->Position();
-        pose.localRotation =
-            root != nullptr ? root->Rotation().Inverse() * bone->Rotation() : bone->Rotation();
+        pose.localRotation = root != nullptr ? inverseRoot * bone->Rotation() : bone->Rotation();
     }
     _sampled = true;
 }
@@ -181,15 +181,20 @@ void PuppetController::PhysicsStep(float seconds) {
         SampleTargets();
     }
     AdvanceBlend(seconds);
+    // This step's world targets, once per muscle: the drive uses them and the next step takes
+    // their motion as the target velocity.
+    for (Pose& pose : _poses) {
+        pose.target = WorldTarget(pose);
+        pose.targetRotation = WorldTargetRotation(pose);
+    }
     if (_mode == PuppetMode::Kinematic) {
         StepKinematic();
     } else if (_mode == PuppetMode::Active && _state != PuppetState::Frozen) {
         StepActive(seconds);
-        LimitSpin();
     }
     for (Pose& pose : _poses) {
-        pose.lastTarget = WorldTarget(pose);
-        pose.lastTargetRotation = WorldTargetRotation(pose);
+        pose.lastTarget = pose.target;
+        pose.lastTargetRotation = pose.targetRotation;
         pose.hasLastTarget = true;
     }
 }
@@ -197,13 +202,16 @@ void PuppetController::PhysicsStep(float seconds) {
 void PuppetController::StepKinematic() {
     for (std::size_t i = 0; i < _muscles.size(); ++i) {
         if (Rigidbody* body = _muscles[i].body.Get()) {
-            body->MovePosition(WorldTarget(_poses[i]));
-            body->MoveRotation(WorldTargetRotation(_poses[i]));
+            body->MovePosition(_poses[i].target);
+            body->MoveRotation(_poses[i].targetRotation);
         }
     }
 }
 
 void PuppetController::StepActive(float seconds) {
+    // One pass per body: pin, muscle, then the spin limit (a body's drive changes only its own
+    // velocities).
+    const float maxSpin = _maxAngularVelocity * _maxAngularVelocity;
     for (std::size_t i = 0; i < _muscles.size(); ++i) {
         const Muscle& muscle = _muscles[i];
         Rigidbody* body = muscle.body.Get();
@@ -217,17 +225,8 @@ void PuppetController::StepActive(float seconds) {
         }
         Pin(*body, _poses[i], pin, seconds);
         Drive(*body, _poses[i], drive, seconds);
-    }
-}
-
-void PuppetController::LimitSpin() {
-    for (const Muscle& muscle : _muscles) {
-        Rigidbody* body = muscle.body.Get();
-        if (body == nullptr) {
-            continue;
-        }
         const Vector3 spin = body->AngularVelocity();
-        if (spin.SqrMagnitude() > _maxAngularVelocity * _maxAngularVelocity) {
+        if (spin.SqrMagnitude() > maxSpin) {
             body->SetAngularVelocity(spin.Normalized() * _maxAngularVelocity);
         }
     }
@@ -237,7 +236,7 @@ void PuppetController::Pin(Rigidbody& body, Pose& pose, float weight, float seco
     if (weight <= 0) {
         return;
     }
-    const Vector3 target = WorldTarget(pose);
+    const Vector3 target = pose.target;
     Vector3 targetVelocity = pose.hasLastTarget ? (target - pose.lastTarget) / seconds : Vector3::Zero();
     if (targetVelocity.SqrMagnitude() > MaxTargetSpeed * MaxTargetSpeed) {
         targetVelocity = Vector3::Zero();
@@ -257,7 +256,7 @@ void PuppetController::Drive(Rigidbody& body, Pose& pose, float weight, float se
     if (weight <= 0) {
         return;
     }
-    const Quaternion target = WorldTargetRotation(pose);
+    const Quaternion target = pose.targetRotation;
     const Vector3 targetSpin =
         pose.hasLastTarget ? TurnRate(pose.lastTargetRotation, target, seconds) : Vector3::Zero();
     const Vector3 wanted = targetSpin + TurnRate(body.Rotation(), target, seconds);

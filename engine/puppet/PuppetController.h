@@ -106,6 +106,8 @@ private:
         Quaternion animatedLocalRotation;
         Vector3 writtenLocalPosition;  ///< the bone's local pose as AfterAnimation left it
         Quaternion writtenLocalRotation;
+        Vector3 target;  ///< world target of this step
+        Quaternion targetRotation;
         Vector3 lastTarget;  ///< world target of the previous step, for the target velocity
         Quaternion lastTargetRotation;
         bool written = false;
@@ -121,7 +123,6 @@ private:
     void Pin(Rigidbody& body, Pose& pose, float weight, float seconds);
     void Drive(Rigidbody& body, Pose& pose, float weight, float seconds);
     void FollowBodies();
-    void LimitSpin();
     Vector3 WorldTarget(const Pose& pose) const;
     Quaternion WorldTargetRotation(const Pose& pose) const;
 

@@ -1,5 +1,6 @@
 #include "engine/render/ParticleSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -19,6 +20,14 @@ void ParticleSystem::Awake() {
 
 void ParticleSystem::OnEnable() {
     Engine::Current().GetService<RenderService>().Add(*this);
+    // Room for the particles a cycle keeps alive (its rate over a lifetime, its bursts), so that
+    // the first plays in a race do not grow the list.
+    std::size_t expected =
+        static_cast<std::size_t>(std::ceil(std::max(0.0f, _rateOverTime * _startLifetime)));
+    for (const ParticleBurst& burst : _bursts) {
+        expected += static_cast<std::size_t>(std::max(0, burst._count));
+    }
+    _particles.reserve(std::min(expected + 1, static_cast<std::size_t>(std::max(0, _maxParticles))));
     if (_playOnAwake) {
         Play(false);
     }
@@ -30,30 +39,34 @@ void ParticleSystem::OnDisable() {
     _particles.clear();
 }
 
-void ParticleSystem::Play(bool withChildren) {
-    for (ParticleSystem* system : withChildren ? GetGameObject().GetComponentsInChildren<ParticleSystem>()
-                                               : std::vector<ParticleSystem*>{this}) {
-        system->_playing = true;
-        system->_cycleTime = 0;
-        system->_emitCarry = 0;
+template <class F>
+void ParticleSystem::ForEachSystem(bool withChildren, bool includeInactive, F&& f) {
+    if (withChildren) {
+        GetGameObject().ForEachComponentInChildren<ParticleSystem>(f, includeInactive);
+    } else {
+        f(*this);
     }
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    ForEachSystem(withChildren, false, [](ParticleSystem& system) {
+        system._playing = true;
+        system._cycleTime = 0;
+        system._emitCarry = 0;
+    });
 }
 
 void ParticleSystem::Stop(bool withChildren, bool clear) {
-    for (ParticleSystem* system : withChildren ? GetGameObject().GetComponentsInChildren<ParticleSystem>(true)
-                                               : std::vector<ParticleSystem*>{this}) {
-        system->_playing = false;
+    ForEachSystem(withChildren, true, [clear](ParticleSystem& system) {
+        system._playing = false;
         if (clear) {
-            system->_particles.clear();
+            system._particles.clear();
         }
-    }
+    });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    for (ParticleSystem* system : withChildren ? GetGameObject().GetComponentsInChildren<ParticleSystem>(true)
-                                               : std::vector<ParticleSystem*>{this}) {
-        system->_particles.clear();
-    }
+    ForEachSystem(withChildren, true, [](ParticleSystem& system) { system._particles.clear(); });
 }
 
 void ParticleSystem::Emit(int count) {

@@ -74,6 +74,9 @@ public:
     static void Reflect(TypeBuilder<ParticleSystem>& type);
 
 private:
+    /// `f` on this system, or on it and every system below it.
+    template <class F>
+    void ForEachSystem(bool withChildren, bool includeInactive, F&& f);
     void EmitOne();
     void EmitForInterval(float from, float to, float deltaTime);
     void Age(float deltaTime);

@@ -129,15 +129,15 @@ void RenderService::PumpWindowEvents() {
 }
 
 void RenderService::SimulateParticles(float deltaTime) {
-    const std::vector<ParticleSystem*> systems = _particles;  // a system may stop or go away
-    for (ParticleSystem* system : systems) {
+    _particlePass.assign(_particles.begin(), _particles.end());  // a system may stop or go away
+    for (ParticleSystem* system : _particlePass) {
         system->Simulate(deltaTime);
     }
 }
 
 void RenderService::TrackFollowCameras(float deltaTime) {
-    const std::vector<FollowCamera*> follows = _follows;
-    for (FollowCamera* follow : follows) {
+    _followPass.assign(_follows.begin(), _follows.end());
+    for (FollowCamera* follow : _followPass) {
         follow->Track(deltaTime);
     }
 }
@@ -180,7 +180,7 @@ void RenderService::SaveScreenshot() {
     const std::string path = std::exchange(_screenshotPath, {});
     const bool ok = stbi_write_png(path.c_str(), _width, _height, 4, pixels.data(), _width * 4) != 0;
     if (ok) {
-        Log::Info("screenshot saved to " + path);
+        Log::Notice("screenshot saved to " + path);
     } else {
         Log::Error("cannot write screenshot " + path);
     }
@@ -231,10 +231,12 @@ void InstallRender(Engine& engine) {
                                    });
     RenderService& render = engine.GetService<RenderService>();
     // Minimise/restore and focus reach the components as OnApplicationPause / OnApplicationFocus.
-    render.WindowPaused.Add(
-        [&engine](bool paused) { engine.GetService<ApplicationService>().SetPaused(paused); });
-    render.WindowFocused.Add(
-        [&engine](bool focused) { engine.GetService<ApplicationService>().SetFocused(focused); });
+    if (engine.Config().followWindowState) {
+        render.WindowPaused.Add(
+            [&engine](bool paused) { engine.GetService<ApplicationService>().SetPaused(paused); });
+        render.WindowFocused.Add(
+            [&engine](bool focused) { engine.GetService<ApplicationService>().SetFocused(focused); });
+    }
     engine.GetService<InputSystem>().SetPump(
         [&render] { Guarded("window events", [&] { render.PumpWindowEvents(); }); });
     // The engine contains failures of phase handlers; the pump above is guarded itself so that a

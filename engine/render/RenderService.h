@@ -119,6 +119,10 @@ private:
     std::vector<MeshRenderer*> _renderers;
     std::vector<ParticleSystem*> _particles;
     std::vector<FollowCamera*> _follows;
+    // Copies walked by one pass (the lists may change meanwhile), kept so that a pass allocates
+    // only when they grow.
+    std::vector<ParticleSystem*> _particlePass;
+    std::vector<FollowCamera*> _followPass;
     std::vector<RenderSettings*> _settings;
 };
 

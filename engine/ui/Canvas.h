@@ -23,6 +23,7 @@ public:
     /// The camera of a camera-mode canvas; null otherwise or when unset.
     Camera* WorldCamera() const;
     int SortingOrder() const { return _sortingOrder; }
+    void SetSortingOrder(int order) { _sortingOrder = order; }
     /// Pixels per canvas unit: the width and height ratios of screen to reference, blended in
     /// log space by `_matchWidthOrHeight` (0: width, 1: height). Nested canvases use the root's.
     float ScaleFactor() const;

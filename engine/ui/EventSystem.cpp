@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -256,17 +255,23 @@ const Font* EventSystem::DefaultFont() {
         _fontTried = true;
         std::string bytes;
         std::string error;
-        if (!_engine->Assets().Exists(ContentFont) ||
-            !_engine->Assets().ReadFile(ContentFont, bytes, error)) {
-            std::ifstream file(SystemFont, std::ios::binary);
-            std::ostringstream read;
-            read << file.rdbuf();
-            bytes = read.str();
+        if (_engine->Assets().Exists(ContentFont)) {
+            if (_engine->Assets().ReadFile(ContentFont, bytes, error)) {
+                _font = Font::Load(bytes, error);
+            }
+            if (!_font) {
+                Log::Warning(std::string(ContentFont) + ": " + error + "; using the system font " +
+                             SystemFont);
+            }
         }
-        _font = Font::Load(bytes, error);
         if (!_font) {
-            Log::Error(std::string("no UI font: neither ") + ContentFont + " nor " + SystemFont + " reads (" +
-                       error + "); install fonts-dejavu-core");
+            if (ReadWholeFile(SystemFont, SystemFont, bytes, error)) {
+                _font = Font::Load(bytes, error);
+            }
+            if (!_font) {
+                Log::Error(std::string("no UI font: ") + SystemFont + " does not read (" + error +
+                           "); install fonts-dejavu-core");
+            }
         }
     }
     return _font.get();

@@ -2,6 +2,8 @@
 
 #include <stb_truetype.h>
 
+#include "engine/ui/detail/TrueTypeCheck.h"
+
 namespace engine {
 
 namespace {
@@ -30,13 +32,39 @@ char32_t NextCodepoint(std::string_view text, std::size_t& i) {
     return cp;
 }
 
+// The baker checks only that a glyph's rows fit the atlas; a glyph wider than the atlas would be
+// written past its end.
+bool GlyphsFitAtlas(const stbtt_fontinfo& info, int first, int count, float pixelSize) {
+    const float scale = stbtt_ScaleForPixelHeight(&info, pixelSize);
+    for (int codepoint = first; codepoint < first + count; ++codepoint) {
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        stbtt_GetCodepointBitmapBox(&info, codepoint, scale, scale, &x0, &y0, &x1, &y1);
+        if (x1 - x0 < 0 || y1 - y0 < 0 || x1 - x0 > AtlasSize / 4 || y1 - y0 > AtlasSize / 4) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<Font> Font::Load(const std::string& ttf, std::string& error) {
     const auto* data = reinterpret_cast<const unsigned char*>(ttf.data());
+    // The baker trusts every offset in the file: the tables are checked first.
+    if (std::string problem = detail::CheckTrueType(ttf, FirstChar, CharCount); !problem.empty()) {
+        error = "not a usable TrueType font: " + problem;
+        return nullptr;
+    }
     stbtt_fontinfo info;
-    if (ttf.empty() || stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) {
+    if (stbtt_InitFont(&info, data, 0) == 0) {
         error = "not a TrueType font";
+        return nullptr;
+    }
+    if (!GlyphsFitAtlas(info, FirstChar, CharCount, BakeSize)) {
+        error = "the font's glyphs are larger than the atlas";
         return nullptr;
     }
     std::vector<unsigned char> bitmap(static_cast<std::size_t>(AtlasSize) * AtlasSize);

@@ -54,11 +54,23 @@ void Text::Populate(DrawList2D& list, const std::optional<PixelRect>& clip) {
                                  : r.y + blockHeight;
     // Centre capitals in each line box: the baseline sits half the cap room below the middle.
     const float firstBaseline = top - (lineHeight + font->Ascent(pixelSize) * 0.75f) / 2;
+    const Color color = DrawColor();
+    const float outline = _outlineWidth * pixelSize / static_cast<float>(_fontSize);
+    Color outlineColor = _outlineColor;
+    outlineColor.a *= color.a;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const float width = font->LineWidth(lines[i], pixelSize, stretch);
         const float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - width) / 2 : r.x + r.width - width;
-        font->AppendLine(lines[i], {x, firstBaseline - lineHeight * static_cast<float>(i)}, pixelSize,
-                         DrawColor(), list, clip, stretch);
+        const Vector2 origin{x, firstBaseline - lineHeight * static_cast<float>(i)};
+        if (outline > 0 && outlineColor.a > 0) {
+            // Eight copies around the glyphs, under the text itself.
+            for (int k = 0; k < 8; ++k) {
+                const float angle = static_cast<float>(k) * 0.785398f;
+                const Vector2 offset{std::cos(angle) * outline, std::sin(angle) * outline};
+                font->AppendLine(lines[i], origin + offset, pixelSize, outlineColor, list, clip, stretch);
+            }
+        }
+        font->AppendLine(lines[i], origin, pixelSize, color, list, clip, stretch);
     }
 }
 
@@ -66,7 +78,9 @@ void Text::Reflect(TypeBuilder<Text>& type) {
     type.Base<Graphic>()
         .Field("_text", &Text::_text)
         .Field("_fontSize", &Text::_fontSize)
-        .Field("_alignment", &Text::_alignment);
+        .Field("_alignment", &Text::_alignment)
+        .Field("_outlineColor", &Text::_outlineColor)
+        .Field("_outlineWidth", &Text::_outlineWidth);
 }
 
 }  // namespace engine

@@ -29,6 +29,12 @@ public:
     void SetFontSize(int size) { _fontSize = size; }
     TextAnchor Alignment() const { return _alignment; }
     void SetAlignment(TextAnchor alignment) { _alignment = alignment; }
+    Color OutlineColor() const { return _outlineColor; }
+    float OutlineWidth() const { return _outlineWidth; }
+    void SetOutline(Color color, float width) {
+        _outlineColor = color;
+        _outlineWidth = width;
+    }
 
     void Populate(DrawList2D& list, const std::optional<PixelRect>& clip) override;
 
@@ -38,6 +44,10 @@ private:
     std::string _text;
     int _fontSize = 48;
     TextAnchor _alignment = TextAnchor::MiddleCenter;
+    /// An outline drawn around the glyphs, `_outlineWidth` reference pixels wide, so that text
+    /// stays legible on any background; none while the width is 0. It fades with the text.
+    Color _outlineColor{0, 0, 0, 1};
+    float _outlineWidth = 0;
 };
 
 }  // namespace engine

@@ -50,24 +50,20 @@ void CharacterRagdoll::Punch(engine::Vector3 source, float force) {
     away.y = 0;
     // Normalized() gives zero below the engine's threshold: straight above or below throws nothing.
     const engine::Vector3 kick = away.Normalized() * force;
-    for (engine::Rigidbody* body : Rigidbodies()) {
-        engine::Vector3 velocity = body->Velocity();
+    ForEachBody([&](engine::Rigidbody& body) {
+        engine::Vector3 velocity = body.Velocity();
         velocity.y = 0;
-        body->SetVelocity(velocity);
-        body->AddForceAtPosition(kick, source, engine::ForceMode::VelocityChange);
-    }
+        body.SetVelocity(velocity);
+        body.AddForceAtPosition(kick, source, engine::ForceMode::VelocityChange);
+    });
 }
 
 void CharacterRagdoll::EnableDetectCollisions() {
-    for (engine::Rigidbody* body : Rigidbodies()) {
-        body->SetDetectCollisions(true);
-    }
+    ForEachBody([](engine::Rigidbody& body) { body.SetDetectCollisions(true); });
 }
 
 void CharacterRagdoll::DisableDetectCollisions() {
-    for (engine::Rigidbody* body : Rigidbodies()) {
-        body->SetDetectCollisions(false);
-    }
+    ForEachBody([](engine::Rigidbody& body) { body.SetDetectCollisions(false); });
 }
 
 }  // namespace Rework

@@ -37,6 +37,15 @@ public:
 
 private:
     void Gather();
+    /// Calls `f` on each gathered body that still exists, without collecting them first.
+    template <class F>
+    void ForEachBody(F&& f) const {
+        for (const engine::Ref<engine::Rigidbody>& ref : _rigidbodies) {
+            if (engine::Rigidbody* body = ref.Get()) {
+                f(*body);
+            }
+        }
+    }
 
     engine::Ref<engine::Rigidbody> _ragdollRoot;
     std::vector<engine::Ref<engine::Rigidbody>> _rigidbodies;

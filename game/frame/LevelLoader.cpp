@@ -62,7 +62,18 @@ void LevelLoader::Start() {
         _asyncOperations.push_back(Scenes().LoadSceneAsync(scene->Path()));
     }
     RunProgressRoutine([this] {
+        std::string error;
+        for (const auto& operation : _asyncOperations) {
+            if (operation->Failed()) {
+                error = operation->Error();
+                break;
+            }
+        }
         _asyncOperations.clear();
+        if (!error.empty()) {
+            Fail(error);
+            return;
+        }
         FirstLevelLoadings();
     });
 }
@@ -129,7 +140,8 @@ void LevelLoader::Load(const SceneRef& newLevel) {
     if (_lastLoadedLevel != nullptr) {
         _asyncOperations.push_back(Scenes().UnloadSceneAsync(_lastLoadedLevel->Path()));
     }
-    _asyncOperations.push_back(Scenes().LoadSceneAsync(newLevel->Path()));
+    std::shared_ptr<engine::AsyncOperation> loading = Scenes().LoadSceneAsync(newLevel->Path());
+    _asyncOperations.push_back(loading);
     if (_asyncCoroutine) {
         // The superseded batch never completes; its operations stay in the list.
         StopRoutine(_asyncCoroutine);
@@ -138,19 +150,35 @@ void LevelLoader::Load(const SceneRef& newLevel) {
     if (_levelsContainer->Storing(newLevel)) {
         _currentLevelIndex = _levelsContainer->GetLevelIndex(newLevel);
     }
-    RunProgressRoutine([this, newLevel] { OnLoadCompleted(newLevel); });
+    RunProgressRoutine([this, newLevel, loading] { OnLoadCompleted(newLevel, *loading); });
 }
 
-void LevelLoader::OnLoadCompleted(const SceneRef& newLevel) {
+void LevelLoader::OnLoadCompleted(const SceneRef& newLevel, const engine::AsyncOperation& operation) {
     _asyncOperations.clear();
-    _lastLoadedLevel = newLevel;
-    if (engine::Scene* scene = Scenes().GetSceneByPath(newLevel->Path())) {
-        Scenes().SetActiveScene(*scene);
-    } else {
-        engine::Log::Error("level scene " + newLevel->Path() + " did not load");
+    engine::Scene* scene = Scenes().GetSceneByPath(newLevel->Path());
+    if (operation.Failed() || scene == nullptr) {
+        Fail(operation.Failed() ? operation.Error() : "level scene " + newLevel->Path() + " did not load");
+        return;
     }
+    _lastLoadedLevel = newLevel;
+    _lastGoodLevel = newLevel;
+    _lastGoodIndex = _currentLevelIndex;
+    Scenes().SetActiveScene(*scene);
     LevelLoaded();
     engine::Prefs::SetInt(LevelIndexPref, _currentLevelIndex);
+}
+
+void LevelLoader::Fail(const std::string& error) {
+    // Nothing of the failed scene exists, and the scene before it was unloaded: nothing to unload
+    // next time. The stored index stays that of the last level that loaded.
+    _lastLoadedLevel = nullptr;
+    _currentLevelIndex = _lastGoodIndex;
+    engine::Log::Error("level load failed: " + error);
+    LevelLoadFailed(error);
+}
+
+void LevelLoader::ReturnAfterFailure() {
+    Load(_lastGoodLevel != nullptr ? _lastGoodLevel : Levels().front());
 }
 
 void LevelLoader::RunProgressRoutine(std::function<void()> completed) {

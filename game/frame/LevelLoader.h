@@ -44,6 +44,12 @@ public:
     engine::Event<> LevelLoaded;
     /// Progress of the current batch of loads and unloads, 0 to 1.
     engine::Event<float> LoadingProgressUpdated;
+    /// A scene change failed: the scene (or a preload scene) did not load; the text says why,
+    /// naming the file. `LevelLoaded` is not raised and "level_index" is not written.
+    engine::Event<const std::string&> LevelLoadFailed;
+
+    /// After a failed load: loads the level that was playing before it, or the first level.
+    void ReturnAfterFailure();
 
     void Awake() override;
     void Start() override;
@@ -57,7 +63,8 @@ private:
     int NextLevelIndex() const;
     void FirstLevelLoadings();
     void Load(const SceneRef& newLevel);
-    void OnLoadCompleted(const SceneRef& newLevel);
+    void OnLoadCompleted(const SceneRef& newLevel, const engine::AsyncOperation& operation);
+    void Fail(const std::string& error);
     void RunProgressRoutine(std::function<void()> completed);
     engine::Routine ProgressRoutine(std::uint64_t batch, std::function<void()> completed);
     int StoredLevelIndex() const;
@@ -67,6 +74,8 @@ private:
     std::vector<std::shared_ptr<engine::AsyncOperation>> _asyncOperations;
     engine::RoutineHandle _asyncCoroutine;
     SceneRef _lastLoadedLevel;
+    SceneRef _lastGoodLevel;  // the scene loaded last that did load
+    int _lastGoodIndex = 0;
     int _currentLevelIndex = 0;
     std::uint64_t _startedBatches = 0;
     std::uint64_t _finishedBatch = 0;

@@ -49,14 +49,13 @@ void RunnerPlace::UpdatePlaceOnce(const std::vector<engine::Ref<Rework::Characte
     if (player == nullptr || !_finish) {
         return;
     }
-    std::vector<engine::Vector3> enemies;
-    enemies.reserve(racers.size() - 1);
+    _enemyPositions.clear();
     for (std::size_t i = 0; i + 1 < racers.size(); ++i) {
         if (const Rework::CharacterPhysics* enemy = racers[i].Get()) {
-            enemies.push_back(enemy->Position());
+            _enemyPositions.push_back(enemy->Position());
         }
     }
-    ChangeUIText(Place(player->Position(), enemies, _finish->Position(), _globalForward));
+    ChangeUIText(Place(player->Position(), _enemyPositions, _finish->Position(), _globalForward));
 }
 
 int RunnerPlace::Place(const engine::Vector3& player, const std::vector<engine::Vector3>& enemies,

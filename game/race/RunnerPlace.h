@@ -32,6 +32,12 @@ public:
     void ChangeUIText(int place);
     /// The place last written to the label (1-based); INT_MAX before the first.
     int LastPlace() const { return _previousPlace; }
+    /// The racers given by SetTargets (null until then, or once a body is gone).
+    const Rework::CharacterPhysics* Player() const { return _player.Get(); }
+    const std::vector<engine::Ref<Rework::CharacterPhysics>>& Enemies() const { return _enemies; }
+    /// The finish line and the course direction the places are measured along.
+    const engine::Transform* Finish() const { return _finish.Get(); }
+    engine::Vector3 GlobalForward() const { return _globalForward; }
 
     /// The English ordinal of `place`: "1st", "2nd", "3rd", "4th", "11th", "21st", "112th".
     static std::string Ordinal(int place);
@@ -61,6 +67,7 @@ private:
     engine::Vector3 _globalForward = engine::Vector3::Forward();
     engine::Ref<Rework::CharacterPhysics> _player;
     std::vector<engine::Ref<Rework::CharacterPhysics>> _enemies;
+    std::vector<engine::Vector3> _enemyPositions;  // UpdatePlaceOnce's, kept between frames
     engine::Ref<engine::Animator> _textAnimator;
     engine::RoutineHandle _checkPlace;
     int _previousPlace = INT_MAX;

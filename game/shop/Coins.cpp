@@ -3,12 +3,24 @@
 #include <string>
 
 #include "engine/core/Errors.h"
+#include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "game/analytics/AnalyticsWrapper.h"
 #include "game/sound/GameSounds.h"
 
+int Coins::StoredBalance() {
+    const int stored = engine::Prefs::GetInt(PlayerCoinsPref, 0);
+    if (stored < 0) {
+        engine::Log::Warning(std::string("prefs: ") + PlayerCoinsPref + " holds a negative balance (" +
+                             std::to_string(stored) + "); it counts as 0");
+        return 0;
+    }
+    return stored;
+}
+
 void Coins::Awake() {
-    _coinText = engine::Ref<engine::Text>(GetComponentInChildren<engine::Text>());
+    // Inactive ones too: when a hidden balance is shown, it wakes before its children are active.
+    _coinText = engine::Ref<engine::Text>(GetComponentInChildren<engine::Text>(true));
     UpdateText();
 }
 
@@ -29,7 +41,7 @@ bool Coins::TryBuy(int cost) {
 }
 
 void Coins::UpdateText() {
-    _countCoins = engine::Prefs::GetInt(PlayerCoinsPref, 0);
+    _countCoins = StoredBalance();
     if (_coinText) {
         _coinText->SetText(std::to_string(_countCoins));
     }

@@ -12,6 +12,9 @@ public:
     /// The preference holding the balance; absent means 0.
     static constexpr const char* PlayerCoinsPref = "PlayerCoins";
 
+    /// The stored balance; a negative one (an edited or damaged store) reads as 0 with a warning.
+    static int StoredBalance();
+
     /// The balance as this component last read or wrote it.
     int CountCoins() const { return _countCoins; }
     /// Pays `cost` when the last read balance covers it: stores the new balance, reports the

@@ -45,8 +45,7 @@ void EndScreenFillCoins::PayReward() {
     _reward = std::max(_coinsPerLevel, 0);
     AnalyticsWrapper::TrackIncome(_reward);
     // Whole-coin arithmetic: a float sum would drop coins once the balance passes 2^24.
-    engine::Prefs::SetInt(Coins::PlayerCoinsPref,
-                          AddCoins(engine::Prefs::GetInt(Coins::PlayerCoinsPref, 0), _reward));
+    engine::Prefs::SetInt(Coins::PlayerCoinsPref, AddCoins(Coins::StoredBalance(), _reward));
     _paid = true;
 }
 

@@ -143,11 +143,17 @@ void ShopSetup::OnBuyClicked() {
     if (!_currentSkin) {
         return;
     }
-    if (!_coins->TryBuy(_currentSkin->Cost)) {
+    if (_coins->CountCoins() < _currentSkin->Cost) {
         _buyButton->PlayLowBalance();
         return;
     }
+    // Two separate durable writes: the skin is owned before the coins are taken, so that an app
+    // killed between them leaves the player the skin rather than the price paid for nothing.
     BuySkin(_currentSkin->SkinID);
+    if (!_coins->TryBuy(_currentSkin->Cost)) {
+        engine::Log::Error(Describe() + ": the balance changed while buying skin " +
+                           std::to_string(_currentSkin->SkinID));
+    }
     SetPlayerSkin(_currentSkin->SkinID);
     ShowSelectButton(true);
     UpdateIcons();

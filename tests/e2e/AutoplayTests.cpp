@@ -40,21 +40,12 @@ GameRun RunAutoplay(const std::string& arguments, int races, int stopSignal = SI
     const std::string command =
         std::string("exec ") + KNOCKABOUT_EXECUTABLE + " --headless --autoplay --no-analytics " + arguments;
     GameRun run;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
+    const engine::testing::SpawnedProgram program = engine::testing::SpawnProgram(command);
+    if (program.pid < 0) {
         return run;
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        dup2(pipeEnds[1], STDERR_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    FILE* in = fdopen(pipeEnds[0], "r");
+    const pid_t pid = program.pid;
+    FILE* in = program.output;
     int seen = 0;
     bool stopped = false;
     char buffer[1024];
@@ -370,6 +361,25 @@ TEST(Autoplay, ASecondRunContinuesAtTheLevelWhereTheFirstStoppedWithItsCoins) {
     } else {
         EXPECT_GT(next[0]["coins"].get<int>(), played[0]["coins"].get<int>());
     }
+}
+
+// A skin whose icon starts beyond the strip's right edge: the driver drags the strip until the
+// icon is in view, then buys it.
+TEST(Autoplay, AnIconBeyondTheStripsEdgeIsDraggedIntoViewAndBought) {
+    engine::testing::TempDir data;
+    {
+        const auto store = engine::PrefsStore::OpenFile((data.Path() / "prefs.sqlite3").string());
+        store->SetInt("PlayerCoins", 1000);
+        for (int skin = 0; skin < 6; ++skin) {
+            store->SetInt(("Skin_" + std::to_string(skin)).c_str(), 1);
+        }
+    }
+    const GameRun run = RunAutoplay("--level 0 --seed 5 --seconds 120 --data-dir " + data.Path().string(), 2);
+    const std::vector<std::string> bought = Matching(run, "shop: bought ");
+    ASSERT_EQ(bought.size(), 1u) << run.output;
+    EXPECT_EQ(bought.front(), "shop: bought skin 6 for 400, coins 650");  // 1000 + 50 for the win - 400
+    EXPECT_EQ(StoredPref(data.Path(), "Skin_6"), 1);
+    EXPECT_EQ(StoredPref(data.Path(), "PlayerSkin"), 6);
 }
 
 /// The shipped content with the level list replaced by one course made for the test: two

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/support/RunProgram.h"
@@ -83,9 +84,80 @@ TEST(CommandLine, BadOptionsAreRefusedWithAReason) {
     RunResult unknown = RunGame("--fly");
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.output.find("unknown option '--fly'"), std::string::npos);
-    RunResult bad = RunGame("--frames many");
-    EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_NE(bad.output.find("bad value 'many' for --frames"), std::string::npos);
+    const struct {
+        const char* arguments;
+        const char* reason;
+    } bad[] = {{"--frames many", "bad value 'many' for --frames"},
+               {"--seconds inf", "bad value 'inf' for --seconds"},
+               {"--seconds nan", "bad value 'nan' for --seconds"},
+               {"--seconds 1e999", "bad value '1e999' for --seconds"},
+               {"--level 2-1", "bad value '2-1' for --level"},
+               {"--level 1-0", "bad value '1-0' for --level"},
+               {"--level 1-", "bad value '1-' for --level"},
+               {"--analytics-url ftp://x", "bad value 'ftp://x' for --analytics-url"}};
+    for (const auto& c : bad) {
+        RunResult run = RunGame(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.arguments << ": " << run.output;
+    }
+}
+
+TEST(CommandLine, HelpGivesEveryFlagOneLine) {
+    RunResult help = RunGame("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* flag :
+         {"--headless", "--data-dir", "--content", "--level", "--scene", "--frames", "--seconds", "--seed",
+          "--screenshot", "--analytics-url", "--no-analytics", "--autoplay", "--report", "--frame-stats",
+          "--check-content", "--verbose", "--help", "--version"}) {
+        const std::string line = std::string("\n  ") + flag + " ";
+        const std::size_t at = help.output.find(line);
+        ASSERT_NE(at, std::string::npos) << flag;
+        EXPECT_EQ(help.output.find(line, at + 1), std::string::npos) << flag << " twice";
+    }
+}
+
+// The on-screen level name, a scene as a file path, and a content folder named in the errors.
+TEST(CommandLine, LevelsAndScenesAreTakenAsPlayersWriteThem) {
+    engine::testing::TempDir data;
+    const std::string run = "--headless --frames 30 --data-dir " + data.Path().string();
+    RunResult label = RunGame(run + " --level 1-2");
+    EXPECT_NE(label.output.find("level 1 running: level2"), std::string::npos) << label.output;
+
+    const std::filesystem::path demo =
+        std::filesystem::path(KNOCKABOUT_CONTENT_DIR) / "scenes/demo/crowd.scene.json";
+    for (const std::string& scene : {demo.string(), std::string("scenes/demo/crowd.scene.json")}) {
+        RunResult byPath = RunGame(run + " --scene " + scene);
+        EXPECT_EQ(byPath.exitCode, 0) << scene << ": " << byPath.output;
+    }
+    std::ofstream(data.Path() / "outside.scene.json") << "{}";
+    RunResult outside = RunGame(run + " --scene " + (data.Path() / "outside.scene.json").string());
+    EXPECT_EQ(outside.exitCode, 2);
+    EXPECT_NE(outside.output.find("is not inside the content folder"), std::string::npos) << outside.output;
+    RunResult missing = RunGame(run + " --scene scenes/nowhere.scene.json");
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.output.find("no scene scenes/nowhere.scene.json in the content folder "),
+              std::string::npos)
+        << missing.output;
+}
+
+// The console shows one line when the analytics service is away; the log file keeps every try.
+TEST(CommandLine, AnUnreachableAnalyticsServiceIsOneConsoleLine) {
+    engine::testing::TempDir data;
+    RunResult run = RunGame("--headless --seconds 35 --analytics-url http://127.0.0.1:1 --data-dir " +
+                            data.Path().string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::size_t warnings = 0;
+    for (std::size_t at = run.output.find("analytics service not reachable"); at != std::string::npos;
+         at = run.output.find("analytics service not reachable", at + 1)) {
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 1u) << run.output;
+    EXPECT_EQ(run.output.find("Sending ping to"), std::string::npos) << run.output;
+    std::ifstream file(data.Path() / "knockabout.log");
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Sending ping to http://127.0.0.1:1/event/"), std::string::npos)
+        << "the slash was added";
+    EXPECT_NE(log.find("Failed to ping mallow"), std::string::npos);
 }
 
 }  // namespace

@@ -2,16 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/assets/SceneManager.h"
+#include "engine/audio/AudioService.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshSettings.h"
+#include "engine/platform/AnalyticsOptions.h"
 #include "engine/platform/AnalyticsSdk.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/frame/LevelLoader.h"
 #include "game/frame/StartGame.h"
@@ -21,6 +28,8 @@
 #include "game/race/WinnableCharacter.h"
 #include "game/shop/Coins.h"
 #include "game/shop/EndScreenFillCoins.h"
+#include "game/shop/ShopSetup.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/GameContentFixture.h"
 #include "tests/support/SceneLookup.h"
 #include "tests/support/SoundsPlayed.h"
@@ -186,6 +195,107 @@ TEST_P(LevelRaceTests, APlayerSteeringAlongTheCourseFinishesFirst) {
     EXPECT_EQ(Missing({Go, Footstep, Jump, Landing, Finish, WinJingle, CoinTick}), "");
     EXPECT_EQ(Rework::testing::TimesPlayed(CoinTick), reward / EndScreenFillCoins::CoinsPerTick);
     EXPECT_EQ(Rework::testing::TimesPlayed(LoseJingle), 0);
+}
+
+// The pre-race screen shows the stored balance; its SHOP button opens the shop scene with every
+// skin through the level loader, and BACK reloads the same level.
+TEST_P(LevelRaceTests, ThePreRaceScreenShowsTheBalanceAndLeadsToTheShopAndBack) {
+    engine::Prefs::SetInt(Coins::PlayerCoinsPref, 70);
+    engine::Scene& level = Boot(GetParam());
+    StepFrames(2);
+    EXPECT_EQ(engine::testing::ComponentIn<engine::Text>(level, "PreRaceUI/Balance/Count").GetText(), "70");
+    engine::testing::ComponentIn<engine::Button>(level, "PreRaceUI/ShopButton").Press();
+    const auto sceneLoaded = [this](const std::string& path) {
+        for (int i = 0; i < 300 && GetEngine().Scenes().GetSceneByPath(path) == nullptr; ++i) {
+            StepFrames(1);
+        }
+        return GetEngine().Scenes().GetSceneByPath(path);
+    };
+    engine::Scene* shop = sceneLoaded("scenes/shop.scene.json");
+    ASSERT_NE(shop, nullptr);
+    StepFrames(2);
+    EXPECT_EQ(GetEngine().Scenes().GetSceneByPath(LevelPath(GetParam())), nullptr)
+        << "the shop replaces the level";
+    EXPECT_EQ(engine::testing::ComponentIn<Rework::UI::ShopSetup>(*shop, "ShopUI").SkinsCount(), 10);
+    EXPECT_EQ(engine::testing::ComponentIn<engine::Text>(*shop, "ShopUI/Balance/Count").GetText(), "70");
+    engine::testing::ComponentIn<engine::Button>(*shop, "ShopUI/BackButton").Press();
+    EXPECT_NE(sceneLoaded(LevelPath(GetParam())), nullptr);
+    EXPECT_EQ(Errors(), "");
+}
+
+/// Count and id sum of the game objects of every loaded scene: changes whenever one comes or goes
+/// (ids are never reused). Allocates nothing.
+struct Population {
+    std::uint64_t count = 0;
+    std::uint64_t idSum = 0;
+    bool operator==(const Population&) const = default;
+
+    void Add(const engine::GameObject& object) {
+        ++count;
+        idSum += object.InstanceId();
+        for (const auto& child : object.Children()) {
+            Add(*child);
+        }
+    }
+};
+
+Population PopulationOf(const std::vector<engine::Scene*>& scenes) {
+    Population population;
+    for (const engine::Scene* scene : scenes) {
+        for (const auto& root : scene->RootObjects()) {
+            population.Add(*root);
+        }
+    }
+    return population;
+}
+
+// After the first seconds of a race the frame reuses its storage: in ten seconds of racing on the
+// first level (the field running, the player steering ahead, contacts and triggers reported) the
+// only frames that allocate are those in which objects come or go (a cannon instantiating a bomb,
+// a bomb destroyed). Sounds starting (footsteps) allocate nothing.
+TEST_F(LevelRaceTests, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
+    // The session ping (a request every ten seconds) is no part of the race.
+    engine::AnalyticsOptions::Get().pingsEnabled = false;
+    engine::Scene& level = Boot(0);
+    auto& mover = engine::testing::ComponentIn<Rework::JoystickMover>(level, "Player/Body");
+    StepSeconds(0.5);
+    engine::testing::ComponentIn<StartGame>(level, "StartGame").StartLevel();
+    for (int frame = 0; frame < 180; ++frame) {
+        mover.Input({0, 1});
+        StepFrames(1);
+    }
+    const std::vector<engine::Scene*> scenes = GetEngine().Scenes().LoadedScenes();
+    Population before = PopulationOf(scenes);
+    const bool trace = std::getenv("KNOCKABOUT_TRACE_ALLOCATIONS") != nullptr;
+    knockabout::TraceAllocations(trace);
+    knockabout::AllocationTally steady;
+    int spawnFrames = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        const int stacks = knockabout::AllocationStackCount();
+        const knockabout::AllocationScope scope;
+        mover.Input({0, 1});
+        StepFrames(1);
+        const knockabout::AllocationTally tally = scope.Tally();
+        const Population after = PopulationOf(scenes);
+        if (after == before) {
+            steady.count += tally.count;
+            steady.bytes += tally.bytes;
+        } else {
+            ++spawnFrames;
+            knockabout::DropAllocationStacks(stacks);
+        }
+        before = after;
+    }
+    knockabout::TraceAllocations(false);
+    if (trace) {
+        knockabout::PrintAllocationStacks();
+    }
+    EXPECT_EQ(steady.count, 0u) << steady.bytes << " bytes in " << 600 - spawnFrames
+                                << " frames; KNOCKABOUT_TRACE_ALLOCATIONS=1 prints where";
+    RecordProperty("counted_frames", 600 - spawnFrames);
+    EXPECT_GT(600 - spawnFrames, 300) << "too few frames without objects coming or going to count";
+    EXPECT_EQ(GetEngine().Scenes().LoadedScenes(), scenes);
+    EXPECT_EQ(Errors(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelRaceTests, ::testing::Values(0, 1, 2),

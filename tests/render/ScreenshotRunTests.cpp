@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,6 +26,13 @@ protected:
         return " --no-analytics --data-dir " + _data.Path().string() + " --content " KNOCKABOUT_CONTENT_DIR;
     }
     std::string Shot() const { return (_data.Path() / "shot.png").string(); }
+    /// The saved screenshot, decoded; null with `error` when there is none.
+    std::shared_ptr<engine::Texture> LoadShot(std::string& error) const {
+        std::ifstream file(Shot(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        return engine::Texture::Decode(bytes.str(), error);
+    }
 
 private:
     engine::testing::TempDir _data;
@@ -36,11 +44,8 @@ TEST_F(ScreenshotRun, TheGameSavesItsPreRaceScreenWithTheStartButton) {
     }
     const RunResult run = RunGame("--frames 60 --screenshot " + Shot() + Options());
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    std::ifstream file(Shot(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
     std::string error;
-    const auto image = engine::Texture::Decode(bytes.str(), error);
+    const auto image = LoadShot(error);
     ASSERT_NE(image, nullptr) << error;
     ASSERT_EQ(image->Width(), 540);
     ASSERT_EQ(image->Height(), 960);
@@ -74,11 +79,8 @@ TEST_F(ScreenshotRun, TheShopShowsItsStripThePreviewAndTheButtons) {
     const RunResult run =
         RunGame("--scene scenes/shop.scene.json --frames 200 --screenshot " + Shot() + Options());
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    std::ifstream file(Shot(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
     std::string error;
-    const auto image = engine::Texture::Decode(bytes.str(), error);
+    const auto image = LoadShot(error);
     ASSERT_NE(image, nullptr) << error;
     ASSERT_EQ(image->Width(), 540);
     const Rgb back = PixelAt(*image, 60, 50);  // top left, orange

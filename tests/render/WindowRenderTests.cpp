@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/EngineModules.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Instantiate.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -16,8 +20,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "game/GameTypes.h"
 #include "game/frame/LevelLoader.h"
+#include "game/menu/PauseMenu.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -82,6 +88,68 @@ private:
     testing::TempDir _dir;
     int _shots = 0;
 };
+
+// WCAG contrast ratio of two colours given as 0..255 channels.
+double Contrast(Rgb a, Rgb b) {
+    const auto luminance = [](Rgb c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The race labels' colours on the palest backgrounds of the worlds (sky, cream track): every
+// fully drawn glyph pixel has a pixel at least 4.5:1 against it within the outline's reach.
+TEST_F(WindowRenderTest, OutlinedLabelsStayLegibleOnPaleBackgrounds) {
+    GameObject& canvasObject = CreateObject("Canvas");
+    canvasObject.AddComponent<Canvas>();
+    const Color backgrounds[] = {{0.83f, 0.92f, 1.0f}, {1.0f, 0.96f, 0.82f}, {0.7f, 0.95f, 0.55f}};
+    const Color labels[] = {{1, 1, 1}, {1, 0.85f, 0.2f}, {1, 0.86f, 0.2f}};
+    for (std::size_t i = 0; i < std::size(backgrounds); ++i) {
+        RectTransform& back = UiRect(canvasObject, "Back", {0, 0}, {1080, 1920});
+        back.GetGameObject().AddComponent<Image>().SetColor(backgrounds[i]);
+        RectTransform& rect = UiRect(canvasObject, "Label", {0, 0}, {900, 240});
+        auto& text = rect.GetGameObject().AddComponent<Text>();
+        text.SetText("1st JUMP");
+        text.SetFontSize(120);
+        text.SetColor(labels[i]);
+        text.SetOutline({0.1f, 0.12f, 0.28f, 1}, 7);
+        StepFrames(1);
+        const auto shot = Shot();
+        ASSERT_TRUE(shot);
+        const Rgb label{static_cast<int>(labels[i].r * 255), static_cast<int>(labels[i].g * 255),
+                        static_cast<int>(labels[i].b * 255)};
+        const PixelRect r = rect.ScreenRect();
+        int glyphPixels = 0;
+        int legible = 0;
+        for (float y = r.y + 2; y < r.y + r.height - 2; y += 1) {
+            for (float x = r.x + 2; x < r.x + r.width - 2; x += 1) {
+                const Rgb p = At(*shot, x, y);
+                if (std::abs(p.r - label.r) > 6 || std::abs(p.g - label.g) > 6 ||
+                    std::abs(p.b - label.b) > 6) {
+                    continue;
+                }
+                ++glyphPixels;
+                double best = 1;
+                for (int dy = -4; dy <= 4; ++dy) {
+                    for (int dx = -4; dx <= 4; ++dx) {
+                        best = std::max(best, Contrast(p, At(*shot, x + dx, y + dy)));
+                    }
+                }
+                legible += best >= 4.5 ? 1 : 0;
+            }
+        }
+        ASSERT_GT(glyphPixels, 200) << "background " << i;
+        EXPECT_EQ(legible, glyphPixels) << "background " << i;
+        Destroy(back.GetGameObject());
+        Destroy(rect.GetGameObject());
+        StepFrames(1);
+    }
+}
 
 TEST_F(WindowRenderTest, ALitBoxAParticleBurstAndAButtonRender) {
     GameObject& camera = CreateObject("Camera");
@@ -193,6 +261,52 @@ TEST_F(LoadingScreenRenderTest, TheLoadingBarFillFollowsTheReportedProgress) {
     const Rgb after = At(*Shot(), r.x + r.width * 0.1f, r.y + r.height / 2);
     EXPECT_EQ(after.r, hidden.r);  // the loading canvas is hidden again
     EXPECT_EQ(after.g, hidden.g);
+}
+
+// The pause overlay and the settings over a level's colours: the buttons are drawn where they
+// are pressed, and each screen covers the game behind it.
+TEST_F(LoadingScreenRenderTest, ThePauseOverlayAndTheSettingsDrawTheirButtons) {
+    RegisterGameTypes(GetEngine().Types());
+    GameObject& canvas = CreateObject("Game");
+    canvas.AddComponent<Canvas>();
+    UiRect(canvas, "Sky", {0, 0}, {1080, 1920})
+        .GetGameObject()
+        .AddComponent<Image>()
+        .SetColor({0.83f, 0.92f, 1});
+    std::string error;
+    auto prefab = GetEngine().Assets().LoadAs<PrefabAsset>("prefabs/ui/pause-menu.prefab.json", &error);
+    ASSERT_TRUE(prefab) << error;
+    GameObject& menu = Instantiate(prefab->Root());
+    StepFrames(1);
+    const auto centre = [&](const std::string& path) {
+        const PixelRect r =
+            menu.GetTransform().Find(path)->GetGameObject().GetComponent<RectTransform>()->ScreenRect();
+        return Vector2{r.x + r.width / 2, r.y + r.height / 4};
+    };
+    const auto press = [&](const std::string& path) {
+        menu.GetTransform().Find(path)->GetGameObject().GetComponent<Button>()->Press();
+        StepFrames(1);
+    };
+    const Vector2 pause = centre("PauseButton");
+    EXPECT_LT(At(*Shot(), pause.x, pause.y).r, 120) << "the blue pause button";
+    press("PauseButton");
+    const auto paused = Shot();
+    ASSERT_TRUE(paused);
+    const Vector2 resume = centre("Overlay/ResumeButton");
+    const Rgb green = At(*paused, resume.x, resume.y);
+    EXPECT_TRUE(green.g > 150 && green.r < 120) << green.r << "," << green.g << "," << green.b;
+    EXPECT_LT(At(*paused, 20, 20).Luma(), 120) << "the game behind is dimmed";
+    press("Overlay/SettingsButton");
+    const auto settings = Shot();
+    ASSERT_TRUE(settings);
+    const Vector2 reset = centre("Overlay/Settings/Box/ResetButton");
+    const Rgb red = At(*settings, reset.x, reset.y);
+    EXPECT_TRUE(red.r > 180 && red.g < 120) << red.r << "," << red.g << "," << red.b;
+    press("Overlay/Settings/Box/ResetButton");
+    const auto confirm = Shot();
+    ASSERT_TRUE(confirm);
+    const Vector2 cancel = centre("Overlay/Settings/Confirm/Box/CancelButton");
+    EXPECT_GT(At(*confirm, cancel.x, cancel.y).b, 150) << "the blue cancel button";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -27,6 +28,35 @@ inline RunResult RunProgram(const std::string& command) {
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+/// A program started by `SpawnProgram`: its process and the read end of its stdout and stderr.
+struct SpawnedProgram {
+    pid_t pid = -1;          ///< -1 when it could not start
+    FILE* output = nullptr;  ///< to be closed by the caller
+};
+
+/// Starts `command` through the shell without waiting for it, for tests that watch or stop it.
+inline SpawnedProgram SpawnProgram(const std::string& command) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    if (pid < 0) {
+        close(pipeEnds[0]);
+        return {};
+    }
+    return {pid, fdopen(pipeEnds[0], "r")};
 }
 
 }  // namespace engine::testing

@@ -1,7 +1,7 @@
 """Writes the racer rig: content/prefabs/racer.prefab.json (bones, primitive meshes, ten skins as
 head/body pairs), its materials, the player and opponent model prefabs with their skin changers,
-the third-person model
-prefab and the gallery demo scene. Run it from anywhere: python3 tools/clip-author/racer_rig.py"""
+the third-person and first-generation model prefabs and the gallery demo scene.
+Run it from anywhere: python3 tools/clip-author/racer_rig.py"""
 import json, os
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'content')
 MAT = 'prefabs/racer/materials'
@@ -194,6 +194,22 @@ BODY = 'Hips/Spine/Chest/Skin{}Body'
 def skin_lists(model_id, order):
     return {'_heads': [{'ref': f'{model_id}/' + HEAD.format(i)} for i in order],
             '_bodys': [{'ref': f'{model_id}/' + BODY.format(i)} for i in order]}
+
+# The first-generation racer's model: the rig under the racer animator, relaying the get-up
+# event to its character, with the opponents' random skin.
+legacy_skins = skin_lists('model', range(len(skins)))
+legacy_skins.update({'_randomizeAtStart': True, '_randomizeLimit': len(skins)})
+write('prefabs/racer-legacy.prefab.json', {'object': {
+    'id': 'model', 'name': 'Racer',
+    'components': [
+        {'type': 'engine.Animator', 'fields': {
+            '_controller': {'asset': 'anim/racer.controller.json'},
+            '_leftFoot': {'ref': 'model/' + FOOT.format('Left')},
+            '_rightFoot': {'ref': 'model/' + FOOT.format('Right')}}},
+        {'type': 'AvatarAnimationsEventListener'},
+        {'type': 'EnemySkinChanger', 'fields': legacy_skins},
+    ],
+    'children': [hips]}})
 
 for kind, component, extra in (('player', 'PlayerSkinChanger', {}), ('enemy', 'EnemySkinChanger', {})):
     fields = skin_lists('model', range(len(skins)))

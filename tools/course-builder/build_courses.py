@@ -173,7 +173,9 @@ def ui_objects(number, coins):
                 {"target": ref("startGame", "StartGame"), "method": "StartLevel"}]},
             **shop_overrides}},
         shop_opener,
-        {"prefab": "prefabs/ui/race-ui.prefab.json", "id": "raceUI", "name": "RaceUI"},
+        {"prefab": "prefabs/ui/race-ui.prefab.json", "id": "raceUI", "name": "RaceUI", "overrides": {
+            "PlayerMarker:PlayerMarker": {"_target": ref("player/Body")},
+            "ProgressStrip:ProgressStrip": {"_place": ref("place", "RunnerPlace")}}},
         {"prefab": "prefabs/ui/end-screens.prefab.json", "id": "screens", "name": "EndScreens",
          "overrides": {"Win/Coins:EndScreenFillCoins": {"_coinsPerLevel": coins}}},
         {"prefab": "prefabs/ui/pause-menu.prefab.json", "id": "pauseMenu", "name": "PauseMenu"},

@@ -4,17 +4,19 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
-#include <unordered_set>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/assets/LayerMask.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/detail/Actor.h"
 
 namespace engine {
 class CharacterController;
 class Collider;
+class Component;
 class Engine;
 class GameObject;
 class Joint;
@@ -44,6 +46,23 @@ struct QueryFilter {
     bool Accepts(const btCollisionObject* object) const;
 };
 
+/// The storage that contact reports reuse from step to step: the new pairs of a step, their
+/// touching points, the collision handed to the handlers and the receivers' components.
+struct ContactReports {
+    struct Entry;  // WorldStep.cpp
+    /// A touching pair of this step and the index of one of its manifolds.
+    struct Candidate {
+        std::pair<const btCollisionObject*, const btCollisionObject*> pair;
+        int manifold;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<int> fresh;  // manifolds of the pairs that began touching this step, in order
+    std::vector<Entry> entries;
+    std::vector<btManifoldPoint> points;
+    Collision collision;
+    std::vector<Component*> components;
+};
+
 struct WorldImpl {
     explicit WorldImpl(Engine& engine);
     ~WorldImpl();
@@ -64,13 +83,14 @@ struct WorldImpl {
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> standalone;
     std::vector<Joint*> joints;
-    /// Pairs of collision objects in contact after the last step, lower address first.
+    /// Pairs of collision objects in contact after the last step, lower address first; sorted and
+    /// unique. Vectors rather than a hash set: refilled every step, they keep their storage.
     using Pair = std::pair<const btCollisionObject*, const btCollisionObject*>;
-    struct PairHash {
-        std::size_t operator()(const Pair& p) const noexcept;
-    };
-    std::unordered_set<Pair, PairHash> touching;
-    std::unordered_set<Pair, PairHash> touchingBefore;  // scratch for ReportContacts
+    std::vector<Pair> touching;
+    std::vector<Pair> touchingBefore;  // scratch for ReportContacts
+    /// Made at the first report; shared only so that this header need not define its entries.
+    std::shared_ptr<ContactReports> reports;
+    std::vector<Collider*> overlapScratch;  // CheckSphere's results
 
     // Membership; called by the components when they enter or leave the world.
     void AddBody(Rigidbody& body);
@@ -107,7 +127,10 @@ struct WorldImpl {
     bool Sweep(const btConvexShape& shape, Vector3 from, Vector3 to, const QueryFilter& filter,
                float& fraction, Vector3& normal, Vector3& point, const btCollisionObject** hitObject,
                int* childIndex);
-    std::vector<Collider*> Overlap(Vector3 centre, float radius, const QueryFilter& filter, bool firstOnly);
+    /// Fills `found` (cleared first) with the colliders that overlap the sphere, each once; with
+    /// `firstOnly` it stops at the first.
+    void Overlap(Vector3 centre, float radius, const QueryFilter& filter, bool firstOnly,
+                 std::vector<Collider*>& found);
 
 private:
     static btDefaultCollisionConstructionInfo ConstructionInfo();

@@ -69,10 +69,10 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     const QueryFilter* filter = nullptr;
     const btCollisionObject* probe = nullptr;
     bool firstOnly = false;
-    std::vector<Collider*> found;
+    std::vector<Collider*>* found = nullptr;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return !(firstOnly && !found.empty()) &&
+        return !(firstOnly && !found->empty()) &&
                filter->Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
@@ -83,8 +83,8 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
         const bool probeFirst = wrap0->getCollisionObject() == probe;
         const Actor* actor = ActorOf(probeFirst ? wrap1->getCollisionObject() : wrap0->getCollisionObject());
         Collider* collider = actor != nullptr ? actor->ColliderAt(probeFirst ? index1 : index0) : nullptr;
-        if (collider != nullptr && std::find(found.begin(), found.end(), collider) == found.end()) {
-            found.push_back(collider);
+        if (collider != nullptr && std::find(found->begin(), found->end(), collider) == found->end()) {
+            found->push_back(collider);
         }
         return 0;
     }
@@ -173,10 +173,11 @@ bool WorldImpl::SweepSphere(Vector3 origin, float radius, Vector3 direction, flo
     return true;
 }
 
-std::vector<Collider*> WorldImpl::Overlap(Vector3 centre, float radius, const QueryFilter& query,
-                                          bool firstOnly) {
+void WorldImpl::Overlap(Vector3 centre, float radius, const QueryFilter& query, bool firstOnly,
+                        std::vector<Collider*>& found) {
+    found.clear();
     if (!Finite(centre) || !(radius > 0) || !std::isfinite(radius)) {
-        return {};
+        return;
     }
     btSphereShape sphere(radius);
     btCollisionObject probe;
@@ -186,8 +187,8 @@ std::vector<Collider*> WorldImpl::Overlap(Vector3 centre, float radius, const Qu
     callback.filter = &query;
     callback.probe = &probe;
     callback.firstOnly = firstOnly;
+    callback.found = &found;
     world.contactTest(&probe, callback);
-    return callback.found;
 }
 
 }  // namespace engine::detail

@@ -1,4 +1,5 @@
 // One physics step: transforms to bodies, simulation, bodies to transforms, contact reports.
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -27,6 +28,15 @@ namespace {
 
 // Contact points closer than this count as touching (metres).
 constexpr float TouchDistance = 0.005f;
+
+int FirstTouchingPoint(const btPersistentManifold& manifold) {
+    for (int p = 0; p < manifold.getNumContacts(); ++p) {
+        if (manifold.getContactPoint(p).getDistance() < TouchDistance) {
+            return p;
+        }
+    }
+    return -1;
+}
 
 bool SameRotation(Quaternion a, Quaternion b) {
     return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f && std::fabs(a.z - b.z) < 1e-6f &&
@@ -68,12 +78,21 @@ struct Side {
     }
 };
 
-struct Entry {
+}  // namespace
+
+/// A new pair of one step; its touching points are `points[firstPoint, firstPoint + pointCount)`
+/// of the reports.
+struct ContactReports::Entry {
     bool trigger = false;
     Side a;
     Side b;
-    std::vector<btManifoldPoint> points;
+    std::size_t firstPoint = 0;
+    std::size_t pointCount = 0;
 };
+
+namespace {
+
+using Entry = ContactReports::Entry;
 
 Side MakeSide(const Actor& actor, int childIndex, bool isBody0, Vector3 bodyVelocity) {
     Side side;
@@ -89,27 +108,37 @@ Side MakeSide(const Actor& actor, int childIndex, bool isBody0, Vector3 bodyVelo
     return side;
 }
 
-std::vector<GameObject*> Receivers(const Side& side) {
-    std::vector<GameObject*> out;
-    if (Rigidbody* body = side.body.Get()) {
-        out.push_back(&body->GetGameObject());
-    }
-    if (Collider* collider = side.collider.Get()) {
-        GameObject* own = &collider->GetGameObject();
-        if (out.empty() || out.front() != own) {
-            out.push_back(own);
+/// The objects that hear of a contact of `side`: its body's object, then the collider's own if it
+/// is another one.
+struct Receivers {
+    GameObject* objects[2] = {nullptr, nullptr};
+    int count = 0;
+
+    explicit Receivers(const Side& side) {
+        if (Rigidbody* body = side.body.Get()) {
+            objects[count++] = &body->GetGameObject();
+        }
+        if (Collider* collider = side.collider.Get()) {
+            GameObject* own = &collider->GetGameObject();
+            if (count == 0 || objects[0] != own) {
+                objects[count++] = own;
+            }
         }
     }
-    return out;
-}
+    GameObject* const* begin() const { return objects; }
+    GameObject* const* end() const { return objects + count; }
+};
 
-Collision MakeCollision(const Entry& e, const Side& self, const Side& other) {
-    Collision c;
+/// Fills the reports' collision for `self` hearing of `other`.
+const Collision& MakeCollision(ContactReports& reports, const Entry& e, const Side& self, const Side& other) {
+    Collision& c = reports.collision;
     c.collider = other.collider.Get();
     c.rigidbody = other.body.Get();
     c.gameObject = c.rigidbody != nullptr ? &c.rigidbody->GetGameObject() : &c.collider->GetGameObject();
     c.relativeVelocity = other.velocity - self.velocity;
-    for (const btManifoldPoint& p : e.points) {
+    c.contacts.clear();
+    for (std::size_t i = e.firstPoint; i < e.firstPoint + e.pointCount; ++i) {
+        const btManifoldPoint& p = reports.points[i];
         ContactPoint point;
         point.point = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5);
         // Bullet's normal points from body 1 towards body 0.
@@ -123,9 +152,15 @@ Collision MakeCollision(const Entry& e, const Side& self, const Side& other) {
     return c;
 }
 
+// The object's components as they are before the first call: a handler may add or remove some.
 template <class F>
-void SendTo(GameObject& object, const char* hook, F&& call) {
-    for (Component* component : object.GetComponents<Component>()) {
+void SendTo(ContactReports& reports, GameObject& object, const char* hook, F&& call) {
+    std::vector<Component*>& components = reports.components;
+    components.clear();
+    for (const auto& component : object.Components()) {
+        components.push_back(component.get());
+    }
+    for (Component* component : components) {
         if (!component->IsActiveAndEnabled()) {
             continue;
         }
@@ -133,10 +168,10 @@ void SendTo(GameObject& object, const char* hook, F&& call) {
     }
 }
 
-void DeliverTrigger(const Side& receiver, const Side& other) {
+void DeliverTrigger(ContactReports& reports, const Side& receiver, const Side& other) {
     for (GameObject* object : Receivers(receiver)) {
         const Ref<GameObject> target(object);
-        SendTo(*object, "OnTriggerEnter", [&](Component& c) {
+        SendTo(reports, *object, "OnTriggerEnter", [&](Component& c) {
             Collider* live = other.Live();
             if (target && receiver.Live() != nullptr && live != nullptr && object->ActiveInHierarchy()) {
                 c.OnTriggerEnter(*live);
@@ -145,13 +180,13 @@ void DeliverTrigger(const Side& receiver, const Side& other) {
     }
 }
 
-void DeliverCollision(const Entry& e, const Side& receiver, const Side& other) {
+void DeliverCollision(ContactReports& reports, const Entry& e, const Side& receiver, const Side& other) {
     for (GameObject* object : Receivers(receiver)) {
         const Ref<GameObject> target(object);
-        SendTo(*object, "OnCollisionEnter", [&](Component& c) {
+        SendTo(reports, *object, "OnCollisionEnter", [&](Component& c) {
             if (target && receiver.Live() != nullptr && other.Live() != nullptr &&
                 object->ActiveInHierarchy()) {
-                c.OnCollisionEnter(MakeCollision(e, receiver, other));
+                c.OnCollisionEnter(MakeCollision(reports, e, receiver, other));
             }
         });
     }
@@ -207,51 +242,83 @@ void WorldImpl::WriteBack() {
 }
 
 void WorldImpl::ReportContacts() {
-    // Reused between steps: clearing keeps the buckets, so a steady world allocates nothing here.
     std::swap(touching, touchingBefore);
-    touching.clear();
-    std::vector<Entry> entries;
+    if (!reports) {
+        reports = std::make_shared<ContactReports>();
+    }
+    ContactReports& r = *reports;
+    // The touching pairs of this step, each with its first manifold; the pairs that were not
+    // touching before are reported, in the order of those manifolds.
+    r.candidates.clear();
     const int manifolds = dispatcher.getNumManifolds();
+    // Room to spare, so that a field that bunches up a little more does not grow them every time.
+    const auto roomFor = [](auto& list, std::size_t count) {
+        if (list.capacity() < count) {
+            list.reserve(std::max<std::size_t>(2 * count, 64));
+        }
+    };
+    roomFor(r.candidates, static_cast<std::size_t>(manifolds));
+    roomFor(touching, static_cast<std::size_t>(manifolds));
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
-        int first = -1;
-        for (int p = 0; p < manifold->getNumContacts() && first < 0; ++p) {
-            first = manifold->getContactPoint(p).getDistance() < TouchDistance ? p : -1;
-        }
-        const Actor* a = ActorOf(manifold->getBody0());
-        const Actor* b = ActorOf(manifold->getBody1());
-        if (first < 0 || a == nullptr || b == nullptr) {
+        if (FirstTouchingPoint(*manifold) < 0 || ActorOf(manifold->getBody0()) == nullptr ||
+            ActorOf(manifold->getBody1()) == nullptr) {
             continue;
         }
         const Pair key = manifold->getBody0() < manifold->getBody1()
                              ? Pair{manifold->getBody0(), manifold->getBody1()}
                              : Pair{manifold->getBody1(), manifold->getBody0()};
-        if (!touching.insert(key).second || touchingBefore.contains(key)) {
+        r.candidates.push_back({key, i});
+    }
+    std::sort(r.candidates.begin(), r.candidates.end(), [](const auto& x, const auto& y) {
+        return x.pair != y.pair ? x.pair < y.pair : x.manifold < y.manifold;
+    });
+    touching.clear();
+    r.fresh.clear();
+    roomFor(r.fresh, r.candidates.size());
+    for (const ContactReports::Candidate& c : r.candidates) {
+        if (!touching.empty() && touching.back() == c.pair) {
             continue;
         }
+        touching.push_back(c.pair);
+        if (!std::binary_search(touchingBefore.begin(), touchingBefore.end(), c.pair)) {
+            r.fresh.push_back(c.manifold);
+        }
+    }
+    std::sort(r.fresh.begin(), r.fresh.end());
+    r.entries.clear();
+    r.points.clear();
+    roomFor(r.entries, r.fresh.size());
+    roomFor(r.points, 4 * r.fresh.size());  // a manifold holds up to four points
+    for (const int i : r.fresh) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        const Actor* a = ActorOf(manifold->getBody0());
+        const Actor* b = ActorOf(manifold->getBody1());
         const bool trigger = a->IsTrigger() || b->IsTrigger();
         if (!trigger && !a->IsDynamic() && !b->IsDynamic()) {
             continue;
         }
-        Entry entry;
+        Entry& entry = r.entries.emplace_back();
         entry.trigger = trigger;
-        for (int p = first; p < manifold->getNumContacts(); ++p) {
+        entry.firstPoint = r.points.size();
+        for (int p = FirstTouchingPoint(*manifold); p < manifold->getNumContacts(); ++p) {
             if (manifold->getContactPoint(p).getDistance() < TouchDistance) {
-                entry.points.push_back(manifold->getContactPoint(p));
+                r.points.push_back(manifold->getContactPoint(p));
             }
         }
-        const btManifoldPoint& point = entry.points.front();
+        entry.pointCount = r.points.size() - entry.firstPoint;
+        const btManifoldPoint& point = r.points[entry.firstPoint];
         entry.a = MakeSide(*a, point.m_index0, true, a->body ? a->body->_stepVelocity : Vector3());
         entry.b = MakeSide(*b, point.m_index1, false, b->body ? b->body->_stepVelocity : Vector3());
-        entries.push_back(std::move(entry));
     }
-    for (const Entry& e : entries) {
+    // Handlers may step nothing, but they may query: the entries stay put while they run.
+    for (const Entry& e : r.entries) {
         if (e.trigger) {
-            DeliverTrigger(e.a, e.b);
-            DeliverTrigger(e.b, e.a);
+            DeliverTrigger(r, e.a, e.b);
+            DeliverTrigger(r, e.b, e.a);
         } else {
-            DeliverCollision(e, e.a, e.b);
-            DeliverCollision(e, e.b, e.a);
+            DeliverCollision(r, e, e.a, e.b);
+            DeliverCollision(r, e, e.b, e.a);
         }
     }
 }

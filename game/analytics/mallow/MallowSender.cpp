@@ -6,6 +6,31 @@
 
 namespace Mallow {
 
+namespace {
+
+// After one failure the console is told once; the Part's lines go on in the log file, and the
+// service answering again ends the quiet spell. Main thread only (completions arrive there).
+bool serviceUnreachable = false;
+
+void ReportFailure(const std::string& shown, const std::string& error) {
+    engine::Log::Info("Failed to ping mallow " + shown + ": " + error);
+    if (!serviceUnreachable) {
+        serviceUnreachable = true;
+        engine::Log::Warning("analytics service not reachable (" + error +
+                             "); the game plays on and stays quiet about it until the service answers");
+    }
+}
+
+void ReportSuccess() {
+    engine::Log::Info("Pinged mallow event");
+    if (serviceUnreachable) {
+        serviceUnreachable = false;
+        engine::Log::Info("analytics service reachable again");
+    }
+}
+
+}  // namespace
+
 MallowSender::MallowSender(std::string userId, std::shared_ptr<const Settings> settings)
     : _userId(std::move(userId)), _settings(std::move(settings)) {
     if (!_settings) {
@@ -34,10 +59,10 @@ void MallowSender::PingUri(const std::string& uri, std::function<void(bool)> cal
                             [shown, callback = std::move(callback)](const engine::HttpResponse& r) {
                                 if (r.networkError || r.httpError) {
                                     callback(false);
-                                    engine::Log::Info("Failed to ping mallow " + shown + ": " + r.error);
+                                    ReportFailure(shown, r.error);
                                     return;
                                 }
-                                engine::Log::Info("Pinged mallow event");
+                                ReportSuccess();
                                 callback(true);
                             });
 }

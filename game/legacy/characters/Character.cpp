@@ -18,7 +18,7 @@ void Character::Start() {
     if (_puppetController == nullptr) {
         throw engine::InvalidOperationError(Describe() + ": no physics puppet among its children");
     }
-    engine::Log::Info(std::to_string(_puppetController->PinWeight()));
+    engine::Log::Info(Describe() + ": puppet pin weight " + std::to_string(_puppetController->PinWeight()));
     SetAnimatorStartSetting(true, -1, -1);
     if (AvatarAnimationsEventListener* listener = _animationEventListener.Get()) {
         listener->GetUpped.Add(this, &Character::ResetTriggers);

@@ -108,7 +108,7 @@ void MyCharacterThirdPerson::MoveFixed(Vector3 deltaPosition) {
     WallRun();
     engine::Rigidbody& body = *Body();
     const float dt = engine::Time::DeltaTime();
-    Vector3 v = fixedDeltaTime > 0 ? deltaPosition / fixedDeltaTime : Vector3::Zero();
+    Vector3 v = RootMotionVelocity(deltaPosition);
     if (onGround) {
         v += Horizontal(platformVelocity);
         if (velocityToGroundTangentWeight > 0) {
@@ -128,6 +128,19 @@ void MyCharacterThirdPerson::MoveFixed(Vector3 deltaPosition) {
     }
     body.SetVelocity(Horizontal(v) + vertical);
     forwardMlp = 1;
+}
+
+// A frame longer than the physics step runs several steps before the next root motion arrives:
+// the later steps of that frame go on at the velocity of the first instead of standing still.
+Vector3 MyCharacterThirdPerson::RootMotionVelocity(Vector3 deltaPosition) {
+    const std::uint64_t frame = engine::Time::FrameCount();
+    if (fixedDeltaTime > 0) {
+        rootMotionVelocity = deltaPosition / fixedDeltaTime;
+        rootMotionFrame = frame;
+    } else if (frame != rootMotionFrame) {
+        rootMotionVelocity = Vector3::Zero();  // no root motion came in the last frame
+    }
+    return rootMotionVelocity;
 }
 
 void MyCharacterThirdPerson::GroundCheck() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/anim/AnimatedGraphic.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Reflection.h"
@@ -101,6 +103,8 @@ private:
     /// The input's state; an empty one without `userControl`.
     const StickInputState& InputState() const;
     void MoveFixed(engine::Vector3 deltaPosition);
+    /// The average root-motion velocity since the last step; the same again in a frame's later steps.
+    engine::Vector3 RootMotionVelocity(engine::Vector3 deltaPosition);
     void GroundCheck();
     engine::Vector3 GetMoveDirection();
     engine::Vector3 GetForwardDirection() const;
@@ -140,4 +144,6 @@ private:
     float velocityY = 0;
     bool doubleJumped = false;
     bool jumpReleased = false;
+    engine::Vector3 rootMotionVelocity;
+    std::uint64_t rootMotionFrame = 0;
 };

@@ -267,4 +267,21 @@ TEST_F(SilentAudioTest, AMissingClipIsReportedOnceAndPlaysNothing) {
     EXPECT_TRUE(GetEngine().GetService<AudioService>().Played().empty());
 }
 
+// The record of what played is a ring: a long session keeps only the last sounds and stops
+// allocating once it is full.
+TEST_F(SilentAudioTest, ThePlayedRecordKeepsTheLastSoundsOnly) {
+    AudioService& audio = GetEngine().GetService<AudioService>();
+    auto clip = std::make_shared<engine::AudioClip>(1, Rate, Tone(0.01));
+    const std::size_t extra = 5;
+    for (std::size_t i = 0; i < AudioService::PlayedHistory + extra; ++i) {
+        audio.PlayOneShot(clip, {static_cast<float>(i), 0, 0}, AudioGroup::Effects, 1, true);
+    }
+    const std::vector<engine::PlayedSound> played = audio.Played();
+    ASSERT_EQ(played.size(), AudioService::PlayedHistory);
+    EXPECT_EQ(played.front().position.x, static_cast<float>(extra));
+    EXPECT_EQ(played.back().position.x, static_cast<float>(AudioService::PlayedHistory + extra - 1));
+    audio.ClearPlayed();
+    EXPECT_TRUE(audio.Played().empty());
+}
+
 }  // namespace

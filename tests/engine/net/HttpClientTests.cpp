@@ -50,22 +50,27 @@ protected:
 };
 
 TEST_F(HttpClientTest, SuccessCarriesStatusAndBody) {
+    const HttpResponse empty = Fetch(_server.Root() + "status/204");
+    EXPECT_FALSE(empty.httpError);
+    EXPECT_EQ(empty.status, 204);
     const HttpResponse r = Fetch(_server.Root() + "hello/world");
     EXPECT_FALSE(r.networkError);
     EXPECT_FALSE(r.httpError);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.body, "ok");
-    EXPECT_EQ(_server.Paths(), std::vector<std::string>{"/hello/world"});
+    EXPECT_EQ(_server.Paths(), (std::vector<std::string>{"/status/204", "/hello/world"}));
 }
 
-TEST_F(HttpClientTest, ErrorStatusesGiveTheStatusLine) {
+TEST_F(HttpClientTest, EveryAnswerOutside2xxIsAnErrorWithTheStatusLine) {
     const struct {
         int status;
         const char* line;
     } cases[] = {{404, "HTTP/1.1 404 Not Found"},
                  {500, "HTTP/1.1 500 Internal Server Error"},
-                 {400, "HTTP/1.1 400 Bad Request"}};
+                 {400, "HTTP/1.1 400 Bad Request"},
+                 {302, "HTTP/1.1 302 Found"},
+                 {304, "HTTP/1.1 304 Not Modified"}};
     for (const auto& c : cases) {
         const HttpResponse r = Fetch(_server.Root() + "status/" + std::to_string(c.status));
         EXPECT_TRUE(r.httpError) << c.status;

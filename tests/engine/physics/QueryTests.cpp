@@ -103,6 +103,14 @@ TEST_F(QueryTests, SphereChecksFindOverlaps) {
     EXPECT_TRUE(
         Physics::OverlapSphere({0, 5, 0}, 0.5f, LayerMask::Everything(), QueryTriggerInteraction::Ignore)
             .empty());
+    // Into caller storage: what was in it before is replaced.
+    std::vector<Collider*> results(3, nullptr);
+    EXPECT_EQ(Physics::OverlapSphere({0, 0.7f, 0}, 0.9f, results), 2u);
+    EXPECT_EQ(results, found);
+    EXPECT_EQ(Physics::OverlapSphere({0, 5, 0}, 0.5f, results, LayerMask::Everything(),
+                                     QueryTriggerInteraction::Ignore),
+              0u);
+    EXPECT_TRUE(results.empty());
 }
 
 }  // namespace

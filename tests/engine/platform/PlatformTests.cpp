@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -120,6 +121,20 @@ TEST(DeviceId, IsKeptInTheDataFolder) {
         engine::Engine engine(config);
         EXPECT_EQ(engine::SystemInfo::DeviceUniqueIdentifier(), first);
     }
+    std::string upper = first;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    std::ofstream(data.File("device-id")) << upper << "\n";
+    {
+        engine::LogCapture log;
+        engine::Engine engine(config);
+        EXPECT_EQ(engine::SystemInfo::DeviceUniqueIdentifier(), first) << "the same id in upper case";
+        EXPECT_TRUE(log.Lines().empty());
+    }
+    std::ifstream written(data.File("device-id"));
+    std::string kept;
+    std::getline(written, kept);
+    EXPECT_EQ(kept, upper) << "the file is left as it was";
     engine::Log::SetConsole(true);
 }
 

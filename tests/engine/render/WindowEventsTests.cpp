@@ -18,7 +18,20 @@ public:
 
 class WindowEventsTest : public testing::EngineFixture {
 protected:
-    WindowEventsTest() { InstallModules(GetEngine()); }
+    explicit WindowEventsTest(EngineConfig config = {}) : EngineFixture(std::move(config)) {
+        InstallModules(GetEngine());
+    }
+};
+
+EngineConfig Scripted() {
+    EngineConfig config;
+    config.followWindowState = false;
+    return config;
+}
+
+class ScriptedWindowEventsTest : public WindowEventsTest {
+protected:
+    ScriptedWindowEventsTest() : WindowEventsTest(Scripted()) {}
 };
 
 TEST_F(WindowEventsTest, MinimiseAndFocusReachTheComponentsAtTheNextFrame) {
@@ -32,6 +45,15 @@ TEST_F(WindowEventsTest, MinimiseAndFocusReachTheComponentsAtTheNextFrame) {
     render.WindowFocused(true);
     StepFrames(1);
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"paused", "unfocused", "resumed", "focused"}));
+}
+
+TEST_F(ScriptedWindowEventsTest, AScriptedRunIgnoresMinimiseAndFocus) {
+    auto& recorder = CreateObject("Recorder").AddComponent<PauseRecorder>();
+    RenderService& render = GetEngine().GetService<RenderService>();
+    render.WindowPaused(true);
+    render.WindowFocused(false);
+    StepFrames(2);
+    EXPECT_TRUE(recorder.calls.empty());
 }
 
 }  // namespace

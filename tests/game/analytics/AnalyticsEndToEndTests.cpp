@@ -14,10 +14,13 @@
 
 namespace {
 
-std::string Run(const std::string& command) { return engine::testing::RunProgram(command).output; }
+std::string Run(const std::string& command) {
+    return engine::testing::RunProgram(command).output;
+}
 
+// Information lines such as the ping results are on the console only with --verbose.
 std::string Game(const std::string& arguments) {
-    return Run(std::string(KNOCKABOUT_EXECUTABLE) + " --headless " + arguments);
+    return Run(std::string(KNOCKABOUT_EXECUTABLE) + " --headless --verbose " + arguments);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

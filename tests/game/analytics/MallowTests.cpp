@@ -172,7 +172,8 @@ TEST_F(MallowTest, ASecondBehaviourInALaterSceneLeavesTheFirstUntouched) {
     EXPECT_EQ(_server.Paths().size(), 3u);
 }
 
-// Each failing ping logs one failure line and nothing else, while frames go on.
+// Each failing ping logs one failure line, while frames go on; beside it at most the one warning
+// that the service cannot be reached.
 TEST_F(MallowTest, FailedPingsLogTheFailureAndNothingElse) {
     engine::testing::RefusingPort refusing;
     const struct {
@@ -181,6 +182,7 @@ TEST_F(MallowTest, FailedPingsLogTheFailureAndNothingElse) {
         const char* error;
     } cases[] = {{_server.Root(), 404, ": HTTP/1.1 404 Not Found"},
                  {_server.Root(), 500, ": HTTP/1.1 500 Internal Server Error"},
+                 {_server.Root(), 302, ": HTTP/1.1 302 Found"},
                  {refusing.Root(), 200, ": Failed to connect to 127.0.0.1 port"},
                  {_server.Root() + "hang/", 200, ": Operation timed out after"}};
     for (const auto& c : cases) {
@@ -196,10 +198,41 @@ TEST_F(MallowTest, FailedPingsLogTheFailureAndNothingElse) {
         // connection may fail in time for the very next frame.
         EXPECT_GT(GetEngine().GetTime().frameCount, frames);
         for (const engine::LogLine& line : _log.Lines()) {
-            EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
+            EXPECT_TRUE(line.level == engine::LogLevel::Info ||
+                        line.text.starts_with("analytics service not reachable"))
+                << line.text;
             EXPECT_EQ(line.text.find("Pinged mallow event"), std::string::npos);
             EXPECT_EQ(line.text.find("do-not-log"), std::string::npos);
         }
+        _engine.reset();
+    }
+}
+
+// The console hears of an unreachable service once; the failure lines go on (in the log file) and
+// a ping that gets through ends the quiet spell, so the next outage is reported again.
+TEST_F(MallowTest, AnUnreachableServiceIsReportedOnceUntilItAnswersAgain) {
+    const auto warnings = [&] {
+        const auto lines = _log.Lines();
+        return std::count_if(lines.begin(), lines.end(), [](const engine::LogLine& line) {
+            return line.level == engine::LogLevel::Warning &&
+                   line.text.starts_with("analytics service not reachable");
+        });
+    };
+    engine::testing::RefusingPort refusing;
+    Boot(_server.Root());  // a ping that gets through ends any outage an earlier test left behind
+    ASSERT_TRUE(StepUntil([&] { return _log.Contains("Pinged mallow event"); }));
+    _engine.reset();
+    for (int outage = 0; outage < 2; ++outage) {
+        _log.Clear();
+        Boot(refusing.Root());
+        ASSERT_TRUE(StepUntil([&] { return Count("Failed to ping mallow") >= 1; }));
+        GetEngine().StepSeconds(20.5);
+        ASSERT_TRUE(StepUntil([&] { return Count("Failed to ping mallow") >= 3; }));
+        EXPECT_EQ(warnings(), 1) << "outage " << outage;
+        _engine.reset();
+        _log.Clear();
+        Boot(_server.Root());
+        ASSERT_TRUE(StepUntil([&] { return _log.Contains("analytics service reachable again"); }));
         _engine.reset();
     }
 }

@@ -8,7 +8,11 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Errors.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/RenderService.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "game/GameTypes.h"
+#include "game/frame/ErrorScreen.h"
 #include "game/frame/LevelLoader.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/TempDir.h"
@@ -81,6 +85,10 @@ protected:
         loader.LevelLoading.Add([this] { _events.push_back("loading"); });
         loader.LevelLoaded.Add([this] { _events.push_back("loaded"); });
         loader.LoadingProgressUpdated.Add([this](float p) { _progress.push_back(p); });
+        loader.LevelLoadFailed.Add([this](const std::string& error) {
+            _events.push_back("failed");
+            _errors.push_back(error);
+        });
     }
 
     void WaitForLoaded(int maxFrames = 20) {
@@ -98,6 +106,7 @@ protected:
     std::unique_ptr<engine::Engine> _engine;
     std::vector<std::string> _events;
     std::vector<float> _progress;
+    std::vector<std::string> _errors;
 };
 
 TEST_F(LevelLoaderTest, FirstBootLoadsTheFirstLevelAfterThePreloadAndStoresItsIndex) {
@@ -268,6 +277,98 @@ TEST_F(LevelLoaderTest, ASecondLoaderRemovesItsComponentAndKeepsItsObject) {
     EXPECT_EQ(_engine->Scenes().FindAll<LevelLoader>().size(), 1u);
     const auto& persistent = _engine->Scenes().LoadedScenes().front()->RootObjects();
     EXPECT_EQ(persistent.size(), 2u);  // both loader objects survive unloads; one has no loader left
+}
+
+TEST_F(LevelLoaderTest, ALevelThatFailsToLoadIsReportedAndTheLevelBeforeComesBack) {
+    Write("scenes/level2.scene.json", R"({"objects": [)");
+    LevelLoader& loader = Boot();
+    _events.clear();
+    engine::LogCapture log;
+    loader.StartNextLevel();
+    for (int i = 0; i < 10; ++i) {
+        _engine->Step();
+    }
+    EXPECT_EQ(_events, (std::vector<std::string>{"loading", "failed"}));
+    ASSERT_EQ(_errors.size(), 1u);
+    EXPECT_NE(_errors[0].find("scenes/level2.scene.json"), std::string::npos) << _errors[0];
+    EXPECT_EQ(loader.CurrentLevelIndex(), 0);
+    EXPECT_EQ(Prefs::GetInt("level_index", -1), 0) << "the failed level is not stored";
+
+    loader.ReturnAfterFailure();
+    WaitForLoaded();
+    EXPECT_EQ(ActiveScene(), "level1");
+    EXPECT_EQ(_events.back(), "loaded");
+}
+
+TEST_F(LevelLoaderTest, TheErrorScreenShowsTheFailureAndItsButtonGoesBack) {
+    Write("scenes/level2.scene.json", R"({"objects": [)");
+    StartEngine();
+    engine::InstallRender(*_engine);
+    engine::InstallUi(*_engine);
+    ErrorScreen& screen = ErrorScreen::Create(*_engine);
+    LevelLoader& loader = Boot();
+    EXPECT_FALSE(screen.Showing());
+    engine::LogCapture log;
+    loader.StartNextLevel();
+    _engine->StepFrames(10);
+    ASSERT_TRUE(screen.Showing());
+    EXPECT_NE(screen.Message().find("scenes/level2.scene.json"), std::string::npos) << screen.Message();
+
+    const auto buttons = _engine->Scenes().FindAll<engine::Button>();
+    ASSERT_EQ(buttons.size(), 1u);
+    buttons.front()->Press();
+    WaitForLoaded();
+    EXPECT_FALSE(screen.Showing());
+    EXPECT_EQ(ActiveScene(), "level1");
+}
+
+TEST_F(LevelLoaderTest, ALevelListWithANullEntryIsRefusedByName) {
+    Write("bad.asset.json", R"({"type": "LevelsContainer", "fields": {"_scenesForPreload": [],
+        "_levels": ["scenes/level1.scene.json", null]}})");
+    Write("empty.asset.json", R"({"type": "LevelsContainer", "fields": {"_levels": []}})");
+    StartEngine();
+    engine::LogCapture log;
+    for (const auto& [path, reason] :
+         std::vector<std::pair<std::string, std::string>>{{"bad.asset.json", "field '_levels[1]' is null"},
+                                                          {"empty.asset.json", "field '_levels' is empty"}}) {
+        const auto result = _engine->Assets().Load(path);
+        EXPECT_EQ(result.asset, nullptr);
+        EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(reason), std::string::npos) << result.error;
+    }
+}
+
+TEST(WrapText, BreaksAtSpacesOrAfterSlashesAndCutsWhatCannotBreak) {
+    struct Case {
+        const char* text;
+        std::size_t width;
+        const char* wrapped;
+    };
+    for (const Case& c : {Case{"short", 10, "short"}, Case{"one two three", 7, "one two\nthree"},
+                          Case{"scenes/levels/level2.scene.json", 14, "scenes/levels/\nlevel2.scene.j\nson"},
+                          Case{"abcdefghij", 4, "abcd\nefgh\nij"}, Case{"a\nb c", 3, "a\nb c"}}) {
+        EXPECT_EQ(WrapText(c.text, c.width), c.wrapped) << c.text;
+    }
+}
+
+TEST_F(LevelLoaderTest, AFailedPreloadSceneIsReportedAndTheFirstLevelIsOfferedAgain) {
+    Write("scenes/preload.scene.json", "not json");
+    engine::LogCapture log;
+    StartEngine();
+    _engine->Scenes().LoadSceneAsync("scenes/boot.scene.json");
+    _engine->Step();
+    LevelLoader* loader = LevelLoader::Instance();
+    ASSERT_NE(loader, nullptr);
+    Watch(*loader);
+    for (int i = 0; i < 10; ++i) {
+        _engine->Step();
+    }
+    EXPECT_EQ(_events, (std::vector<std::string>{"failed"}));
+    ASSERT_EQ(_errors.size(), 1u);
+    EXPECT_NE(_errors[0].find("scenes/preload.scene.json"), std::string::npos) << _errors[0];
+    loader->ReturnAfterFailure();
+    WaitForLoaded();
+    EXPECT_EQ(ActiveScene(), "level1");
 }
 
 }  // namespace

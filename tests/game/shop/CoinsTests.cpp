@@ -73,6 +73,21 @@ TEST_F(CoinsTest, TheWalletShowsTheStoredBalanceOrZero) {
     EXPECT_EQ(Label(stored), "1234");
 }
 
+TEST_F(CoinsTest, ANegativeStoredBalanceCountsAsZeroWithAWarning) {
+    Prefs::SetInt("PlayerCoins", -500);
+    engine::LogCapture log;
+    ::Coins& wallet = Wallet();
+    EXPECT_EQ(wallet.CountCoins(), 0);
+    EXPECT_EQ(Label(wallet), "0");
+    EXPECT_TRUE(log.Contains("negative balance (-500)", engine::LogLevel::Warning));
+    EXPECT_FALSE(wallet.TryBuy(1));
+
+    engine::GameObject& screen = Screen(30, 600);
+    screen.SetActive(true);
+    StepFrames(1);
+    EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 30) << "the reward is added to 0, not to the debt";
+}
+
 TEST_F(CoinsTest, BuyingPaysWhenTheBalanceCoversThePrice) {
     Prefs::SetInt("PlayerCoins", 300);
     ::Coins& wallet = Wallet();
@@ -125,6 +140,26 @@ TEST_F(CoinsTest, TheRewardIsBankedWhenTheScreenShowsThenOnlyTheLabelCountsUp) {
     StepFrames(20);
     EXPECT_EQ(Income().size(), 1u) << "paid once per component";
     EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 135);
+}
+
+// The win screen's balance stays hidden while the reward counts up and then shows the stored
+// balance with the reward in it.
+TEST_F(CoinsTest, TheBalanceShowsWithTheRewardInItOnceTheCountIsOver) {
+    Prefs::SetInt("PlayerCoins", 40);
+    Write("win.prefab.json", R"({"object": {"id": "s", "active": false, "components": [
+      {"type": "EndScreenFillCoins", "fields": {"_coinsPerLevel": 95, "_speedFillingCoinsPerSecond": 600,
+        "_shownWhenCounted": {"ref": "s/Balance"}}}],
+      "children": [{"name": "count", "components": [{"type": "engine.Text"}]},
+        {"name": "Balance", "active": false, "components": [{"type": "Coins"}],
+         "children": [{"name": "label", "components": [{"type": "engine.Text", "fields": {"_text": "?"}}]}]}]}})");
+    engine::GameObject& screen = Spawn("win.prefab.json");
+    screen.SetActive(true);
+    StepFrames(3);
+    const engine::GameObject& balance = *screen.FindChild("Balance");
+    EXPECT_FALSE(balance.ActiveSelf()) << "hidden while counting";
+    StepFrames(20);
+    ASSERT_TRUE(balance.ActiveSelf());
+    EXPECT_EQ(Label(*balance.GetComponent<::Coins>()), "135");
 }
 
 TEST_F(CoinsTest, ZeroRewardPaysZeroAndZeroSpeedShowsTheWholeRewardAtOnce) {

@@ -1,0 +1,87 @@
+#include "game/race/RaceHud.h"
+
+#include <algorithm>
+
+#include "engine/assets/Instantiate.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "game/body/CharacterPhysics.h"
+#include "game/race/RunnerPlace.h"
+
+void PlayerMarker::LateUpdate() {
+    auto* rect = GetComponent<engine::RectTransform>();
+    const engine::Camera* camera = engine::Camera::Main();
+    if (rect == nullptr || camera == nullptr || !_target) {
+        return;
+    }
+    const engine::Vector3 screen =
+        camera->WorldToScreenPoint(_target->Position() + engine::Vector3::Up() * _height);
+    const engine::Canvas* canvas = rect->GetCanvas();
+    const float scale = canvas != nullptr && canvas->ScaleFactor() > 0 ? canvas->ScaleFactor() : 1.0f;
+    // Anchored at the canvas's bottom left, so the anchored position is the screen point in
+    // reference pixels.
+    rect->SetAnchorMin({0, 0});
+    rect->SetAnchorMax({0, 0});
+    rect->SetAnchoredPosition(screen.z > 0 ? engine::Vector2{screen.x / scale, screen.y / scale}
+                                           : engine::Vector2{-10000, -10000});
+}
+
+float ProgressStrip::Progress(const engine::Vector3& position, const engine::Vector3& start,
+                              const engine::Vector3& finish, const engine::Vector3& forward) {
+    const float length = engine::Vector3::Dot(finish - start, forward);
+    if (!(std::abs(length) > 1e-4f)) {
+        return 0;
+    }
+    return std::clamp(engine::Vector3::Dot(position - start, forward) / length, 0.0f, 1.0f);
+}
+
+void ProgressStrip::Start() {
+    if (_dot) {
+        _dot->GetGameObject().SetActive(false);  // a template
+    }
+}
+
+void ProgressStrip::MakeDots() {
+    for (std::size_t i = 0; i < _place->Enemies().size() && _dot; ++i) {
+        engine::GameObject& copy = engine::Instantiate(_dot->GetGameObject(), &GetTransform());
+        copy.SetActive(true);
+        _enemyDots.emplace_back(copy.GetComponent<engine::RectTransform>());
+    }
+    if (_playerDot) {
+        _playerDot->GetTransform().SetSiblingIndex(GetTransform().ChildCount() -
+                                                   1);  // over the opponents' dots
+    }
+}
+
+void ProgressStrip::LateUpdate() {
+    if (!_place || _place->Player() == nullptr || _place->Finish() == nullptr) {
+        return;
+    }
+    if (!_started) {
+        _started = true;
+        _start = _place->Player()->Position();
+        MakeDots();
+    }
+    const engine::Vector3 finish = _place->Finish()->Position();
+    const engine::Vector3 forward = _place->GlobalForward();
+    const auto place = [&](engine::RectTransform* dot, const engine::Vector3& position) {
+        const float t = Progress(position, _start, finish, forward);
+        dot->SetAnchorMin({0.5f, t});
+        dot->SetAnchorMax({0.5f, t});
+        dot->SetAnchoredPosition({0, 0});
+    };
+    for (std::size_t i = 0; i < _enemyDots.size() && i < _place->Enemies().size(); ++i) {
+        engine::RectTransform* dot = _enemyDots[i].Get();
+        const Rework::CharacterPhysics* enemy = _place->Enemies()[i].Get();
+        if (dot != nullptr) {
+            dot->GetGameObject().SetActive(enemy != nullptr);
+            if (enemy != nullptr) {
+                place(dot, enemy->Position());
+            }
+        }
+    }
+    if (_playerDot) {
+        place(_playerDot.Get(), _place->Player()->Position());
+    }
+}

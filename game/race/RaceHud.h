@@ -1,0 +1,62 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/assets/Reflection.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Vector3.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "game/race/RunnerPlace.h"
+
+/// Keeps its UI rect (on a screen-space canvas) over a world point above `_target`, so the player
+/// always knows which runner is theirs; hidden while the point is behind the camera.
+class PlayerMarker : public engine::Component {
+public:
+    void SetTarget(engine::Transform& target) {
+        _target = engine::Ref<engine::Transform>(&target, &target.GetGameObject());
+    }
+    float Height() const { return _height; }
+    void LateUpdate() override;
+
+    static void Reflect(engine::TypeBuilder<PlayerMarker>& type) {
+        type.Field("_target", &PlayerMarker::_target).Field("_height", &PlayerMarker::_height);
+    }
+
+private:
+    engine::Ref<engine::Transform> _target;
+    /// Metres above the target's origin.
+    float _height = 2.4f;
+};
+
+/// A bar along the course from start to finish with one dot per racer: the player's dot is
+/// bigger and drawn last. Reads the racers and the finish from `_place`; progress is the share of
+/// the start-to-finish distance (along the course direction) covered, 0 at the start.
+class ProgressStrip : public engine::Component {
+public:
+    void Start() override;
+    void LateUpdate() override;
+    /// The share of the way from `start` to `finish` along `forward` that `position` has covered,
+    /// clamped to [0, 1]; 0 when start and finish coincide along `forward`.
+    static float Progress(const engine::Vector3& position, const engine::Vector3& start,
+                          const engine::Vector3& finish, const engine::Vector3& forward);
+
+    static void Reflect(engine::TypeBuilder<ProgressStrip>& type) {
+        type.Field("_place", &ProgressStrip::_place)
+            .Field("_dot", &ProgressStrip::_dot)
+            .Field("_playerDot", &ProgressStrip::_playerDot);
+    }
+
+private:
+    void MakeDots();
+
+    engine::Ref<RunnerPlace> _place;
+    /// The opponents' dot and the player's; the strip places copies of the opponents' dot.
+    engine::Ref<engine::RectTransform> _dot;
+    engine::Ref<engine::RectTransform> _playerDot;
+    std::vector<engine::Ref<engine::RectTransform>> _enemyDots;
+    engine::Vector3 _start;
+    bool _started = false;
+};
