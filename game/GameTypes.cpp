@@ -97,6 +97,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<LevelLoader>("LevelLoader");
     types.Register<StartGame>("StartGame");
     types.Register<LoadingScreen>("LoadingScreen");
+    types.Register<BootSplash>("BootSplash");
     types.Register<LevelShow>("LevelShow");
     types.Register<Rework::LevelMusic>("Rework.LevelMusic");
     types.Register<Rework::UiSounds>("Rework.UiSounds");
@@ -156,6 +157,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<RunnerPlace>("RunnerPlace");
     types.Register<PlayerMarker>("PlayerMarker");
     types.Register<ProgressStrip>("ProgressStrip");
+    types.Register<FirstRunHint>("FirstRunHint");
     types.Register<DeterminantPlace>("DeterminantPlace");
     types.Register<Rework::WinnableCharacter>("Rework.WinnableCharacter");
     types.Register<FinishTrigger>("FinishTrigger");

@@ -486,7 +486,7 @@ std::vector<std::string> PrefsStore::StoredKeysStartingWith(std::string_view pre
 // Everything unsaved in one transaction, committed and synced; "" or SQLite's error.
 std::string PrefsStore::WriteUnsaved() {
     sqlite3* db = _db.get();
-    auto step = [db](sqlite3_stmt* statement, int bindResult) {
+    auto step = [](sqlite3_stmt* statement, int bindResult) {
         StatementUse use(statement);
         return bindResult == SQLITE_OK ? sqlite3_step(statement) : bindResult;
     };

@@ -2,6 +2,9 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "engine/core/Errors.h"
 
 namespace engine {
@@ -17,8 +20,16 @@ std::shared_ptr<Texture> Texture::Decode(const std::string& bytes, std::string& 
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                          static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    const auto* encoded = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int size = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+    // The decoder allocates what the header claims before reading a pixel: the size is checked first.
+    if (stbi_info_from_memory(encoded, size, &width, &height, &channels) != 0 &&
+        (width > MaxSide || height > MaxSide)) {
+        error = "image of " + std::to_string(width) + "x" + std::to_string(height) + " pixels, more than " +
+                std::to_string(MaxSide) + " on a side";
+        return nullptr;
+    }
+    stbi_uc* data = stbi_load_from_memory(encoded, size, &width, &height, &channels, 4);
     if (data == nullptr) {
         error = std::string("not a readable image (") + stbi_failure_reason() + ")";
         return nullptr;

@@ -17,7 +17,10 @@ public:
     /// `rgba` holds width * height * 4 bytes, rows from the top. [Limit: width, height > 0]
     Texture(int width, int height, std::vector<std::uint8_t> rgba);
 
-    /// Decodes PNG (or any format the image reader knows); null with `error` on bad bytes.
+    /// Longest side of an image the game reads.
+    static constexpr int MaxSide = 4096;
+    /// Decodes PNG (or any format the image reader knows); null with `error` on bad bytes or an
+    /// image larger than MaxSide on a side.
     static std::shared_ptr<Texture> Decode(const std::string& bytes, std::string& error);
 
     int Width() const { return _width; }

@@ -51,3 +51,20 @@ void LoadingScreen::OnLoadingProgressUpdated(float progress) {
 void LoadingScreen::Reflect(engine::TypeBuilder<LoadingScreen>& type) {
     type.Field("_canvas", &LoadingScreen::_canvas).Field("_progressBar", &LoadingScreen::_progressBar);
 }
+
+void BootSplash::Start() {
+    if (LevelLoader* loader = LevelLoader::Instance()) {
+        _loader = loader;
+        loader->LevelLoaded.Add(this, &BootSplash::OnLevelLoaded);
+    }
+}
+
+void BootSplash::OnDestroy() {
+    if (LevelLoader* loader = _loader.Get()) {
+        loader->LevelLoaded.Remove(this, &BootSplash::OnLevelLoaded);
+    }
+}
+
+void BootSplash::OnLevelLoaded() {
+    engine::Destroy(GetGameObject());
+}

@@ -27,3 +27,16 @@ private:
     /// The loader subscribed to, so that the handlers come off even if it goes first.
     engine::Ref<LevelLoader> _loader;
 };
+
+/// The boot scene's splash: covers the first frames, before the preload scene's loading screen
+/// exists, and goes away for good when the loader has loaded its first level.
+class BootSplash : public engine::Component {
+public:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void OnLevelLoaded();
+
+    engine::Ref<LevelLoader> _loader;
+};

@@ -1,9 +1,13 @@
 #include "game/race/RaceHud.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/assets/Instantiate.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "game/body/CharacterPhysics.h"
@@ -25,6 +29,25 @@ void PlayerMarker::LateUpdate() {
     rect->SetAnchorMax({0, 0});
     rect->SetAnchoredPosition(screen.z > 0 ? engine::Vector2{screen.x / scale, screen.y / scale}
                                            : engine::Vector2{-10000, -10000});
+}
+
+void FirstRunHint::OnEnable() {
+    if (engine::Prefs::GetInt(SeenPref, 0) != 0) {
+        GetGameObject().SetActive(false);
+    }
+}
+
+void FirstRunHint::Update() {
+    if (engine::Input::TouchCount() > 0 || engine::Input::GetMouseButton(0)) {
+        engine::Prefs::SetInt(SeenPref, 1);
+        GetGameObject().SetActive(false);
+        return;
+    }
+    if (_finger) {
+        // Real time: the hint moves while the race runs at any time scale.
+        const auto t = static_cast<float>(engine::Time::UnscaledTime());
+        _finger->SetAnchoredPosition({std::sin(t * 2.5f) * Reach, _finger->AnchoredPosition().y});
+    }
 }
 
 float ProgressStrip::Progress(const engine::Vector3& position, const engine::Vector3& start,

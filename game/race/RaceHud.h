@@ -31,6 +31,25 @@ private:
     float _height = 2.4f;
 };
 
+/// The first race's hint: a finger (`_finger`) dragging to and fro over the stick area until the
+/// player first touches the screen; after that it never shows again (remembered in the prefs).
+class FirstRunHint : public engine::Component {
+public:
+    static constexpr const char* SeenPref = "hint_stick_seen";
+    /// Reference pixels the finger travels to each side.
+    static constexpr float Reach = 220;
+
+    void OnEnable() override;
+    void Update() override;
+
+    static void Reflect(engine::TypeBuilder<FirstRunHint>& type) {
+        type.Field("_finger", &FirstRunHint::_finger);
+    }
+
+private:
+    engine::Ref<engine::RectTransform> _finger;
+};
+
 /// A bar along the course from start to finish with one dot per racer: the player's dot is
 /// bigger and drawn last. Reads the racers and the finish from `_place`; progress is the share of
 /// the start-to-finish distance (along the course direction) covered, 0 at the start.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/assets/SceneManager.h"
+#include "engine/audio/AudioService.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -251,7 +252,7 @@ Population PopulationOf(const std::vector<engine::Scene*>& scenes) {
 // After the first seconds of a race the frame reuses its storage: in ten seconds of racing on the
 // first level (the field running, the player steering ahead, contacts and triggers reported) the
 // only frames that allocate are those in which objects come or go (a cannon instantiating a bomb,
-// a bomb destroyed).
+// a bomb destroyed). Sounds starting (footsteps) allocate nothing.
 TEST_F(LevelRaceTests, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
     // The session ping (a request every ten seconds) is no part of the race.
     engine::AnalyticsOptions::Get().pingsEnabled = false;
@@ -291,6 +292,8 @@ TEST_F(LevelRaceTests, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
     }
     EXPECT_EQ(steady.count, 0u) << steady.bytes << " bytes in " << 600 - spawnFrames
                                 << " frames; KNOCKABOUT_TRACE_ALLOCATIONS=1 prints where";
+    RecordProperty("counted_frames", 600 - spawnFrames);
+    EXPECT_GT(600 - spawnFrames, 300) << "too few frames without objects coming or going to count";
     EXPECT_EQ(GetEngine().Scenes().LoadedScenes(), scenes);
     EXPECT_EQ(Errors(), "");
 }

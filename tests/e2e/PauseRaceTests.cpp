@@ -110,3 +110,30 @@ TEST(PauseRaceTests, ARacePausedOnFocusLossGoesOnAsIfNeverPausedWhileSessionPing
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BootSplash, CoversTheStartFromTheBootSceneUntilTheFirstLevelIsLoaded) {
+    engine::EngineConfig config;
+    config.contentDir = KNOCKABOUT_CONTENT_DIR;
+    engine::Engine engine(config);
+    engine::InstallModules(engine);
+    RegisterGameTypes(engine.Types());
+    engine::Log::SetConsole(false);
+    const auto boot = engine.Scenes().LoadSceneAsync("scenes/boot.scene.json");
+    engine.StepFrames(1);
+    ASSERT_TRUE(boot->IsDone());
+    engine::Scene* bootScene = engine.Scenes().GetSceneByPath("scenes/boot.scene.json");
+    ASSERT_NE(bootScene, nullptr);
+    ASSERT_NE(bootScene->Find("Splash"), nullptr);
+    EXPECT_TRUE(bootScene->Find("Splash")->ActiveInHierarchy());
+    for (int i = 0; i < 300 && engine.Scenes().GetSceneByPath(FirstLevel) == nullptr; ++i) {
+        EXPECT_NE(bootScene->Find("Splash"), nullptr) << "gone before the level, at frame " << i;
+        engine.StepFrames(1);
+    }
+    engine.StepFrames(2);
+    EXPECT_EQ(bootScene->Find("Splash"), nullptr);
+    engine::Log::SetConsole(true);
+}
+
+}  // namespace

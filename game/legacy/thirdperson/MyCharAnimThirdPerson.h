@@ -40,6 +40,6 @@ protected:
 private:
     engine::Vector3 lastForward;
     float deltaAngle = 0;
-    float jumpLeg = 0;  // kept for content that reads it; the leg goes to "JumpLeg" directly
+    float jumpLeg = 0;  // unused: the leading leg goes to "JumpLeg" directly
     bool lastJump = false;
 };

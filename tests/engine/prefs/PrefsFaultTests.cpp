@@ -11,8 +11,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
-#include "tests/support/FaultyVfs.h"
 #include "tests/engine/prefs/PrefsTestSupport.h"
+#include "tests/support/FaultyVfs.h"
 
 namespace engine {
 namespace {

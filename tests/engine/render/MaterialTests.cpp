@@ -74,6 +74,17 @@ TEST(TextureTest, BadImageBytesGiveAnError) {
     std::string error;
     EXPECT_EQ(Texture::Decode("not a png", error), nullptr);
     EXPECT_FALSE(error.empty());
+    // Headers that claim huge images (5000 x 5000; 2 GB found by the fuzzer): refused before the
+    // decoder allocates for them.
+    const std::string hugePng =
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x88\0\0\x13\x88\x08\x06\0\0\0", 29) +
+        std::string(4, '\0');
+    const std::string fuzzFound("\x89\0\x0a\x0dIH\xdc\xff\xff\xff\xff\xff\xff\x7f\0@\x08", 17);
+    for (const std::string& bytes : {hugePng, fuzzFound}) {
+        error.clear();
+        EXPECT_EQ(Texture::Decode(bytes, error), nullptr);
+        EXPECT_NE(error.find("pixels, more than 4096 on a side"), std::string::npos) << error;
+    }
     EXPECT_THROW(Texture(2, 2, std::vector<std::uint8_t>(3)), ArgumentOutOfRangeError);
 }
 

@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string Run(const std::string& command) { return engine::testing::RunProgram(command).output; }
+std::string Run(const std::string& command) {
+    return engine::testing::RunProgram(command).output;
+}
 
 // Information lines such as the ping results are on the console only with --verbose.
 std::string Game(const std::string& arguments) {

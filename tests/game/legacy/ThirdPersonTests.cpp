@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Time.h"
 #include "tests/game/legacy/ThirdPersonFixture.h"
@@ -14,6 +15,27 @@ using engine::Vector3;
 
 class ThirdPersonTest : public ThirdPersonFixture {
 protected:
+    /// Drops the hero onto the floor from 2 m and presses jump as soon as its animation is
+    /// grounded again; whether the next physics step jumps.
+    bool JumpsOnLanding(float repeatDelay) {
+        LoadHero(std::string(R"(, "smoothJump": false, "jumpRepeatDelayTime": )") +
+                 std::to_string(repeatDelay));
+        StepSeconds(1);
+        Place({0, 2, 0});
+        StepPhysics(1);
+        EXPECT_FALSE(hero->OnGround());
+        for (int steps = 0; !hero->OnGround() && steps < 60; ++steps) {
+            StepPhysics(1);
+        }
+        EXPECT_TRUE(hero->OnGround());
+        for (int frames = 0; !animation->AnimationGrounded() && frames < 60; ++frames) {
+            StepFrames(1);  // the landing blends back into a grounded state
+        }
+        EXPECT_TRUE(animation->AnimationGrounded());
+        input->jump = true;
+        StepPhysics(1);
+        return !hero->OnGround();
+    }
     /// Puts the hero at `position` at rest.
     void Place(Vector3 position) {
         body->SetPosition(position);
@@ -242,6 +264,45 @@ TEST_F(ThirdPersonTest, AJumpWithinHalfASecondOfAWallRunsEndStartsNoOtherWallRun
     input->jump = true;  // the double jump restarts the wall-run window...
     EXPECT_LT(MaxTilt(15), 0.01f) << "...but the half-second lockout holds";
     EXPECT_FALSE(hero->OnGround());
+}
+
+TEST_F(ThirdPersonTest, InTheAirItSteersTowardTheInputAtTheAirSpeed) {
+    LoadHero(R"(, "smoothJump": false)");
+    StepSeconds(0.2);
+    input->jump = true;
+    StepPhysics(1);
+    input->jump = false;
+    input->move = {1, 0, 0};
+    const float before = body->Velocity().x;
+    StepPhysics(1);
+    const float fraction = engine::Time::FixedDeltaTime() * hero->airControl;
+    EXPECT_NEAR(body->Velocity().x, before + (6 - before) * fraction, 0.01f);
+    StepSeconds(1);
+    EXPECT_FALSE(hero->OnGround());
+    EXPECT_GT(body->Velocity().x, 4) << "most of the way to the air speed of 6 m/s";
+}
+
+TEST_F(ThirdPersonTest, CrouchingShrinksTheCapsuleAndStandingRestoresIt) {
+    LoadHero();
+    StepSeconds(0.2);
+    const auto* capsule = hero->Capsule();
+    input->crouch = true;
+    StepSeconds(1);
+    EXPECT_NEAR(capsule->Height(), 1.8f * 0.6f, 1e-4f);
+    EXPECT_NEAR(capsule->Center().y, 0.9f * 0.6f, 1e-4f);
+    EXPECT_TRUE(animator->GetBool("Crouch"));
+    input->crouch = false;
+    StepSeconds(1);
+    EXPECT_NEAR(capsule->Height(), 1.8f, 1e-4f);
+    EXPECT_NEAR(capsule->Center().y, 0.9f, 1e-4f);
+}
+
+TEST_F(ThirdPersonTest, WithoutARepeatDelayItJumpsAgainRightAfterLanding) {
+    EXPECT_TRUE(JumpsOnLanding(0));
+}
+
+TEST_F(ThirdPersonTest, ARepeatDelayHoldsTheNextJumpAfterLanding) {
+    EXPECT_FALSE(JumpsOnLanding(0.5f));
 }
 
 }  // namespace

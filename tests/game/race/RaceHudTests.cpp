@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -58,6 +60,33 @@ TEST_F(PlayerMarkerTest, TheMarkerStaysOverItsTargetOnScreenAndHidesBehindTheCam
     runner.GetTransform().SetPosition({0, 0, -20});  // behind the camera
     StepFrames(1);
     EXPECT_LT(rect.ScreenRect().x, -1000.0f);
+}
+
+class FirstRunHintTest : public Rework::testing::GameContentFixture {
+protected:
+    // The race UI's hint, as the shipped prefab builds it.
+    engine::GameObject& Hint() {
+        engine::GameObject& ui = Spawn("prefabs/ui/race-ui.prefab.json");
+        ui.SetActive(true);
+        return ui.GetTransform().Find("StickHint")->GetGameObject();
+    }
+};
+
+TEST_F(FirstRunHintTest, TheFingerSwingsUntilTheFirstTouchAndNeverShowsAgain) {
+    engine::GameObject& hint = Hint();
+    auto* finger = hint.GetTransform().Find("Finger")->GetGameObject().GetComponent<engine::RectTransform>();
+    StepFrames(1);
+    const float before = finger->AnchoredPosition().x;
+    StepSeconds(0.3);
+    EXPECT_TRUE(hint.ActiveSelf());
+    EXPECT_NE(finger->AnchoredPosition().x, before) << "the finger moves";
+    EXPECT_LE(std::abs(finger->AnchoredPosition().x), FirstRunHint::Reach);
+
+    GetEngine().GetService<engine::InputSystem>().QueueFingerDown(1, {540, 400});
+    StepFrames(2);
+    EXPECT_FALSE(hint.ActiveSelf());
+    EXPECT_EQ(engine::Prefs::GetInt(FirstRunHint::SeenPref), 1);
+    EXPECT_FALSE(Hint().ActiveSelf()) << "a later race shows no hint";
 }
 
 }  // namespace
