@@ -203,11 +203,42 @@ bool Input::GetKey(Key key) {
 bool Input::GetKeyDown(Key key) {
     return Current().KeyDown(key);
 }
+namespace {
+bool ButtonKey(std::string_view name, Key& key) {
+    if (name == "Jump") {
+        key = Key::Space;
+    } else if (name == "Pause") {
+        key = Key::Escape;
+    } else {
+        return false;
+    }
+    return true;
+}
+float KeyPair(const InputSystem& input, Key a, Key b) {
+    return input.KeyHeld(a) || input.KeyHeld(b) ? 1.0f : 0.0f;
+}
+}  // namespace
+
 bool Input::GetButton(std::string_view name) {
-    return name == "Jump" && GetKey(Key::Space);
+    Key key{};
+    return ButtonKey(name, key) && GetKey(key);
 }
 bool Input::GetButtonDown(std::string_view name) {
-    return name == "Jump" && GetKeyDown(Key::Space);
+    Key key{};
+    return ButtonKey(name, key) && GetKeyDown(key);
+}
+float Input::GetAxis(std::string_view name) {
+    const InputSystem& input = Current();
+    if (name == "Horizontal") {
+        return KeyPair(input, Key::Right, Key::D) - KeyPair(input, Key::Left, Key::A);
+    }
+    if (name == "Vertical") {
+        return KeyPair(input, Key::Up, Key::W) - KeyPair(input, Key::Down, Key::S);
+    }
+    return 0;
+}
+bool Input::TouchScreenPresent() {
+    return Current().TouchScreenPresent();
 }
 
 void InstallInput(Engine& engine) {

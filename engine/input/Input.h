@@ -60,6 +60,11 @@ public:
     bool KeyHeld(Key key) const;
     bool KeyDown(Key key) const;
 
+    /// Whether the device has a touch screen; the window says so when it opens. Assumed until then,
+    /// so a build that cannot tell shows touch hints.
+    bool TouchScreenPresent() const { return _touchScreen; }
+    void SetTouchScreenPresent(bool present) { _touchScreen = present; }
+
 private:
     enum class Kind { FingerDown, FingerMove, FingerUp, MouseButton, MouseMove, KeyChange };
     struct RawEvent {
@@ -91,6 +96,7 @@ private:
     std::uint32_t _mouseUp = 0;
     std::uint32_t _keysHeld = 0;
     std::uint32_t _keysDown = 0;
+    bool _touchScreen = true;
 };
 
 /// Facade over the current engine's input, for game code.
@@ -108,9 +114,13 @@ public:
     static bool GetMouseButtonUp(int button);
     static bool GetKey(Key key);
     static bool GetKeyDown(Key key);
-    /// Named buttons: "Jump" is the space key. Unknown names read false.
+    /// Named buttons: "Jump" is the space key, "Pause" the Escape key. Unknown names read false.
     static bool GetButton(std::string_view name);
     static bool GetButtonDown(std::string_view name);
+    /// Named axes in [-1, 1]: "Horizontal" (right arrow or D minus left arrow or A) and "Vertical"
+    /// (up arrow or W minus down arrow or S). Unknown names read 0.
+    static float GetAxis(std::string_view name);
+    static bool TouchScreenPresent();
 };
 
 /// Hooks the input pass into the frame. Call once per engine (InstallModules does).

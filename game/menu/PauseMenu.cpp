@@ -32,7 +32,7 @@ void PauseMenu::OnDestroy() {
 }
 
 void PauseMenu::Update() {
-    if (!engine::Input::GetKeyDown(engine::Key::Escape)) {
+    if (!engine::Input::GetButtonDown("Pause")) {
         return;
     }
     if (_settings && _settings->IsOpen()) {

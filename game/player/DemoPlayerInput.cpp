@@ -1,7 +1,5 @@
 #include "game/player/DemoPlayerInput.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 
 namespace Rework {
@@ -17,15 +15,11 @@ void DemoPlayerInput::Start() {
 }
 
 void DemoPlayerInput::Update() {
-    using engine::Key;
-    const auto& input = GetGameObject().GetScene()->GetEngine().GetService<engine::InputSystem>();
-    auto held = [&input](Key a, Key b) { return input.KeyHeld(a) || input.KeyHeld(b) ? 1.0f : 0.0f; };
-    const engine::Vector2 stick{held(Key::Right, Key::D) - held(Key::Left, Key::A),
-                                held(Key::Up, Key::W) - held(Key::Down, Key::S)};
+    using engine::Input;
     if (_mover) {
-        _mover->Input(stick);
+        _mover->Input({Input::GetAxis("Horizontal"), Input::GetAxis("Vertical")});
     }
-    if (_jumper && input.KeyDown(Key::Space)) {
+    if (_jumper && Input::GetButtonDown("Jump")) {
         _jumper->Jump();
     }
 }

@@ -31,7 +31,9 @@ bool DoubleTap::IsJump() {
 }
 
 void DoubleTap::Update() {
-    if (IsJump()) {
+    // The jump button is the desktop's double tap; tap detection runs on regardless.
+    const bool doubleTapped = IsJump();
+    if (doubleTapped || engine::Input::GetButtonDown("Jump")) {
         Executed.Raise();
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "game/player/VariableJoystick.h"
 
 using engine::Vector2;
@@ -46,6 +47,8 @@ void Joystick::Start() {
 }
 
 void Joystick::OnPointerDown(engine::PointerEventData& eventData) {
+    _pointerHeld = true;
+    _deviceStick = Vector2::Zero();  // a finger takes over; held keys apply again once they change
     _pointerDown.Raise();
     OnDrag(eventData);
 }
@@ -59,14 +62,36 @@ void Joystick::OnDrag(engine::PointerEventData& eventData) {
     const Vector2 radius = background->Rect().Size() / 2;
     const float scale = canvas->ScaleFactor();
     const Vector2 offset = eventData.position - centre;
-    input = {radius.x > 0 ? offset.x / (radius.x * scale) : 0,
-             radius.y > 0 ? offset.y / (radius.y * scale) : 0};
+    Deflect(
+        {radius.x > 0 ? offset.x / (radius.x * scale) : 0, radius.y > 0 ? offset.y / (radius.y * scale) : 0});
+}
+
+void Joystick::Deflect(Vector2 deflection) {
+    const Vector2 radius = background ? background->Rect().Size() / 2 : Vector2::Zero();
+    input = deflection;
     FormatInput();
     HandleInput(input.Magnitude(), input.Normalized(), radius, cam);
     if (handle) {
         handle->SetAnchoredPosition(Vector2::Scale(input, radius) * handleRange);
     }
     _dragged.Raise();
+}
+
+void Joystick::Update() {
+    const Vector2 device{engine::Input::GetAxis("Horizontal"), engine::Input::GetAxis("Vertical")};
+    if (_pointerHeld || device == _deviceStick) {
+        return;
+    }
+    const bool wasResting = _deviceStick == Vector2::Zero();
+    _deviceStick = device;
+    if (device == Vector2::Zero()) {
+        Release();
+        return;
+    }
+    if (wasResting) {
+        _pointerDown.Raise();
+    }
+    Deflect(device);
 }
 
 void Joystick::HandleInput(float magnitude, Vector2 normalised, Vector2, const engine::Camera*) {
@@ -106,6 +131,11 @@ float Joystick::SnapFloat(float value, AxisOptions snapAxis) const {
 }
 
 void Joystick::OnPointerUp(engine::PointerEventData&) {
+    _pointerHeld = false;
+    Release();
+}
+
+void Joystick::Release() {
     input = Vector2::Zero();
     if (handle) {
         handle->SetAnchoredPosition(Vector2::Zero());

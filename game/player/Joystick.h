@@ -14,7 +14,9 @@ enum class AxisOptions { Both = 0, Horizontal = 1, Vertical = 2 };
 
 /// The on-screen stick: a circular background with a handle inside it, deflected by a pointer
 /// pressing and dragging on the control's own UI element. Variants choose where the background
-/// sits; this base holds the whole input computation.
+/// sits; this base holds the whole input computation. While no pointer holds it, the stick also
+/// follows the device's "Horizontal" and "Vertical" axes (arrow keys, WASD, a controller's left
+/// stick) and raises the same events a pointer would.
 class Joystick : public engine::Component,
                  public IJoystick,
                  public engine::IPointerDownHandler,
@@ -49,6 +51,8 @@ public:
     void OnPointerDown(engine::PointerEventData& eventData) override;
     void OnDrag(engine::PointerEventData& eventData) final;
     void OnPointerUp(engine::PointerEventData& eventData) override;
+    /// Follows the device axes while no pointer holds the stick.
+    void Update() override;
 
     static void Reflect(engine::TypeBuilder<Joystick>& type);
     /// Registers AxisOptions and JoystickType for content files.
@@ -80,10 +84,16 @@ protected:
     engine::Vector2 input;
 
 private:
+    /// Takes a deflection in radii, as a pointer or the device axes give it, and raises Dragged.
+    void Deflect(engine::Vector2 deflection);
+    void Release();
     void FormatInput();
     float SnapFloat(float value, AxisOptions snapAxis) const;
 
     engine::Event<> _dragged;
     engine::Event<> _pointerDown;
     engine::Event<> _pointerUp;
+    bool _pointerHeld = false;
+    /// The device axes last applied; (0, 0) while they rest.
+    engine::Vector2 _deviceStick;
 };

@@ -10,6 +10,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 #include "game/body/CharacterPhysics.h"
 #include "game/race/RunnerPlace.h"
 
@@ -48,6 +49,13 @@ void FirstRunHint::Update() {
         // Real time: the hint moves while the race runs at any time scale.
         const auto t = static_cast<float>(engine::Time::UnscaledTime());
         _finger->SetAnchoredPosition({std::sin(t * 2.5f) * Reach, _finger->AnchoredPosition().y});
+    }
+}
+
+void ControlsHint::Start() {
+    auto* text = GetComponent<engine::Text>();
+    if (text != nullptr && !_keysText.empty() && !engine::Input::TouchScreenPresent()) {
+        text->SetText(_keysText);
     }
 }
 

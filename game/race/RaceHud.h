@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/assets/Reflection.h"
@@ -53,6 +54,20 @@ public:
 
 private:
     engine::Ref<engine::RectTransform> _finger;
+};
+
+/// A hint line that names the desktop controls in place of the touch ones: on a device without a
+/// touch screen it replaces the Text beside it with `_keysText` when it starts.
+class ControlsHint : public engine::Component {
+public:
+    void Start() override;
+
+    static void Reflect(engine::TypeBuilder<ControlsHint>& type) {
+        type.Field("_keysText", &ControlsHint::_keysText);
+    }
+
+private:
+    std::string _keysText;
 };
 
 /// A bar along the course from start to finish with one dot per racer: the player's dot is

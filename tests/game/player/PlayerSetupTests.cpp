@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -371,6 +372,112 @@ TEST_F(PlayerSetupTests, PointerDeltasAndJumpsReachTheirTargetsWhileTheAdaptersA
     EXPECT_EQ(mover->MoveInput(), Vector3(0.25f, -0.5f, 0));
     EXPECT_TRUE(animator->GetBool(AnimatorParameters::IsGrounded));
 }
+
+/// One race of the test player in an engine of its own, for comparing two ways of giving the same
+/// input: the steer call holds a direction, the release call lets go, the jump call spends five
+/// frames and jumps in the fourth (as a double tap does).
+class PlayerRun : public PlayerSetupTests {
+public:
+    using Action = std::function<void(PlayerRun&)>;
+    struct Outcome {
+        Vector3 steeredInput, steeredPosition, releasedInput, finalPosition;
+        bool jumped = false;
+    };
+
+    void TestBody() override {}
+
+    Outcome Race(const Action& steer, const Action& release, const Action& jump) {
+        Make();
+        startGame->Started.Raise();
+        StepSeconds(0.1);
+        Outcome outcome;
+        steer(*this);
+        StepSeconds(0.3);
+        outcome.steeredInput = mover->MoveInput();
+        outcome.steeredPosition = body->Position();
+        release(*this);
+        StepSeconds(0.1);
+        outcome.releasedInput = mover->MoveInput();
+        jump(*this);
+        outcome.jumped = jumper->InJump();
+        StepSeconds(0.5);
+        outcome.finalPosition = body->Position();
+        return outcome;
+    }
+
+    void Keys(const std::vector<engine::Key>& keys, bool down) {
+        for (engine::Key key : keys) {
+            Device().QueueKey(key, down);
+        }
+    }
+    using PlayerSetupTests::doubleTap;
+    using PlayerSetupTests::Down;
+    using PlayerSetupTests::Drag;
+    using PlayerSetupTests::StepFrames;
+    using PlayerSetupTests::Up;
+};
+
+struct DesktopSteer {
+    const char* name;
+    std::vector<engine::Key> keys;
+    Vector2
+        stickPoint;  // where a finger drags the stick (centre (540, 500), radius 100) to the same deflection
+};
+
+class DesktopControlsTests : public ::testing::TestWithParam<DesktopSteer> {};
+
+TEST_P(DesktopControlsTests, KeysSteerAndJumpTheRacerAsTheSameStickFromTouchDoes) {
+    const DesktopSteer& steer = GetParam();
+    const PlayerRun::Outcome touch = PlayerRun().Race(
+        [&](PlayerRun& run) {
+            run.Down({540, 500});
+            run.Drag(steer.stickPoint);
+        },
+        [&](PlayerRun& run) { run.Up(steer.stickPoint); },
+        [](PlayerRun& run) {
+            // What a double tap raises; taps themselves would land on this scene's full-screen stick.
+            run.StepFrames(4);
+            run.doubleTap->Executed.Raise();
+            run.StepFrames(1);
+        });
+    const PlayerRun::Outcome keys = PlayerRun().Race(
+        [&](PlayerRun& run) {
+            run.StepFrames(1);
+            run.Keys(steer.keys, true);
+            run.StepFrames(1);
+        },
+        [&](PlayerRun& run) {
+            run.Keys(steer.keys, false);
+            run.StepFrames(1);
+        },
+        [](PlayerRun& run) {
+            run.StepFrames(3);
+            run.Keys({engine::Key::Space}, true);
+            run.StepFrames(1);
+            run.Keys({engine::Key::Space}, false);
+            run.StepFrames(1);
+        });
+
+    const auto near = [](Vector3 a, Vector3 b) { return (a - b).Magnitude() < 1e-4f; };
+    EXPECT_TRUE(near(keys.steeredInput, touch.steeredInput))
+        << keys.steeredInput << " vs " << touch.steeredInput;
+    EXPECT_TRUE(near(keys.steeredPosition, touch.steeredPosition))
+        << keys.steeredPosition << " vs " << touch.steeredPosition;
+    EXPECT_EQ(keys.releasedInput, Vector3(0, 1, 0));
+    EXPECT_EQ(touch.releasedInput, Vector3(0, 1, 0));
+    EXPECT_TRUE(touch.jumped);
+    EXPECT_TRUE(keys.jumped);
+    EXPECT_TRUE(near(keys.finalPosition, touch.finalPosition))
+        << keys.finalPosition << " vs " << touch.finalPosition;
+}
+
+INSTANTIATE_TEST_SUITE_P(ArrowsAndWasd, DesktopControlsTests,
+                         ::testing::Values(DesktopSteer{"Right", {engine::Key::Right}, {640, 500}},
+                                           DesktopSteer{"UpLeftWithWA",
+                                                        {engine::Key::W, engine::Key::A},
+                                                        {540 - 70.710678f, 500 + 70.710678f}},
+                                           DesktopSteer{"Down", {engine::Key::Down}, {540, 400}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Rework::testing

@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/race/RaceHud.h"
 #include "tests/support/GameContentFixture.h"
 
@@ -87,6 +88,20 @@ TEST_F(FirstRunHintTest, TheFingerSwingsUntilTheFirstTouchAndNeverShowsAgain) {
     EXPECT_FALSE(hint.ActiveSelf());
     EXPECT_EQ(engine::Prefs::GetInt(FirstRunHint::SeenPref), 1);
     EXPECT_FALSE(Hint().ActiveSelf()) << "a later race shows no hint";
+}
+
+class ControlsHintTest : public Rework::testing::GameContentFixture {};
+
+TEST_F(ControlsHintTest, ThePreRaceHintNamesTheKeysOnlyWithoutATouchScreen) {
+    for (const bool touchScreen : {true, false}) {
+        GetEngine().GetService<engine::InputSystem>().SetTouchScreenPresent(touchScreen);
+        engine::GameObject& ui = Spawn("prefabs/ui/pre-race-ui.prefab.json");
+        StepFrames(1);
+        const auto* text = ui.GetTransform().Find("Hint")->GetGameObject().GetComponent<engine::Text>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetText(), touchScreen ? "Steer with the stick, double tap to jump"
+                                               : "Arrows or WASD steer, space jumps, Esc pauses");
+    }
 }
 
 }  // namespace
