@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Errors.h"
+#include "engine/input/detail/ControllerReader.h"
+#include "engine/math/Mathf.h"
 
 namespace engine {
 
@@ -19,6 +21,7 @@ InputSystem& Current() {
 }  // namespace
 
 InputSystem::InputSystem(Engine&) {}
+InputSystem::~InputSystem() = default;
 
 void InputSystem::QueueFingerDown(std::int64_t deviceFinger, Vector2 pixels) {
     _queue.push_back({Kind::FingerDown, deviceFinger, pixels});
@@ -39,6 +42,19 @@ void InputSystem::QueueKey(Key key, bool down) {
     _queue.push_back({Kind::KeyChange, 0, {}, static_cast<int>(key), down});
 }
 
+void InputSystem::QueueControllerAxis(ControllerAxis axis, float value) {
+    _queue.push_back({Kind::PadAxis, 0, {Mathf::Clamp(value, -1.0f, 1.0f), 0}, static_cast<int>(axis)});
+}
+void InputSystem::QueueControllerButton(ControllerButton button, bool down) {
+    _queue.push_back({Kind::PadButton, 0, {}, static_cast<int>(button), down});
+}
+void InputSystem::PollControllers() {
+    if (!_controllers) {
+        _controllers = std::make_unique<detail::ControllerReader>();
+    }
+    _controllers->Poll(*this);
+}
+
 void InputSystem::BeginFrame() {
     if (_pump) {
         _pump();
@@ -54,6 +70,7 @@ void InputSystem::BeginFrame() {
     _mouseDown = 0;
     _mouseUp = 0;
     _keysDown = 0;
+    _padDown = 0;
     std::vector<RawEvent> events = std::move(_queue);
     _queue.clear();
     for (const RawEvent& event : events) {
@@ -102,7 +119,22 @@ void InputSystem::Apply(const RawEvent& event) {
             }
             _keysHeld = event.down ? (_keysHeld | Bit(event.code)) : (_keysHeld & ~Bit(event.code));
             break;
+        case Kind::PadAxis:
+            if (event.code >= 0 && event.code < 2) {
+                _padAxes[event.code] = event.position.x;
+            }
+            break;
+        case Kind::PadButton:
+            ApplyPadButton(event.code, event.down);
+            break;
     }
+}
+
+void InputSystem::ApplyPadButton(int code, bool down) {
+    if (down && !(_padHeld & Bit(code))) {
+        _padDown |= Bit(code);
+    }
+    _padHeld = down ? (_padHeld | Bit(code)) : (_padHeld & ~Bit(code));
 }
 
 InputSystem::Finger* InputSystem::FindLive(std::int64_t device) {
@@ -175,6 +207,17 @@ bool InputSystem::KeyDown(Key key) const {
     return (_keysDown & KeyBit(key)) != 0;
 }
 
+float InputSystem::ControllerAxisValue(ControllerAxis axis) const {
+    const auto index = static_cast<std::size_t>(axis);
+    return index < 2 ? _padAxes[index] : 0.0f;
+}
+bool InputSystem::ControllerButtonHeld(ControllerButton button) const {
+    return (_padHeld & Bit(static_cast<int>(button))) != 0;
+}
+bool InputSystem::ControllerButtonDown(ControllerButton button) const {
+    return (_padDown & Bit(static_cast<int>(button))) != 0;
+}
+
 int Input::TouchCount() {
     return static_cast<int>(Current().Touches().size());
 }
@@ -204,15 +247,20 @@ bool Input::GetKeyDown(Key key) {
     return Current().KeyDown(key);
 }
 namespace {
-bool ButtonKey(std::string_view name, Key& key) {
-    if (name == "Jump") {
-        key = Key::Space;
-    } else if (name == "Pause") {
-        key = Key::Escape;
-    } else {
-        return false;
+struct NamedButton {
+    std::string_view name;
+    Key key;
+    ControllerButton padButton;
+};
+constexpr NamedButton NamedButtons[] = {{"Jump", Key::Space, ControllerButton::South},
+                                        {"Pause", Key::Escape, ControllerButton::Start}};
+const NamedButton* FindButton(std::string_view name) {
+    for (const NamedButton& button : NamedButtons) {
+        if (button.name == name) {
+            return &button;
+        }
     }
-    return true;
+    return nullptr;
 }
 float KeyPair(const InputSystem& input, Key a, Key b) {
     return input.KeyHeld(a) || input.KeyHeld(b) ? 1.0f : 0.0f;
@@ -220,22 +268,26 @@ float KeyPair(const InputSystem& input, Key a, Key b) {
 }  // namespace
 
 bool Input::GetButton(std::string_view name) {
-    Key key{};
-    return ButtonKey(name, key) && GetKey(key);
+    const NamedButton* button = FindButton(name);
+    const InputSystem& input = Current();
+    return button != nullptr && (input.KeyHeld(button->key) || input.ControllerButtonHeld(button->padButton));
 }
 bool Input::GetButtonDown(std::string_view name) {
-    Key key{};
-    return ButtonKey(name, key) && GetKeyDown(key);
+    const NamedButton* button = FindButton(name);
+    const InputSystem& input = Current();
+    return button != nullptr && (input.KeyDown(button->key) || input.ControllerButtonDown(button->padButton));
 }
 float Input::GetAxis(std::string_view name) {
     const InputSystem& input = Current();
+    float value = 0;
     if (name == "Horizontal") {
-        return KeyPair(input, Key::Right, Key::D) - KeyPair(input, Key::Left, Key::A);
+        value = KeyPair(input, Key::Right, Key::D) - KeyPair(input, Key::Left, Key::A) +
+                input.ControllerAxisValue(ControllerAxis::LeftX);
+    } else if (name == "Vertical") {
+        value = KeyPair(input, Key::Up, Key::W) - KeyPair(input, Key::Down, Key::S) +
+                input.ControllerAxisValue(ControllerAxis::LeftY);
     }
-    if (name == "Vertical") {
-        return KeyPair(input, Key::Up, Key::W) - KeyPair(input, Key::Down, Key::S);
-    }
-    return 0;
+    return Mathf::Clamp(value, -1.0f, 1.0f);
 }
 bool Input::TouchScreenPresent() {
     return Current().TouchScreenPresent();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,15 @@ struct Touch {
 /// Keys the game reads; the window maps device keys onto these.
 enum class Key { Space, Escape, Return, Left, Right, Up, Down, A, D, S, W, C, LeftShift };
 
+/// A game controller's left stick; values in [-1, 1], +x right and +y up.
+enum class ControllerAxis { LeftX, LeftY };
+/// Controller buttons the game reads, by position: South is the bottom face button.
+enum class ControllerButton { South, Start };
+
+namespace detail {
+class ControllerReader;
+}
+
 /// The input state of one engine, rebuilt at the platform-events phase of each frame from the raw
 /// device events queued since the previous frame. The window and the injection calls of tests and
 /// the autoplay driver queue the same events, so both take one path. Desktop: the primary mouse
@@ -33,6 +43,7 @@ enum class Key { Space, Escape, Return, Left, Right, Up, Down, A, D, S, W, C, Le
 class InputSystem : public Service {
 public:
     explicit InputSystem(Engine& engine);
+    ~InputSystem() override;
 
     /// Device finger ids are any 64-bit value; the mouse uses `MouseFinger`.
     static constexpr std::int64_t MouseFinger = -1;
@@ -45,6 +56,12 @@ public:
     void QueueMouseButton(int button, bool down, Vector2 pixels);
     void QueueMouseMove(Vector2 pixels);
     void QueueKey(Key key, bool down);
+    /// Any connected controllers as one: the left stick's axes and the buttons' changes.
+    void QueueControllerAxis(ControllerAxis axis, float value);
+    void QueueControllerButton(ControllerButton button, bool down);
+    /// Reads the connected game controllers into the queue (the desktop backend; a no-op where
+    /// there is none). The window calls it with its own events; headless runs never open a pad.
+    void PollControllers();
 
     /// Called at the start of each frame's input pass to move device events into the queue.
     void SetPump(std::function<void()> pump) { _pump = std::move(pump); }
@@ -59,6 +76,10 @@ public:
     bool MouseUp(int button) const;
     bool KeyHeld(Key key) const;
     bool KeyDown(Key key) const;
+    /// [Limit: -1..1]
+    float ControllerAxisValue(ControllerAxis axis) const;
+    bool ControllerButtonHeld(ControllerButton button) const;
+    bool ControllerButtonDown(ControllerButton button) const;
 
     /// Whether the device has a touch screen; the window says so when it opens. Assumed until then,
     /// so a build that cannot tell shows touch hints.
@@ -66,7 +87,16 @@ public:
     void SetTouchScreenPresent(bool present) { _touchScreen = present; }
 
 private:
-    enum class Kind { FingerDown, FingerMove, FingerUp, MouseButton, MouseMove, KeyChange };
+    enum class Kind {
+        FingerDown,
+        FingerMove,
+        FingerUp,
+        MouseButton,
+        MouseMove,
+        KeyChange,
+        PadAxis,
+        PadButton
+    };
     struct RawEvent {
         Kind kind;
         std::int64_t finger = 0;
@@ -80,6 +110,7 @@ private:
     };
 
     void Apply(const RawEvent& event);
+    void ApplyPadButton(int code, bool down);
     void PressFinger(std::int64_t device, Vector2 position);
     void MoveFinger(std::int64_t device, Vector2 position);
     void ReleaseFinger(std::int64_t device, Vector2 position);
@@ -97,6 +128,10 @@ private:
     std::uint32_t _keysHeld = 0;
     std::uint32_t _keysDown = 0;
     bool _touchScreen = true;
+    float _padAxes[2] = {0, 0};
+    std::uint32_t _padHeld = 0;
+    std::uint32_t _padDown = 0;
+    std::unique_ptr<detail::ControllerReader> _controllers;
 };
 
 /// Facade over the current engine's input, for game code.
@@ -114,11 +149,13 @@ public:
     static bool GetMouseButtonUp(int button);
     static bool GetKey(Key key);
     static bool GetKeyDown(Key key);
-    /// Named buttons: "Jump" is the space key, "Pause" the Escape key. Unknown names read false.
+    /// Named buttons: "Jump" is the space key or a controller's bottom face button, "Pause" the
+    /// Escape key or the controller's start button. Unknown names read false.
     static bool GetButton(std::string_view name);
     static bool GetButtonDown(std::string_view name);
-    /// Named axes in [-1, 1]: "Horizontal" (right arrow or D minus left arrow or A) and "Vertical"
-    /// (up arrow or W minus down arrow or S). Unknown names read 0.
+    /// Named axes in [-1, 1]: "Horizontal" (right arrow or D minus left arrow or A, plus the left
+    /// stick's x) and "Vertical" (up arrow or W minus down arrow or S, plus the stick's y). Unknown
+    /// names read 0.
     static float GetAxis(std::string_view name);
     static bool TouchScreenPresent();
 };

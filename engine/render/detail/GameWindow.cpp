@@ -131,6 +131,7 @@ void GameWindow::Pump(InputSystem& input, const Callbacks& callbacks) {
     };
     const auto finger = [&](float x, float y) { return Vector2{x * width, height - y * height}; };
     input.SetTouchScreenPresent(SDL_GetNumTouchDevices() > 0);
+    input.PollControllers();
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         switch (e.type) {

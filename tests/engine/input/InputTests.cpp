@@ -98,6 +98,27 @@ TEST_F(InputTest, JumpIsTheSpaceKey) {
     EXPECT_FALSE(Input::GetButton("Jump"));
 }
 
+TEST_F(InputTest, TheControllerFeedsTheNamedButtonsAndAxesBesideTheKeys) {
+    Device().QueueControllerButton(ControllerButton::South, true);
+    Device().QueueControllerAxis(ControllerAxis::LeftX, -0.4f);
+    Device().QueueControllerAxis(ControllerAxis::LeftY, 3);  // out of range: held at 1
+    StepFrames(1);
+    EXPECT_TRUE(Input::GetButtonDown("Jump"));
+    EXPECT_FALSE(Input::GetButton("Pause"));
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), -0.4f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1);
+    Device().QueueKey(Key::Right, true);
+    Device().QueueKey(Key::Up, true);
+    Device().QueueControllerButton(ControllerButton::Start, true);
+    StepFrames(1);
+    EXPECT_FALSE(Input::GetButtonDown("Jump"));
+    EXPECT_TRUE(Input::GetButton("Jump"));
+    EXPECT_TRUE(Input::GetButtonDown("Pause"));
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.6f);  // key and stick add up
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1);       // and stay within [-1, 1]
+    EXPECT_FLOAT_EQ(Input::GetAxis("Sideways"), 0);
+}
+
 TEST_F(InputTest, ReleasesOfUnknownFingersAndRepeatedPressesAreHarmless) {
     Device().QueueFingerUp(5, {0, 0});
     Device().QueueFingerMove(5, {0, 0});

@@ -58,11 +58,19 @@ protected:
     engine::GameObject* _menu = nullptr;
 };
 
-TEST_F(PauseMenuTests, TheButtonEscapeFocusLossAndMinimiseEachPauseAndResumeRestoresTheTimeScale) {
+TEST_F(PauseMenuTests, TheButtonEscapeControllerStartFocusLossAndMinimiseEachPauseAndResumeRestoresTheTimeScale) {
     engine::Time::SetTimeScale(0.5f);
     const std::pair<const char*, std::function<void()>> pausers[] = {
         {"button", [&] { ButtonAt("PauseButton").Press(); }},
         {"escape", [&] { PressEscape(); }},
+        {"controller start",
+         [&] {
+             auto& input = GetEngine().GetService<engine::InputSystem>();
+             input.QueueControllerButton(engine::ControllerButton::Start, true);
+             StepFrames(1);
+             input.QueueControllerButton(engine::ControllerButton::Start, false);
+             StepFrames(1);
+         }},
         {"focus loss",
          [&] {
              engine::Application::SetFocused(false);

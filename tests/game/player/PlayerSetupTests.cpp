@@ -410,6 +410,11 @@ public:
             Device().QueueKey(key, down);
         }
     }
+    void Pad(Vector2 stick) {
+        Device().QueueControllerAxis(engine::ControllerAxis::LeftX, stick.x);
+        Device().QueueControllerAxis(engine::ControllerAxis::LeftY, stick.y);
+    }
+    using PlayerSetupTests::Device;
     using PlayerSetupTests::doubleTap;
     using PlayerSetupTests::Down;
     using PlayerSetupTests::Drag;
@@ -420,13 +425,15 @@ public:
 struct DesktopSteer {
     const char* name;
     std::vector<engine::Key> keys;
-    Vector2
-        stickPoint;  // where a finger drags the stick (centre (540, 500), radius 100) to the same deflection
+    /// The same deflection on a controller's left stick.
+    Vector2 padStick;
+    /// Where a finger drags the stick (centre (540, 500), radius 100) to the same deflection.
+    Vector2 stickPoint;
 };
 
 class DesktopControlsTests : public ::testing::TestWithParam<DesktopSteer> {};
 
-TEST_P(DesktopControlsTests, KeysSteerAndJumpTheRacerAsTheSameStickFromTouchDoes) {
+TEST_P(DesktopControlsTests, KeysAndAControllerSteerAndJumpTheRacerAsTheSameStickFromTouchDoes) {
     const DesktopSteer& steer = GetParam();
     const PlayerRun::Outcome touch = PlayerRun().Race(
         [&](PlayerRun& run) {
@@ -438,6 +445,23 @@ TEST_P(DesktopControlsTests, KeysSteerAndJumpTheRacerAsTheSameStickFromTouchDoes
             // What a double tap raises; taps themselves would land on this scene's full-screen stick.
             run.StepFrames(4);
             run.doubleTap->Executed.Raise();
+            run.StepFrames(1);
+        });
+    const PlayerRun::Outcome pad = PlayerRun().Race(
+        [&](PlayerRun& run) {
+            run.StepFrames(1);
+            run.Pad(steer.padStick);
+            run.StepFrames(1);
+        },
+        [&](PlayerRun& run) {
+            run.Pad({0, 0});
+            run.StepFrames(1);
+        },
+        [](PlayerRun& run) {
+            run.StepFrames(3);
+            run.Device().QueueControllerButton(engine::ControllerButton::South, true);
+            run.StepFrames(1);
+            run.Device().QueueControllerButton(engine::ControllerButton::South, false);
             run.StepFrames(1);
         });
     const PlayerRun::Outcome keys = PlayerRun().Race(
@@ -458,25 +482,32 @@ TEST_P(DesktopControlsTests, KeysSteerAndJumpTheRacerAsTheSameStickFromTouchDoes
             run.StepFrames(1);
         });
 
-    const auto near = [](Vector3 a, Vector3 b) { return (a - b).Magnitude() < 1e-4f; };
-    EXPECT_TRUE(near(keys.steeredInput, touch.steeredInput))
-        << keys.steeredInput << " vs " << touch.steeredInput;
-    EXPECT_TRUE(near(keys.steeredPosition, touch.steeredPosition))
-        << keys.steeredPosition << " vs " << touch.steeredPosition;
-    EXPECT_EQ(keys.releasedInput, Vector3(0, 1, 0));
     EXPECT_EQ(touch.releasedInput, Vector3(0, 1, 0));
     EXPECT_TRUE(touch.jumped);
-    EXPECT_TRUE(keys.jumped);
-    EXPECT_TRUE(near(keys.finalPosition, touch.finalPosition))
-        << keys.finalPosition << " vs " << touch.finalPosition;
+    const auto near = [](Vector3 a, Vector3 b) { return (a - b).Magnitude() < 1e-4f; };
+    const std::pair<const char*, const PlayerRun::Outcome*> devices[] = {{"keys", &keys},
+                                                                         {"controller", &pad}};
+    for (const auto& [device, outcome] : devices) {
+        SCOPED_TRACE(device);
+        const PlayerRun::Outcome& run = *outcome;
+        EXPECT_TRUE(near(run.steeredInput, touch.steeredInput))
+            << run.steeredInput << " vs " << touch.steeredInput;
+        EXPECT_TRUE(near(run.steeredPosition, touch.steeredPosition))
+            << run.steeredPosition << " vs " << touch.steeredPosition;
+        EXPECT_EQ(run.releasedInput, Vector3(0, 1, 0));
+        EXPECT_TRUE(run.jumped);
+        EXPECT_TRUE(near(run.finalPosition, touch.finalPosition))
+            << run.finalPosition << " vs " << touch.finalPosition;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(ArrowsAndWasd, DesktopControlsTests,
-                         ::testing::Values(DesktopSteer{"Right", {engine::Key::Right}, {640, 500}},
+INSTANTIATE_TEST_SUITE_P(ArrowsWasdAndStick, DesktopControlsTests,
+                         ::testing::Values(DesktopSteer{"Right", {engine::Key::Right}, {1, 0}, {640, 500}},
                                            DesktopSteer{"UpLeftWithWA",
                                                         {engine::Key::W, engine::Key::A},
+                                                        {-0.70710678f, 0.70710678f},
                                                         {540 - 70.710678f, 500 + 70.710678f}},
-                                           DesktopSteer{"Down", {engine::Key::Down}, {540, 400}}),
+                                           DesktopSteer{"Down", {engine::Key::Down}, {0, -1}, {540, 400}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
