@@ -94,6 +94,7 @@ Autoplay::Autoplay(engine::Engine& engine, RaceReport& report, float skill)
 Autoplay::~Autoplay() {
     if (FinishTrigger* finish = _race.finish.Get()) {
         finish->CharacterFinished.Remove(_race.finishHandler);
+        finish->FirstGenerationFinished.Remove(_race.firstGenerationHandler);
     }
 }
 
@@ -163,6 +164,12 @@ bool Autoplay::Seek() {
                     _race.someoneFinished = true;
                     _race.playerFinishedFirst = &character == _race.outcome.Get();
                 });
+            _race.firstGenerationHandler =
+                finish->FirstGenerationFinished.Add([this, generation = _generation](ICharacter&) {
+                    if (generation == _generation) {
+                        _race.someoneFinished = true;  // a first-generation opponent came first
+                    }
+                });
         }
         _phase = Phase::PreRace;
         _shop.reset();
@@ -178,6 +185,7 @@ void Autoplay::EndRace() {
     ReleaseJoystick();
     if (FinishTrigger* finish = _race.finish.Get()) {
         finish->CharacterFinished.Remove(_race.finishHandler);
+        finish->FirstGenerationFinished.Remove(_race.firstGenerationHandler);
     }
     ++_generation;
     _race = Race{};
