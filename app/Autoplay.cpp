@@ -25,6 +25,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/common/VectorExtensions.h"
 #include "game/frame/LevelLoader.h"
+#include "game/hazards/PunchableCharacter.h"
 #include "game/player/BodyJumper.h"
 #include "game/player/Joystick.h"
 #include "game/player/JoystickMover.h"
@@ -238,6 +239,7 @@ void Autoplay::Starting() {
 }
 
 void Autoplay::Racing() {
+    WatchKnockDowns();
     if (_race.outcome->TriggeredOnce()) {
         Decide();
         return;
@@ -245,11 +247,45 @@ void Autoplay::Racing() {
     Steer();
 }
 
+void Autoplay::WatchKnockDowns() {
+    const auto* punchable = _race.player->GetComponent<Rework::PunchableCharacter>();
+    const bool down = punchable != nullptr && punchable->ReactOnGetUp();
+    if (down && !_race.down) {
+        ++_race.record.knockdowns;
+        _race.lastKnock = ObstacleAt(_engine, _race.scene, _race.player->GetTransform().Position(), true);
+        _race.lastKnockAt = _now;
+        if (_race.firstKnock.empty()) {
+            _race.firstKnock = _race.lastKnock;
+        }
+    }
+    _race.down = down;
+}
+
+std::string Autoplay::LostAt() const {
+    if (!_race.record.fell) {
+        return _race.firstKnock.empty() ? "outrun" : _race.firstKnock;
+    }
+    // A fall follows a throw off the course, or a take-off that came short, or a step off an edge.
+    constexpr double Recent = 4;
+    if (!_race.lastKnock.empty() && _now - _race.lastKnockAt < Recent) {
+        return _race.lastKnock;
+    }
+    if (_race.takeOff && _now - _race.lastJumpAt < Recent) {
+        return ObstacleAt(_engine, _race.scene, *_race.takeOff, false);
+    }
+    return ObstacleAt(_engine, _race.scene, _race.lastBody.value_or(Vector3()), false);
+}
+
 void Autoplay::Decide() {
     _race.decided = true;
     _race.decidedAt = _now;
+    ++_decided;
     _race.record.won = _race.someoneFinished && _race.playerFinishedFirst;
     _race.record.seconds = _phase == Phase::PreRace ? 0 : _now - _race.startedAt;
+    _race.record.fell = !_race.someoneFinished;
+    if (!_race.record.won) {
+        _race.record.lostAt = LostAt();
+    }
     const RunnerPlace* place = FirstLive<RunnerPlace>(_engine, _race.scene);
     if (place != nullptr && place->LastPlace() != INT_MAX) {
         _race.record.place = place->LastPlace();
@@ -576,6 +612,7 @@ void Autoplay::MaybeJump(const engine::NavMesh& mesh, const std::vector<Vector3>
         if (CrossesLink(path[i], path[i + 1], links)) {
             if (Flat(body, path[i]) <= lead) {
                 _race.lastJumpAt = _now;
+                _race.takeOff = body;
                 _race.jumpError = (_skill.Next() * 2 - 1) * _skill.JumpErrorMetres();
                 _jumpSpot = FreeSpot();
                 _jumpStep = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,8 @@ public:
     /// Reports a race that was decided but whose end screen was not left yet; call when the run
     /// ends. The coins are the stored balance at that moment.
     void Finish();
+    /// Races decided so far.
+    int Decided() const { return _decided; }
     /// How many races the driver got going (the start tap took effect).
     int RacesStarted() const { return _racesStarted; }
 
@@ -150,6 +153,13 @@ private:
         double wanderAt = 0;
         /// Metres the next take-off comes early (positive) or late.
         float jumpError = 0;
+        /// Whether the player lay knocked over at the last tick; where the first and the last
+        /// knock-down of the race happened (named) and when; where the last jump took off.
+        bool down = false;
+        std::string firstKnock;
+        std::string lastKnock;
+        double lastKnockAt = -1e9;
+        std::optional<engine::Vector3> takeOff;
     };
 
     /// What the driver knows of the shop visit under way.
@@ -181,6 +191,10 @@ private:
     void Starting();
     void Racing();
     void Decide();
+    /// Counts and names the knock-down when the player has just been knocked over.
+    void WatchKnockDowns();
+    /// Where a lost race was lost (see RaceRecord::lostAt).
+    std::string LostAt() const;
     void EndScreen();
     void Leaving();
     void Report();
@@ -240,6 +254,7 @@ private:
     engine::Engine& _engine;
     RaceReport& _report;
     DriverSkill _skill;
+    int _decided = 0;
     Phase _phase = Phase::Seeking;
     int _racesStarted = 0;
     Race _race;

@@ -57,6 +57,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
                                                 {"--version", &options.version},
                                                 {"--no-analytics", &options.noAnalytics},
                                                 {"--autoplay", &options.autoplay},
+                                                {"--balance", &options.balance},
                                                 {"--verbose", &options.verbose}};
     const std::map<std::string, Setter> valued = {
         {"--data-dir",
@@ -99,6 +100,37 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
          [&](const std::string& v) {
              options.analyticsUrl = WithTrailingSlash(v);
              return v.starts_with("http://") || v.starts_with("https://");
+         }},
+        {"--seeds", [&](const std::string& v) { return ParseNumber(v, options.seeds) && options.seeds > 0; }},
+        {"--jobs",
+         [&](const std::string& v) {
+             options.jobs = 0;
+             return ParseNumber(v, *options.jobs) && *options.jobs > 0;
+         }},
+        {"--race-limit",
+         [&](const std::string& v) { return ParseSeconds(v, options.raceLimit) && options.raceLimit > 0; }},
+        {"--out",
+         [&](const std::string& v) {
+             options.out = v;
+             return !v.empty();
+         }},
+        {"--levels",
+         [&](const std::string& v) {
+             const std::size_t dash = v.find('-');
+             std::pair<int, int> range;
+             const bool ok = dash == std::string::npos ? ParseNumber(v, range.first)
+                                                       : ParseNumber(v.substr(0, dash), range.first) &&
+                                                             ParseNumber(v.substr(dash + 1), range.second);
+             if (dash == std::string::npos) {
+                 range.second = range.first;
+             }
+             options.levels = range;
+             return ok && range.first >= 1 && range.second >= range.first;
+         }},
+        {"--races",
+         [&](const std::string& v) {
+             options.races = 0;
+             return ParseNumber(v, *options.races) && *options.races > 0;
          }},
         {"--skill",
          [&](const std::string& v) {
@@ -174,10 +206,20 @@ std::string UsageText() {
            "  --no-analytics      send no session pings\n"
            "  --autoplay          the game plays itself: start, steer, jump, end screens; one line per race\n"
            "  --report FILE       with --autoplay: write the finished races to FILE as JSON\n"
-           "  --skill S           with --autoplay: how well the driver plays, 0 (late, loose) to 1 (default "
+           "  --races N           with --autoplay: stop once N races are decided\n"
+           "  --skill S           with --autoplay or --balance: how well the driver plays, 0 to 1 (default "
            "0.8)\n"
            "  --frame-stats FILE  write every frame's time per phase and a summary (p50, p99, max) to "
            "FILE\n"
+           "  --balance           play levels many times headless with autoplay in worker processes; a "
+           "table,\n"
+           "                      DIR/balance.json and DIR/balance.png of win rates, places, times, "
+           "knock-downs\n"
+           "  --seeds N           with --balance: races per level (default 20)\n"
+           "  --levels A-B        with --balance: levels A to B (1 is the first; default all)\n"
+           "  --out DIR           with --balance: where the report goes (default ./balance)\n"
+           "  --jobs N            with --balance: worker processes at a time (default one per core)\n"
+           "  --race-limit S      with --balance: game seconds a race may last (default 120)\n"
            "  --check-content     validate every file under the content folder and exit\n"
            "  --verbose           show every log line on the console (the log file in the data folder has "
            "them "

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// What the player or a script asked for on the command line.
@@ -25,7 +26,14 @@ struct Options {
     bool verbose = false;        ///< every log line on the console, not only notices, warnings, errors
     std::string report;          ///< with autoplay: write the finished races to this JSON file
     std::optional<float> skill;  ///< with autoplay: how well the driver plays, 0 to 1
-    std::string frameStats;      ///< write per-frame times and their summary to this JSON file
+    std::optional<int> races;    ///< with autoplay: stop once this many races are decided
+    bool balance = false;        ///< play the levels many times headless and report their balance
+    int seeds = 20;              ///< with balance: races per level (seeds 0 to N-1)
+    std::optional<std::pair<int, int>> levels;  ///< with balance: first and last level, 1-based
+    std::string out = "balance";                ///< with balance: where the report goes
+    std::optional<int> jobs;                    ///< with balance: worker processes at a time
+    double raceLimit = 120;                     ///< with balance: game seconds a race may last
+    std::string frameStats;                     ///< write per-frame times and their summary to this JSON file
 };
 
 /// Parses `args` (without the program name). On a bad argument returns nothing and sets `error`.

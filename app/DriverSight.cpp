@@ -6,6 +6,7 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -146,6 +147,73 @@ float Threat::Clearance(Vector3 point, float seconds) const {
             return FlatDistance(point, position + velocity * t) - radius - PlayerRadius;
     }
     return 10;
+}
+
+namespace {
+
+/// The object named `name` nearest to `where` (horizontally) under `transform`, within `nearest`
+/// metres; null when none is.
+const engine::Transform* NearestNamed(const engine::Transform& transform, const std::string& name,
+                                      Vector3 where, float& nearest) {
+    const engine::Transform* found = nullptr;
+    if (transform.GetGameObject().Name() == name) {
+        if (const float distance = FlatDistance(transform.Position(), where); distance < nearest) {
+            nearest = distance;
+            found = &transform;
+        }
+    }
+    for (std::size_t i = 0; i < transform.ChildCount(); ++i) {
+        if (const engine::Transform* child = NearestNamed(transform.GetChild(i), name, where, nearest)) {
+            found = child;
+        }
+    }
+    return found;
+}
+
+std::string Named(const std::string& name, Vector3 at) {
+    return name + " at " + std::to_string(static_cast<int>(std::lround(at.z))) + " m";
+}
+
+}  // namespace
+
+std::string ObstacleAt(engine::Engine& engine, const engine::Scene* scene, Vector3 where, bool knocked) {
+    // The kinds of element that may be to blame: the hazard nearest the player when knocked over,
+    // else the places where racers fall.
+    std::vector<std::string> kinds;
+    if (knocked) {
+        std::vector<Threat> threats;
+        SeeArms(engine, scene, threats);
+        SeeBalls(engine, scene, threats);
+        SeeWalls(engine, scene, threats);
+        float nearest = 4;
+        for (const Threat& threat : threats) {
+            if (const float clearance = threat.Clearance(where, 0); clearance < nearest) {
+                nearest = clearance;
+                kinds = {threat.kind == Threat::Kind::Arm    ? "Sweeper"
+                         : threat.kind == Threat::Kind::Ball ? "Cannon"
+                                                             : "BumperWall"};
+            }
+        }
+    } else {
+        kinds = {"Gap", "NarrowBridge", "Turn", "Conveyor", "Ramp"};
+    }
+    // Named where the element itself stands (a cannon beside the track, a sweeper's post), so that
+    // every race lost to it names the same place.
+    const engine::Transform* best = nullptr;
+    std::string bestName;
+    float nearest = knocked ? 30.0f : 6.0f;
+    for (const std::string& kind : scene != nullptr ? kinds : std::vector<std::string>()) {
+        for (const auto& root : scene->RootObjects()) {
+            if (const engine::Transform* found = NearestNamed(root->GetTransform(), kind, where, nearest)) {
+                best = found;
+                bestName = kind;
+            }
+        }
+    }
+    if (best != nullptr) {
+        return Named(bestName, best->Position());
+    }
+    return Named(knocked ? "a racer" : "course edge", where);
 }
 
 std::vector<Threat> SeeThreats(engine::Engine& engine, const engine::Scene* scene, Vector3 from, float range,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/math/Vector3.h"
@@ -31,6 +32,12 @@ struct Threat {
     /// less: touching). A ball counts only near the ground.
     float Clearance(engine::Vector3 point, float seconds) const;
 };
+
+/// Names the course element of `scene` where the player at `where` came to grief: the hazard that
+/// knocked him over when `knocked` (the nearest sweeper, fruit or bumper), else the nearest gap,
+/// bridge, turn or conveyor; "Sweeper at 87 m" (metres along the course), or "course edge".
+std::string ObstacleAt(engine::Engine& engine, const engine::Scene* scene, engine::Vector3 where,
+                       bool knocked);
 
 /// The threats in `scene` within `range` metres of `from`: sweeper arms, fruit bombs, bumper
 /// walls, and (when `racers`) the racers other than `self`.

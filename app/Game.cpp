@@ -83,7 +83,7 @@ engine::EngineConfig MakeConfig(const Options& options, const std::string& dataD
     const bool bounded = options.frames || options.seconds;
     config.wallClock = windowed && !bounded;
     config.followWindowState = !bounded && !options.autoplay;
-    config.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
+    config.contentDir = ContentDir(options);
     config.dataDir = dataDir;
     if (options.seed) {
         config.seed = *options.seed;
@@ -230,6 +230,10 @@ void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
 
 }  // namespace
 
+std::string ContentDir(const Options& options) {
+    return options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
+}
+
 GameSession::GameSession(const Options& options) : _options(options) {
     const std::string dataDir = options.checkContent ? std::string() : PrepareDataDir(options);
     if (!dataDir.empty()) {
@@ -247,8 +251,8 @@ GameSession::GameSession(const Options& options) : _options(options) {
         _exitCode = 2;
         return;
     }
-    if (options.skill && !options.autoplay) {
-        std::cerr << "knockabout: --skill needs --autoplay\n";
+    if ((options.skill || options.races) && !options.autoplay) {
+        std::cerr << "knockabout: " << (options.skill ? "--skill" : "--races") << " needs --autoplay\n";
         _exitCode = 2;
         return;
     }
@@ -329,6 +333,10 @@ void GameSession::Frame(double seconds) {
     }
     engine::Engine& engine = *_engine;
     if (engine.QuitRequested() || RunLimitReached(_options, engine)) {
+        End();
+        return;
+    }
+    if (_autoplay && _options.races && _autoplay->Decided() >= *_options.races) {
         End();
         return;
     }

@@ -63,3 +63,6 @@ private:
 
 /// Runs the game as the options ask; returns the process exit status.
 int RunGame(const Options& options);
+
+/// The content folder the run uses: --content, else the installed one or the source tree's.
+std::string ContentDir(const Options& options);

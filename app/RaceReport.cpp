@@ -50,7 +50,10 @@ std::string RaceReport::ToJson(const std::vector<Entry>& entries) {
                     {"place", entry.place ? ordered_json(*entry.place) : ordered_json()},
                     {"time", Rounded(entry.seconds)},
                     {"coins", entry.coins},
-                    {"skin", entry.skin ? ordered_json(*entry.skin) : ordered_json()}};
+                    {"skin", entry.skin ? ordered_json(*entry.skin) : ordered_json()},
+                    {"knockdowns", entry.knockdowns},
+                    {"fell", entry.fell},
+                    {"lostAt", entry.won ? ordered_json() : ordered_json(entry.lostAt)}};
         }
     };
     ordered_json list = ordered_json::array();

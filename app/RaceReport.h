@@ -20,6 +20,13 @@ struct RaceRecord {
     int coins = 0;
     /// The skin the player's model showed; empty when the level has no skinned player.
     std::optional<int> skin;
+    /// Times the player was knocked over.
+    int knockdowns = 0;
+    /// Whether the race ended with the player falling off the course.
+    bool fell = false;
+    /// For a lost race, the course element where it was lost ("Sweeper at 87 m"), or "outrun"
+    /// when the player was simply slower; empty for a win.
+    std::string lostAt;
 };
 
 /// One skin the autoplay driver bought in the shop.

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "BalanceCommand.h"
 #include "CommandLine.h"
 #include "Game.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        return RunGame(*options);
+        return options->balance ? RunBalance(*options) : RunGame(*options);
     } catch (const std::exception& e) {
         std::cerr << "knockabout: " << e.what() << '\n';
         return 1;

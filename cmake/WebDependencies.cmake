@@ -69,7 +69,7 @@ add_library(third_party::stb ALIAS knockabout_stb)
 # Emscripten 3.1.6's libc++ (14) still has C++20 coroutines only under <experimental/coroutine>;
 # a <coroutine> that names them in std is enough (the compiler's note that they come from
 # std::experimental is silenced below).
-file(WRITE ${_webIncludes}/coroutine [=[
+file(CONFIGURE OUTPUT ${_webIncludes}/coroutine @ONLY CONTENT [=[
 #pragma once
 #include <experimental/coroutine>
 namespace std {
@@ -81,6 +81,7 @@ using std::experimental::suspend_always;
 using std::experimental::suspend_never;
 }  // namespace std
 ]=])
+# (file(CONFIGURE) rewrites it only when its text changes, so a new configure rebuilds nothing.)
 
 # Clang warns where GCC does not: private members that only the other target's backend uses.
 target_compile_options(knockabout_warnings INTERFACE -Wno-unused-private-field -Wno-potentially-evaluated-expression

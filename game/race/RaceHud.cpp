@@ -27,8 +27,9 @@ void PlayerMarker::LateUpdate() {
     // reference pixels.
     rect->SetAnchorMin({0, 0});
     rect->SetAnchorMax({0, 0});
-    rect->SetAnchoredPosition(screen.z > 0 ? engine::Vector2{screen.x / scale, screen.y / scale}
-                                           : engine::Vector2{-10000, -10000});
+    const bool shown = screen.z > 0 && !(_place && _place->RaceOver());
+    rect->SetAnchoredPosition(shown ? engine::Vector2{screen.x / scale, screen.y / scale}
+                                    : engine::Vector2{-10000, -10000});
 }
 
 void FirstRunHint::OnEnable() {
@@ -79,6 +80,10 @@ void ProgressStrip::MakeDots() {
 
 void ProgressStrip::LateUpdate() {
     if (!_place || _place->Player() == nullptr || _place->Finish() == nullptr) {
+        return;
+    }
+    if (_place->RaceOver()) {
+        GetGameObject().SetActive(false);
         return;
     }
     if (!_started) {

@@ -12,7 +12,8 @@
 #include "game/race/RunnerPlace.h"
 
 /// Keeps its UI rect (on a screen-space canvas) over a world point above `_target`, so the player
-/// always knows which runner is theirs; hidden while the point is behind the camera.
+/// always knows which runner is theirs; hidden while the point is behind the camera and once the
+/// race is over.
 class PlayerMarker : public engine::Component {
 public:
     void SetTarget(engine::Transform& target) {
@@ -22,11 +23,15 @@ public:
     void LateUpdate() override;
 
     static void Reflect(engine::TypeBuilder<PlayerMarker>& type) {
-        type.Field("_target", &PlayerMarker::_target).Field("_height", &PlayerMarker::_height);
+        type.Field("_target", &PlayerMarker::_target)
+            .Field("_height", &PlayerMarker::_height)
+            .Field("_place", &PlayerMarker::_place);
     }
 
 private:
     engine::Ref<engine::Transform> _target;
+    /// Optional: once its race is over the marker leaves the end screens alone.
+    engine::Ref<RunnerPlace> _place;
     /// Metres above the target's origin.
     float _height = 2.4f;
 };
@@ -52,7 +57,8 @@ private:
 
 /// A bar along the course from start to finish with one dot per racer: the player's dot is
 /// bigger and drawn last. Reads the racers and the finish from `_place`; progress is the share of
-/// the start-to-finish distance (along the course direction) covered, 0 at the start.
+/// the start-to-finish distance (along the course direction) covered, 0 at the start. It hides
+/// once the race is over.
 class ProgressStrip : public engine::Component {
 public:
     void Start() override;

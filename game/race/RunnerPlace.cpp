@@ -27,10 +27,12 @@ void RunnerPlace::EnableInGame() {
     if (_checkPlace) {
         StopRoutine(_checkPlace);
     }
+    _placing = true;
     _checkPlace = StartRoutine(UpdatingPlace());
 }
 
 void RunnerPlace::DisableInGame() {
+    _placing = false;
     StopRoutine(_checkPlace);
 }
 

@@ -32,6 +32,8 @@ public:
     void ChangeUIText(int place);
     /// The place last written to the label (1-based); INT_MAX before the first.
     int LastPlace() const { return _previousPlace; }
+    /// The race has been placed and placing has stopped: the race is over for the player.
+    bool RaceOver() const { return !_placing && _previousPlace != INT_MAX; }
     /// The racers given by SetTargets (null until then, or once a body is gone).
     const Rework::CharacterPhysics* Player() const { return _player.Get(); }
     const std::vector<engine::Ref<Rework::CharacterPhysics>>& Enemies() const { return _enemies; }
@@ -65,6 +67,7 @@ private:
     engine::Ref<engine::Transform> _finish;
     /// Course direction in world space, used without normalising.
     engine::Vector3 _globalForward = engine::Vector3::Forward();
+    bool _placing = false;
     engine::Ref<Rework::CharacterPhysics> _player;
     std::vector<engine::Ref<Rework::CharacterPhysics>> _enemies;
     std::vector<engine::Vector3> _enemyPositions;  // UpdatePlaceOnce's, kept between frames

@@ -483,7 +483,7 @@ TEST_F(GapCourse, AKilledRunLeavesTheReportOfTheRacesItFinished) {
     EXPECT_FALSE(fs::exists(report + ".tmp"));
 }
 
-TEST(AutoplayCommandLine, AReportOrASkillWithoutAutoplayAndASkillOutsideZeroToOneAreRefused) {
+TEST(AutoplayCommandLine, AReportOrASkillWithoutAutoplayAndBadSkillsSeedsOrLevelRangesAreRefused) {
     const struct {
         const char* arguments;
         const char* message;
@@ -493,6 +493,10 @@ TEST(AutoplayCommandLine, AReportOrASkillWithoutAutoplayAndASkillOutsideZeroToOn
         {" --headless --autoplay --skill 1.5", "bad value '1.5' for --skill"},
         {" --headless --autoplay --skill -0.1", "bad value '-0.1' for --skill"},
         {" --headless --autoplay --skill nan", "bad value 'nan' for --skill"},
+        {" --balance --levels 3-1", "bad value '3-1' for --levels"},
+        {" --balance --levels 0-2", "bad value '0-2' for --levels"},
+        {" --balance --levels 1-99", "--levels 1-99: there are"},
+        {" --balance --seeds 0", "bad value '0' for --seeds"},
     };
     for (const auto& c : cases) {
         const auto run = engine::testing::RunProgram(std::string(KNOCKABOUT_EXECUTABLE) + c.arguments);

@@ -174,7 +174,7 @@ def ui_objects(number, coins):
             **shop_overrides}},
         shop_opener,
         {"prefab": "prefabs/ui/race-ui.prefab.json", "id": "raceUI", "name": "RaceUI", "overrides": {
-            "PlayerMarker:PlayerMarker": {"_target": ref("player/Body")},
+            "PlayerMarker:PlayerMarker": {"_target": ref("player/Body"), "_place": ref("place", "RunnerPlace")},
             "ProgressStrip:ProgressStrip": {"_place": ref("place", "RunnerPlace")}}},
         {"prefab": "prefabs/ui/end-screens.prefab.json", "id": "screens", "name": "EndScreens",
          "overrides": {"Win/Coins:EndScreenFillCoins": {"_coinsPerLevel": coins}}},

@@ -8,7 +8,7 @@ namespace Mallow {
 
 namespace {
 
-// After one failure the console is told once; the Part's lines go on in the log file, and the
+// After one failure the console is told once; every ping's own lines go on in the log file, and the
 // service answering again ends the quiet spell. Main thread only (completions arrive there).
 bool serviceUnreachable = false;
 
