@@ -95,6 +95,7 @@ Autoplay::Autoplay(engine::Engine& engine, RaceReport& report, float skill)
 Autoplay::~Autoplay() {
     if (FinishTrigger* finish = _race.finish.Get()) {
         finish->CharacterFinished.Remove(_race.finishHandler);
+        finish->FirstGenerationFinished.Remove(_race.firstGenerationHandler);
     }
 }
 
@@ -164,6 +165,12 @@ bool Autoplay::Seek() {
                     _race.someoneFinished = true;
                     _race.playerFinishedFirst = &character == _race.outcome.Get();
                 });
+            _race.firstGenerationHandler =
+                finish->FirstGenerationFinished.Add([this, generation = _generation](ICharacter&) {
+                    if (generation == _generation) {
+                        _race.someoneFinished = true;  // a first-generation opponent came first
+                    }
+                });
         }
         _phase = Phase::PreRace;
         _shop.reset();
@@ -179,6 +186,7 @@ void Autoplay::EndRace() {
     ReleaseJoystick();
     if (FinishTrigger* finish = _race.finish.Get()) {
         finish->CharacterFinished.Remove(_race.finishHandler);
+        finish->FirstGenerationFinished.Remove(_race.firstGenerationHandler);
     }
     ++_generation;
     _race = Race{};

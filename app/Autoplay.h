@@ -115,6 +115,7 @@ private:
         engine::Ref<Rework::WinnableCharacter> outcome;
         engine::Ref<FinishTrigger> finish;
         engine::HandlerId finishHandler = 0;
+        engine::HandlerId firstGenerationHandler = 0;
         bool someoneFinished = false;
         bool playerFinishedFirst = false;
         engine::Scene* scene = nullptr;

@@ -30,12 +30,15 @@ void CannonActivator::ListenToFinish() {
     _finishTrigger = trigger;
     _finishHandler = trigger->CharacterFinished.Add(
         [this](Rework::WinnableCharacter& character) { StopCannonFire(character); });
+    _firstGenerationHandler =
+        trigger->FirstGenerationFinished.Add([this](ICharacter& character) { StopCannonFire(character); });
 }
 
 void CannonActivator::OnDestroy() {
     // Normally both go with their level; an activator removed on its own must not be called again.
     if (FinishTrigger* trigger = _finishTrigger.Get()) {
         trigger->CharacterFinished.Remove(_finishHandler);
+        trigger->FirstGenerationFinished.Remove(_firstGenerationHandler);
     }
 }
 

@@ -13,7 +13,8 @@ class FinishTrigger;
 class ICharacter;
 
 /// Groups the cannons on its object and below it: starts them when the race starts (listed as a
-/// participant of the level's StartGame) and stops them all when the first racer finishes.
+/// participant of the level's StartGame) and stops them all when the first racer of either
+/// generation finishes.
 class CannonActivator : public engine::Component, public IStartable {
 public:
     /// StartFire on each cannon, in hierarchy order.
@@ -38,4 +39,5 @@ private:
     std::vector<engine::Ref<Cannon>> _cannons;
     engine::Ref<FinishTrigger> _finishTrigger;
     engine::HandlerId _finishHandler = 0;
+    engine::HandlerId _firstGenerationHandler = 0;
 };

@@ -5,11 +5,16 @@
 #include "game/sound/GameSounds.h"
 
 void FinishTrigger::OnTriggerEnter(engine::Collider& other) {
-    auto* character = other.GetComponent<Rework::WinnableCharacter>();
-    if (character == nullptr) {
-        return;  // a ragdoll limb, a fruit bomb
+    if (auto* character = other.GetComponent<Rework::WinnableCharacter>()) {
+        character->Win();
+        Rework::GameSounds::PlayAt(Rework::SoundCue::Finish, GetTransform().Position());
+        CharacterFinished(*character);
+        return;
     }
-    character->Win();
-    Rework::GameSounds::PlayAt(Rework::SoundCue::Finish, GetTransform().Position());
-    CharacterFinished(*character);
+    if (auto* firstGeneration = other.GetComponent<ICharacter>()) {
+        firstGeneration->Win();
+        Rework::GameSounds::PlayAt(Rework::SoundCue::Finish, GetTransform().Position());
+        FirstGenerationFinished(*firstGeneration);
+    }
+    // anything else (a ragdoll limb, a fruit bomb) is ignored
 }

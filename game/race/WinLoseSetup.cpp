@@ -59,12 +59,14 @@ void WinLoseSetup::Awake() {
     HandOutBodies();
     _finishedOnce = false;
     _finishTrigger->CharacterFinished.Add(this, &WinLoseSetup::OnCharacterFinished);
+    _finishTrigger->FirstGenerationFinished.Add(this, &WinLoseSetup::OnFirstGenerationFinished);
     _fallTrigger->CharacterFall.Add(this, &WinLoseSetup::OnCharacterFall);
 }
 
 void WinLoseSetup::OnDestroy() {
     if (FinishTrigger* trigger = _finishTrigger.Get()) {
         trigger->CharacterFinished.Remove(this, &WinLoseSetup::OnCharacterFinished);
+        trigger->FirstGenerationFinished.Remove(this, &WinLoseSetup::OnFirstGenerationFinished);
     }
     if (FallTrigger* trigger = _fallTrigger.Get()) {
         trigger->CharacterFall.Remove(this, &WinLoseSetup::OnCharacterFall);
@@ -107,20 +109,34 @@ void WinLoseSetup::OnCharacterFinished(WinnableCharacter& winedCharacter) {
         return;  // only the first finisher decides the race
     }
     winedCharacter.Win();
+    Decide(winedCharacter, winedCharacter.GetTransform().Position());
+}
+
+void WinLoseSetup::OnFirstGenerationFinished(ICharacter& winedCharacter) {
+    if (_finishedOnce) {
+        return;
+    }
+    // Its Win() ran in the trigger; a second one would repeat a first-generation player's Wined
+    // and success pulse.
+    const auto* component = dynamic_cast<const engine::Component*>(&winedCharacter);
+    Decide(winedCharacter,
+           component != nullptr ? component->GetTransform().Position() : GetTransform().Position());
+}
+
+void WinLoseSetup::Decide(const ICharacter& winedCharacter, engine::Vector3 winnerPosition) {
     _finishedOnce = true;
     for (const auto& enemy : _enemies) {
-        if (enemy && enemy.Get() != &winedCharacter) {
+        if (enemy && static_cast<const ICharacter*>(enemy.Get()) != &winedCharacter) {
             enemy->LoseWithAnimation();
         }
     }
     FinishEffects& effects = Required(_finishEffects, *this, "_finishEffects");
     WinnableCharacter& player = Required(_player, *this, "_player");
-    if (&winedCharacter == &player) {
-        effects.ShowEffects(player.GetTransform().Position());
+    effects.ShowEffects(winnerPosition);
+    if (static_cast<const ICharacter*>(&player) == &winedCharacter) {
         OnPlayerWin();
         return;
     }
-    effects.ShowEffects(winedCharacter.GetTransform().Position());
     player.LoseWithAnimation();
     OnPlayerLose();
 }

@@ -8,17 +8,17 @@
 #include "game/race/FallTrigger.h"
 #include "game/race/FinishEffects.h"
 #include "game/race/FinishTrigger.h"
-#include "game/shop/IFinishScreen.h"
 #include "game/race/RunnerPlace.h"
 #include "game/race/WinnableCharacter.h"
+#include "game/shop/IFinishScreen.h"
 
 namespace Rework {
 
 /// The level's race-outcome root. When created it finds the opponents, hands the racers' bodies to
 /// the placing display and the player's body to every opponent's catch-up boost, and listens to
-/// the finish and fall triggers. The first finisher decides the race; a fall makes the fallen
-/// racer go limp and, for the player, loses the race. The player's result is reported, the placing
-/// stops and the end screen shows.
+/// the finish and fall triggers. The first finisher of either generation decides the race; a fall
+/// makes the fallen racer go limp and, for the player, loses the race. The player's result is reported, the
+/// placing stops and the end screen shows.
 class WinLoseSetup : public engine::Component {
 public:
     /// The set-up; throws engine::InvalidOperationError naming the first missing reference or part,
@@ -45,6 +45,8 @@ private:
     void FindEnemies();
     void HandOutBodies();
     void OnCharacterFinished(WinnableCharacter& winedCharacter);
+    void OnFirstGenerationFinished(ICharacter& winedCharacter);
+    void Decide(const ICharacter& winedCharacter, engine::Vector3 winnerPosition);
     void OnCharacterFall(WinnableCharacter& character);
     void OnPlayerWin();
     void OnPlayerLose();

@@ -182,6 +182,39 @@ TEST(Autoplay, OnTheHardestLevelThePlayerWinsSomeSeedsAndLosesOthers) {
     EXPECT_GT(losses, 0);
 }
 
+// Both generations race in the mixed demo and the first through the finish of either decides:
+// every seed ends in a decided race (a weak driver, so falls and losses come too).
+TEST(Autoplay, TheMixedRaceOfBothGenerationsIsDecidedOnEverySeed) {
+    constexpr int Seeds = 3;
+    std::vector<engine::testing::TempDir> data(Seeds);
+    std::vector<std::future<GameRun>> runs;
+    for (int seed = 0; seed < Seeds; ++seed) {
+        runs.push_back(std::async(std::launch::async, [&data, seed] {
+            return RunAutoplay("--scene scenes/demo/mixed-race.scene.json --skill 0 --seconds 40 --seed " +
+                                   std::to_string(seed + 1) + " --report " + data[seed].File("report.json") +
+                                   " --data-dir " + data[seed].Path().string(),
+                               1);
+        }));
+    }
+    for (int seed = 0; seed < Seeds; ++seed) {
+        const GameRun run = runs[seed].get();
+        const json races = ReadJson(data[seed].Path() / "report.json");
+        ASSERT_TRUE(races.is_array() && !races.empty()) << "seed " << seed + 1 << "\n" << run.output;
+        EXPECT_EQ(races[0]["scene"], "mixed-race");
+        EXPECT_TRUE(races[0]["result"] == "win" || races[0]["result"] == "lose") << races[0];
+        EXPECT_LE(races[0]["time"].get<double>(), 30);
+        // Opened on its own, the demo has no level loader to take the start report.
+        std::string errors = Errors(run);
+        const std::string noLoader =
+            "error: PreRaceUI/StartButton/engine.Button: OnPointerClick failed: StartLevel: no LevelLoader "
+            "is running to report the level start\n";
+        if (const auto at = errors.find(noLoader); at != std::string::npos) {
+            errors.erase(at, noLoader.size());
+        }
+        EXPECT_EQ(errors, "");
+    }
+}
+
 /// Counts the game-analytics progression events of `status` ("Complete", "Fail") and sums the
 /// coin income in a data folder's analytics file.
 struct Progression {

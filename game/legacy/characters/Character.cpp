@@ -29,6 +29,7 @@ void Character::Start() {
     }
     _finishTrigger = engine::Ref<FinishTrigger>(triggers.front());
     _finishTrigger->CharacterFinished.Add(this, &Character::OnFinisher);
+    _finishTrigger->FirstGenerationFinished.Add(this, &Character::OnCharacterFinished);
 }
 
 void Character::OnDestroy() {
@@ -76,6 +77,9 @@ void Character::Win() {
     MoveCharacter(false);
     GetAnimator().Play(AnimationParameters::VictoryAnimation);
     DisableOwnCollider();
+    // A winner stays one: no pending get-up lets it run on, no later finisher defeats it.
+    StopGetUp();
+    StopListeningToFinish();
 }
 
 void Character::OnFinisher(Rework::WinnableCharacter& character) {
@@ -159,6 +163,7 @@ void Character::DisableOwnCollider() {
 void Character::StopListeningToFinish() {
     if (FinishTrigger* trigger = _finishTrigger.Get()) {
         trigger->CharacterFinished.Remove(this, &Character::OnFinisher);
+        trigger->FirstGenerationFinished.Remove(this, &Character::OnCharacterFinished);
     }
     _finishTrigger.Reset();
 }

@@ -19,8 +19,9 @@ class WinnableCharacter;
 
 /// The base of the first-generation characters: held idle until the start gate calls
 /// EnableInGame, knocked over by hazards (limp puppet, thrown, lies `_delayTime` seconds, gets up,
-/// immune for `_immortalityTime` seconds from the hit), and out of the race with its defeat
-/// animation as soon as any racer finishes. Needs a physics puppet among its children and a
+/// immune for `_immortalityTime` seconds from the hit), switched to its win state when it enters
+/// the finish first or later, and out of the race with its defeat animation as soon as any other
+/// racer finishes. Needs a physics puppet among its children and a
 /// FinishTrigger in the loaded scenes.
 class Character : public engine::Component,
                   public ICharacter,
@@ -34,7 +35,7 @@ public:
     void EnableInGame() override;
     /// Not supported for this character kind: throws engine::NotImplementedError.
     void DisableInGame() override;
-    /// Victory state: held still, victory animation, own collider off.
+    /// Victory state: held still, victory animation, own collider off, finish no longer heard.
     void Win() override;
     /// Another racer finished: held still, defeat animation, collider off, finish no longer heard.
     /// A pending get-up is cancelled in every case.

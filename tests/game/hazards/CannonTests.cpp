@@ -80,6 +80,17 @@ TEST_F(CannonTests, ActivatorGathersActiveCannonsAndNeverStartedOnesOnlyClearThe
     EXPECT_FALSE(Logged().ContainsAny("rror"));
 }
 
+TEST_F(CannonTests, AFirstGenerationFinisherStopsThemToo) {
+    LoadCannons(0.5f, 3, 6);
+    activator->EnableInGame();
+    ASSERT_TRUE(cannons[0]->IsFire());
+    struct FirstGenerationRacer : ICharacter {
+        void Win() override {}
+    } racer;
+    Find<FinishTrigger>().FirstGenerationFinished(racer);
+    EXPECT_FALSE(cannons[0]->IsFire() || cannons[1]->IsFire());
+}
+
 TEST_F(CannonTests, FiresOnlyAfterTheStartAndStopsAtTheFirstFinish) {
     LoadCannons(0.5f, 3, 6);
     StepSeconds(2);

@@ -185,6 +185,32 @@ TEST_F(CharacterTest, AnotherFinisherDefeatsEveryCharacterAndLeavesALyingOneLimp
     EXPECT_EQ(losing, 1) << "a defeated character no longer hears the finish";
 }
 
+TEST_F(CharacterTest, AFirstGenerationRaceEndsWhenTheEnemyWalksThroughTheFinish) {
+    LoadRacers();
+    int losing = 0;
+    int wined = 0;
+    player->Losing.Add([&] { ++losing; });
+    player->Wined.Add([&] { ++wined; });
+    enemy->EnableInGame();  // the player stays held at the start
+    for (int frame = 0; frame < 60 * 10 && !enemy->IsWin(); ++frame) {
+        StepFrames(1);
+    }
+    ASSERT_TRUE(enemy->IsWin()) << "the enemy reached the finish within 10 s";
+    EXPECT_GT(enemy->GetTransform().Position().z, 28);
+    EXPECT_TRUE(
+        AnimatorOf(*enemy).GetCurrentAnimatorStateInfo(0).IsName(AnimationParameters::VictoryAnimation));
+    EXPECT_TRUE(enemy->GetComponent<engine::NavMeshAgent>()->IsStopped());
+    EXPECT_EQ(losing, 1);
+    EXPECT_EQ(wined, 0);
+    EXPECT_EQ(Pulses(engine::HapticKind::Failure), 1);
+    EXPECT_TRUE(AnimatorOf(*player).GetCurrentAnimatorStateInfo(0).IsName(AnimationParameters::DefeatStart));
+    SomeoneElseFinishes();
+    EXPECT_TRUE(enemy->IsWin()) << "a later finisher does not defeat the winner";
+    EXPECT_TRUE(
+        AnimatorOf(*enemy).GetCurrentAnimatorStateInfo(0).IsName(AnimationParameters::VictoryAnimation));
+    EXPECT_EQ(losing, 1);
+}
+
 TEST_F(CharacterTest, PlayerWinRaisesWinedBeforeTheSuccessPulseAndTheVictory) {
     LoadRacers();
     player->EnableInGame();

@@ -205,6 +205,7 @@ TEST_F(RaceOutcomeTests, ADestroyedRootNoLongerListensToTheTriggers) {
     engine::Destroy(Object("outcome"));
     StepFrames(1);
     EXPECT_TRUE(On<FinishTrigger>("finish").CharacterFinished.Empty());
+    EXPECT_TRUE(On<FinishTrigger>("finish").FirstGenerationFinished.Empty());
     EXPECT_TRUE(On<FallTrigger>("fall").CharacterFall.Empty());
     CarryThroughFinish("enemy0");  // reported to nobody: no decision, no screen
     EXPECT_TRUE(Character("enemy0").TriggeredOnce());
