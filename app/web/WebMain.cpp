@@ -87,9 +87,9 @@ std::optional<Options> PageOptions(std::string& error) {
     if (options) {
         options->contentDir = ContentDir;
         options->dataDir = DataDir;
-        if (options->autoplay) {
-            options->report = ReportFile;
-        }
+        // The page keeps the report of every run, whoever plays it.
+        options->report = ReportFile;
+        options->reportPlayerRaces = !options->autoplay;
     }
     return options;
 }
