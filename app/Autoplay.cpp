@@ -89,8 +89,8 @@ bool CrossesLink(Vector3 a, Vector3 b, const std::vector<Vector3>& links) {
 
 }  // namespace
 
-Autoplay::Autoplay(engine::Engine& engine, RaceReport& report, float skill)
-    : _engine(engine), _report(report), _skill(skill, engine.Config().seed) {}
+Autoplay::Autoplay(engine::Engine& engine, RaceReport& report, float skill, bool drives)
+    : _engine(engine), _report(report), _skill(skill, engine.Config().seed), _drives(drives) {}
 
 Autoplay::~Autoplay() {
     if (FinishTrigger* finish = _race.finish.Get()) {
@@ -110,7 +110,9 @@ void Autoplay::Tick() {
             EndRace();
         }
         if (!Seek()) {
-            Shop();
+            if (_drives) {
+                Shop();
+            }
             return;
         }
     }
@@ -202,6 +204,10 @@ void Autoplay::PreRace() {
         Decide();  // decided before the start (e.g. a fall while waiting)
         return;
     }
+    if (!_drives) {
+        Starting();  // the race begins when the player taps start
+        return;
+    }
     if (_race.shopTapAt >= 0 && _now - _race.shopTapAt < 3.0) {
         return;  // the shop is loading (a level run without the level loader stays)
     }
@@ -244,7 +250,9 @@ void Autoplay::Racing() {
         Decide();
         return;
     }
-    Steer();
+    if (_drives) {
+        Steer();
+    }
 }
 
 void Autoplay::WatchKnockDowns() {
@@ -303,6 +311,13 @@ void Autoplay::Decide() {
 void Autoplay::EndScreen() {
     engine::Button* button = ReadyButton(_race.record.won ? "NextButton" : "RestartButton");
     const bool counted = !_race.record.won || CoinsCounted() || _now - _race.decidedAt > CoinWaitLimit;
+    if (!_drives) {
+        if (counted) {  // the balance the report holds is the one after the count-up
+            Report();
+            _phase = Phase::Leaving;
+        }
+        return;
+    }
     if (WaitedFor(button != nullptr && counted, EndScreenPause)) {
         Report();
         TapButton(*button);
@@ -314,7 +329,7 @@ void Autoplay::EndScreen() {
 void Autoplay::Leaving() {
     // The level is replaced once the tap lands; a tap that was lost is repeated a few times (a
     // scene run without the level loader never leaves).
-    if (_now - _race.leftAt < 3.0 || _race.retaps >= MaxRetaps) {
+    if (!_drives || _now - _race.leftAt < 3.0 || _race.retaps >= MaxRetaps) {
         return;
     }
     if (engine::Button* button = ReadyButton(_race.record.won ? "NextButton" : "RestartButton")) {

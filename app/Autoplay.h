@@ -81,8 +81,10 @@ public:
     static constexpr double WanderPeriod = 0.4;
 
     /// Drives `engine`'s game and records the races in `report`; both must outlive the driver.
-    /// `skill` (0 to 1) sets how well it plays (see DriverSkill).
-    Autoplay(engine::Engine& engine, RaceReport& report, float skill = DriverSkill::Default);
+    /// `skill` (0 to 1) sets how well it plays (see DriverSkill). With `drives` false it touches
+    /// nothing and only records the races a person plays.
+    Autoplay(engine::Engine& engine, RaceReport& report, float skill = DriverSkill::Default,
+             bool drives = true);
     ~Autoplay();
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
@@ -254,6 +256,7 @@ private:
     engine::Engine& _engine;
     RaceReport& _report;
     DriverSkill _skill;
+    bool _drives;
     int _decided = 0;
     Phase _phase = Phase::Seeking;
     int _racesStarted = 0;

@@ -34,6 +34,9 @@ struct Options {
     std::optional<int> jobs;                    ///< with balance: worker processes at a time
     double raceLimit = 120;                     ///< with balance: game seconds a race may last
     std::string frameStats;                     ///< write per-frame times and their summary to this JSON file
+    /// Without autoplay, the report records the races the player plays (the web page keeps the
+    /// report of every run; no command-line option sets it).
+    bool reportPlayerRaces = false;
 };
 
 /// Parses `args` (without the program name). On a bad argument returns nothing and sets `error`.

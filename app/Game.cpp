@@ -246,7 +246,7 @@ GameSession::GameSession(const Options& options) : _options(options) {
         _exitCode = 2;
         return;
     }
-    if (!options.report.empty() && !options.autoplay) {
+    if (!options.report.empty() && !options.autoplay && !options.reportPlayerRaces) {
         std::cerr << "knockabout: --report needs --autoplay\n";
         _exitCode = 2;
         return;
@@ -288,9 +288,9 @@ GameSession::GameSession(const Options& options) : _options(options) {
     if (std::string error; !_report->Save(error)) {
         engine::Log::Warning("race report: " + error);
     }
-    if (options.autoplay) {
-        _autoplay =
-            std::make_unique<Autoplay>(engine, *_report, options.skill.value_or(DriverSkill::Default));
+    if (options.autoplay || options.reportPlayerRaces) {
+        _autoplay = std::make_unique<Autoplay>(engine, *_report, options.skill.value_or(DriverSkill::Default),
+                                               options.autoplay);
     }
     if (!options.frameStats.empty()) {
         _frameStats = std::make_unique<engine::FrameStats>(engine);
@@ -376,7 +376,7 @@ void GameSession::End(bool stopped) {
     if (!_failure.empty()) {
         std::cerr << "knockabout: " << _failure << '\n';
         _exitCode = 1;
-    } else if (_autoplay && _autoplay->RacesStarted() == 0 && !stopped) {
+    } else if (_options.autoplay && _autoplay->RacesStarted() == 0 && !stopped) {
         std::cerr << "knockabout: autoplay could not start a race\n";
         _exitCode = 1;
     } else {

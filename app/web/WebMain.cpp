@@ -24,6 +24,7 @@ namespace {
 constexpr const char* ContentDir = "/content";
 constexpr const char* DataDir = "/knockabout";
 constexpr const char* ReportFile = "/knockabout/race-report.json";
+constexpr const char* FrameStatsFile = "/knockabout/frame-stats.json";
 // A bounded run steps fixed frames as fast as it can for this long (ms) in each animation frame,
 // drawing only the last of them (the only one the page shows).
 constexpr double BoundedSliceMs = 25;
@@ -60,8 +61,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // the page's own. The analytics address is not among them: anyone can send a link, and the pings
 // carry the player's device id.
 bool AllowedOnThePage(const std::string& name) {
-    static const char* const Allowed[] = {"autoplay", "seconds", "frames",      "seed",
-                                          "level",    "scene",   "no-analytics"};
+    static const char* const Allowed[] = {"autoplay", "seconds", "frames",       "seed",
+                                          "level",    "scene",   "no-analytics", "frame-stats"};
     return std::find_if(std::begin(Allowed), std::end(Allowed), [&](const char* a) { return name == a; }) !=
            std::end(Allowed);
 }
@@ -71,12 +72,17 @@ std::optional<Options> PageOptions(std::string& error) {
     const std::vector<std::string> pairs = SplitLines(raw);
     std::free(raw);
     std::vector<std::string> args;
+    bool frameStats = false;
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
         const std::string& name = pairs[i];
         const std::string& value = pairs[i + 1];
         if (!AllowedOnThePage(name)) {
             error = "unknown page parameter '" + name + "'";
             return std::nullopt;
+        }
+        if (name == "frame-stats") {
+            frameStats = true;  // a flag here: the file is the page's own
+            continue;
         }
         args.push_back("--" + name);
         if (!value.empty() || (name != "autoplay" && name != "no-analytics")) {
@@ -87,8 +93,11 @@ std::optional<Options> PageOptions(std::string& error) {
     if (options) {
         options->contentDir = ContentDir;
         options->dataDir = DataDir;
-        if (options->autoplay) {
-            options->report = ReportFile;
+        // The page keeps the report of every run, whoever plays it.
+        options->report = ReportFile;
+        options->reportPlayerRaces = !options->autoplay;
+        if (frameStats) {
+            options->frameStats = FrameStatsFile;
         }
     }
     return options;

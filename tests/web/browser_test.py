@@ -25,6 +25,8 @@ SEED = 3
 # Game seconds: long enough for the first race to be decided (about 30 s) and the next to start.
 AUTOPLAY_SECONDS = 40
 PREFS = "/knockabout/prefs.sqlite3#"
+# Wall seconds the touch race may take to be decided (level 0 takes about 30 s of game time).
+TOUCH_RACE_LIMIT = 75
 
 
 def decode_png(data):
@@ -130,7 +132,7 @@ def canvas_point(browser, fx, fy):
 
 def check_touch(browser, server, shots):
     """Real touch events: a tap on START begins the race, a finger on the stick runs the player
-    forward and the camera follows."""
+    forward (the camera follows) until the race is decided, and the page's race report holds it."""
     open_game(browser, server.url + "?no-analytics&level=0")
     time.sleep(1.5)
     start = canvas_point(browser, 0.5, 0.776)  # the START button of the pre-race screen
@@ -149,12 +151,33 @@ def check_touch(browser, server, shots):
     time.sleep(4)
     during = os.path.join(shots, "web-touch-race.png")
     browser.screenshot(during)
-    browser.touch("touchEnd", [])
     assert_shows_a_scene(during, "the race under touch")
     changed = picture_difference(before, during)
     # The canvas is about 40% of a wide view; a still player would change little beyond the UI.
     assert changed > 0.1, f"the view hardly changed after running ({changed:.0%} of pixels)"
-    return f"{changed:.0%} of the view changed"
+    races = hold_stick_until_decided(browser, stick, TOUCH_RACE_LIMIT)
+    browser.touch("touchEnd", [])
+    browser.screenshot(os.path.join(shots, "web-touch-end.png"))
+    assert len(races) == 1 and races[0]["result"] in ("win", "lose") and races[0]["level"] == 0, \
+        f"the page's report after the touch race: {races}"
+    race = races[0]
+    lost = f" ({race['lostAt']})" if race["lostAt"] else ""
+    return f"{changed:.0%} of the view changed; level 0 {race['result']}{lost} place {race['place']} {race['time']} s"
+
+
+def hold_stick_until_decided(browser, stick, limit):
+    """Keeps the finger pushed forward on the stick, swaying a little to either side, until the
+    page's race report holds a race; returns the report's entries."""
+    deadline = time.monotonic() + limit
+    sway = 0
+    while time.monotonic() < deadline:
+        races = json.loads(browser.run("return window.knockabout.report();") or "[]")
+        if races:
+            return races
+        sway += 1
+        browser.touch("touchMove", [(2, stick[0] + (6 if sway % 4 < 2 else -6), stick[1] - 60)])
+        time.sleep(0.5)
+    raise AssertionError(f"no race decided within {limit} s of touch play")
 
 
 def picture_difference(a, b):
@@ -225,12 +248,12 @@ def main():
     try:
         with tempfile.TemporaryDirectory() as profile, Browser(profile) as browser:
             check("the game boots and shows its pre-race screen", lambda: check_boot(browser, server, shots))
-            check("a tap on START and a finger on the stick run the race", lambda: check_touch(browser, server, shots))
+            check("a tap on START and a finger on the stick play a race to its end", lambda: check_touch(browser, server, shots))
             races = []
 
             def autoplay():
                 races.extend(run_autoplay(browser, server, shots))
-                assert races and races[0]["result"] in ("win", "loss"), f"no race decided: {races}"
+                assert races and races[0]["result"] in ("win", "lose"), f"no race decided: {races}"
                 return ", ".join(f"level {r['level']} {r['result']} place {r['place']} {r['time']} s" for r in races)
 
             check("autoplay in the page runs a race and reports it", autoplay)
