@@ -2,9 +2,9 @@
 
 #include "engine/assets/Reflection.h"
 #include "engine/core/Component.h"
+#include "game/body/ICharacterPuppet.h"
 #include "game/frame/IToggleable.h"
 #include "game/race/ICharacter.h"
-#include "game/body/ICharacterPuppet.h"
 
 namespace Rework {
 

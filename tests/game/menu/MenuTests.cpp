@@ -58,7 +58,8 @@ protected:
     engine::GameObject* _menu = nullptr;
 };
 
-TEST_F(PauseMenuTests, TheButtonEscapeControllerStartFocusLossAndMinimiseEachPauseAndResumeRestoresTheTimeScale) {
+TEST_F(PauseMenuTests,
+       TheButtonEscapeControllerStartFocusLossAndMinimiseEachPauseAndResumeRestoresTheTimeScale) {
     engine::Time::SetTimeScale(0.5f);
     const std::pair<const char*, std::function<void()>> pausers[] = {
         {"button", [&] { ButtonAt("PauseButton").Press(); }},
