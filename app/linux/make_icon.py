@@ -10,9 +10,9 @@ import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SPRITES = os.path.join(HERE, "..", "..", "content", "sprites", "make_sprites.py")
-spec = importlib.util.spec_from_file_location("make_sprites", SPRITES)
-sprites = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(sprites)
+loader_spec = importlib.util.spec_from_file_location("make_sprites", SPRITES)
+sprites = importlib.util.module_from_spec(loader_spec)
+loader_spec.loader.exec_module(sprites)
 sprites.HERE = HERE  # write_png writes beside this script
 
 SIZE = 256
