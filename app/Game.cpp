@@ -134,17 +134,10 @@ int RunContentCheck(engine::Engine& engine) {
 
 // Logs the level each time the loader finishes a scene change.
 void ReportLevels(engine::Engine& engine) {
-    engine.Scenes().SceneLoaded.Add([subscribed = false](engine::Scene&) mutable {
-        LevelLoader* loader = LevelLoader::Instance();
-        if (subscribed || loader == nullptr) {
-            return;
-        }
-        subscribed = true;
-        loader->LevelLoaded.Add([loader] {
-            engine::Scene* scene = engine::Engine::Current().Scenes().ActiveScene();
-            engine::Log::Notice("level " + std::to_string(loader->CurrentLevelIndex()) +
-                                " running: " + (scene != nullptr ? scene->Name() : std::string("?")));
-        });
+    OnEachLevelLoaded(engine, [](LevelLoader& loader) {
+        engine::Scene* scene = engine::Engine::Current().Scenes().ActiveScene();
+        engine::Log::Notice("level " + std::to_string(loader.CurrentLevelIndex()) +
+                            " running: " + (scene != nullptr ? scene->Name() : std::string("?")));
     });
 }
 
@@ -229,6 +222,17 @@ void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
 }
 
 }  // namespace
+
+void OnEachLevelLoaded(engine::Engine& engine, std::function<void(LevelLoader&)> action) {
+    engine.Scenes().SceneLoaded.Add([subscribed = false, action = std::move(action)](engine::Scene&) mutable {
+        LevelLoader* loader = LevelLoader::Instance();
+        if (subscribed || loader == nullptr) {
+            return;
+        }
+        subscribed = true;
+        loader->LevelLoaded.Add([loader, action] { action(*loader); });
+    });
+}
 
 std::string ContentDir(const Options& options) {
     return options.contentDir.empty() ? DefaultContentDir() : options.contentDir;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@ class Engine;
 class FrameStats;
 }  // namespace engine
 class Autoplay;
+class LevelLoader;
 class ErrorScreen;
 class RaceReport;
 
@@ -60,6 +62,10 @@ private:
     bool _screenshotSaved = true;
     std::optional<int> _exitCode;
 };
+
+/// Calls `action` each time the level loader finishes loading a level, from the first loader that
+/// appears in a loaded scene on.
+void OnEachLevelLoaded(engine::Engine& engine, std::function<void(LevelLoader&)> action);
 
 /// Runs the game as the options ask; returns the process exit status.
 int RunGame(const Options& options);

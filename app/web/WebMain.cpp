@@ -117,20 +117,13 @@ void Announce(const char* name, int value) {
 // Tells the page each time a level is ready to play (the first one ends the loading screen) and
 // each time its race starts.
 void AnnounceLevels(engine::Engine& engine) {
-    engine.Scenes().SceneLoaded.Add([subscribed = false](engine::Scene&) mutable {
-        LevelLoader* loader = LevelLoader::Instance();
-        if (subscribed || loader == nullptr) {
-            return;
+    OnEachLevelLoaded(engine, [](LevelLoader& loader) {
+        const int level = loader.CurrentLevelIndex();
+        Announce("level", level);
+        // Each level scene has its own start gate; the page learns when its race begins.
+        for (StartGame* gate : engine::Engine::Current().Scenes().FindAll<StartGame>()) {
+            gate->Started.Add([level] { Announce("started", level); });
         }
-        subscribed = true;
-        loader->LevelLoaded.Add([loader] {
-            const int level = loader->CurrentLevelIndex();
-            Announce("level", level);
-            // Each level scene has its own start gate; the page learns when its race begins.
-            for (StartGame* gate : engine::Engine::Current().Scenes().FindAll<StartGame>()) {
-                gate->Started.Add([level] { Announce("started", level); });
-            }
-        });
     });
 }
 
