@@ -57,6 +57,7 @@ Engine::Engine(EngineConfig config)
       _random(_config.seed),
       _wallStart(WallSeconds()),
       _phaseHandlers(static_cast<std::size_t>(FramePhase::SceneSteps) + 1) {
+    _pendingDestroys.reserve(64);  // a race's timed removals and pool returns, without regrowth
     if (!(_config.frameTime > 0.0 && std::isfinite(_config.frameTime))) {
         throw ArgumentOutOfRangeError("frameTime");  // a zero frame would never advance StepSeconds
     }
@@ -286,10 +287,31 @@ void Engine::ScheduleDestroy(Object& target, float delaySeconds) {
     _pendingDestroys.push_back({Ref<Object>(&target), _time.gameTime + std::max(0.0f, delaySeconds)});
 }
 
+void Engine::ScheduleDeactivate(GameObject& target, float delaySeconds) {
+    _pendingDestroys.push_back({Ref<Object>(&target), _time.gameTime + std::max(0.0f, delaySeconds), true});
+}
+
+void Engine::RunDeactivation(std::size_t index) {
+    Object* target = _pendingDestroys[index].target.Get();
+    for (PendingDestroy& pending : _pendingDestroys) {
+        if (pending.deactivate && pending.target.Get() == target) {
+            pending.target.Reset();
+        }
+    }
+    static_cast<GameObject*>(target)->SetActive(false);
+    _dispatchDirty = true;
+}
+
 void Engine::ProcessDestroys() {
     // Destroy calls made by OnDestroy hooks are handled in this same pass.
     for (std::size_t i = 0; i < _pendingDestroys.size(); ++i) {
         if (_pendingDestroys[i].dueTime > _time.gameTime + TimeEpsilon) {
+            continue;
+        }
+        if (_pendingDestroys[i].deactivate) {
+            if (_pendingDestroys[i].target.Get() != nullptr) {
+                RunDeactivation(i);
+            }
             continue;
         }
         Object* target = _pendingDestroys[i].target.Get();

@@ -138,6 +138,8 @@ public:
 
     /// Schedules destruction (see `engine::Destroy`).
     void ScheduleDestroy(Object& target, float delaySeconds);
+    /// Schedules deactivation (see `engine::Deactivate`).
+    void ScheduleDeactivate(GameObject& target, float delaySeconds);
     /// Queues `component`'s Start for the next start pass.
     void QueueStart(Component& component);
     /// Marks the per-frame dispatch lists for rebuilding (objects or components changed).
@@ -168,7 +170,10 @@ private:
     struct PendingDestroy {
         Ref<Object> target;
         double dueTime;
+        bool deactivate = false;  // SetActive(false) in place of destruction
     };
+    /// Deactivates the target of `_pendingDestroys[index]` and drops its other deactivations.
+    void RunDeactivation(std::size_t index);
 
     EngineConfig _config;
     TimeState _time;
