@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <iterator>
 
 #include "engine/assets/AssetDatabase.h"
@@ -24,6 +25,12 @@ Engine* current = nullptr;
 double WallSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 const char* PhaseName(FramePhase phase) {
@@ -131,6 +138,7 @@ void Engine::Step(double seconds) {
     }
     if (_frameTiming) {
         _sectionStart = WallSeconds();
+        _cpuStart = ThreadCpuSeconds();
     }
     BeginFrame(seconds);
     RunPhase(FramePhase::PlatformEvents);
@@ -161,6 +169,10 @@ void Engine::Step(double seconds) {
 void Engine::MarkSection(FrameSection section) {
     if (!_frameTiming) {
         return;
+    }
+    // The CPU clock is read inside the wall clock's span, so that the CPU time stays within it.
+    if (section == FrameSection::EndOfFrame) {
+        _frameTimes.cpu = ThreadCpuSeconds() - _cpuStart;
     }
     const double now = WallSeconds();
     _frameTimes.sections[static_cast<std::size_t>(section)] = now - _sectionStart;

@@ -73,6 +73,9 @@ inline constexpr std::size_t FrameSectionCount = static_cast<std::size_t>(FrameS
 struct FrameTimes {
     std::array<double, FrameSectionCount> sections{};
     double total = 0;
+    /// CPU time the main thread spent on the frame; well below `total` when the thread waited
+    /// (preempted by other processes, or blocked in a system call).
+    double cpu = 0;
 };
 
 /// Base of the per-engine services that modules add (physics world, prefs, HTTP client, ...).
@@ -199,6 +202,7 @@ private:
     bool _frameTiming = false;
     FrameTimes _frameTimes;
     double _sectionStart = 0;
+    double _cpuStart = 0;
 };
 
 }  // namespace engine
