@@ -26,6 +26,9 @@ public:
     void Update() override;
 
     const State& GetState() const { return state; }
+    /// The player's move direction for a joystick `horizontal` deflection (-1..1), before the walk
+    /// speed factor: always heading forward, the stick steering sideways, seen from the camera.
+    engine::Vector3 PlayerDirection(float horizontal) const;
 
     static void Reflect(engine::TypeBuilder<StickInput>& type);
 
