@@ -88,7 +88,7 @@ def legacy_player():
             {"type": "PlayerMove", "fields": {
                 "_groundCheck": ref("body/GroundCheck"), "_groundDistance": 0.25, "_groundMask": ["Ground"],
                 "_speed": 5, "_avatarTransform": ref("model"), "_maxRotationRadius": 30,
-                "_defaultSpeed": [0, 0, 8], "_jumpHeight": 1.2}},
+                "_defaultSpeed": [0, 0, 7], "_jumpHeight": 1.2}},
             {"type": "StickInput", "fields": {"_variableJoystick": None, "_isPlayer": True}},
             {"type": "StickInputToPlayerMove"},
         ],
@@ -183,8 +183,8 @@ def first_gen_level(scene, opponents=0):
 # The demo ------------------------------------------------------------------------------------
 
 def demo_course(c):
-    """A short meadow for the first-generation runner: blocks, a bumper, a gap to jump and a
-    sweeper."""
+    """A short meadow for the first-generation runner: blocks, a bumper, a gap to jump, a cannon
+    and a sweeper."""
     c.gear(5.5, z=2)
     c.straight(22)
     c.block(0, 12)
@@ -192,6 +192,7 @@ def demo_course(c):
     c.straight(10)
     c.gap(2.5)
     c.straight(18)
+    c.cannon(1, c.z - 16)
     c.sweeper(c.z - 9, speed=90)
     c.straight(12)
     c.bumper(-2, c.z - 6)
