@@ -10,7 +10,6 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import build_courses as courses  # noqa: E402
 import legacy_levels as legacy  # noqa: E402
 
 
@@ -31,12 +30,7 @@ def course(c):
 
 
 def scene():
-    c = courses.Course()
-    course(c)
-    tail = courses.finish_objects(c)
-    objects = courses.ui_objects(1, 50) + courses.start_objects() + c.objects + [courses.navigation(c)]
-    objects += courses.hazard_objects(c) + tail + courses.racers(3)
-    return legacy.with_discarding_sweepers(legacy.with_first_gen_opponents({"objects": objects}, 4))
+    return legacy.with_discarding_sweepers(legacy.with_first_gen_opponents(legacy.course_scene(course, 3), 4))
 
 
 def main():

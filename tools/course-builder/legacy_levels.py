@@ -31,8 +31,11 @@ RACE_UI_PREFAB = "prefabs/ui/legacy-race-ui.prefab.json"
 SWEEPER_PREFAB = courses.COURSE + "sweeper.prefab.json"
 DISCARDING_SWEEPER_PREFAB = courses.COURSE + "sweeper-discarding.prefab.json"
 
-# Places of the start grid the second generation leaves free, then further back.
-FREE_GRID = [(-4, -0.5), (0, -2), (-2, -3.5), (2, -3.5), (4, -5), (-4, -5), (0, -6.5), (3, -6.5)]
+# Places on the start platform (14 x 12 m around the origin) a racer may start from, the front
+# first; racers are placed on those no other racer of the scene stands on.
+START_PLACES = [(2, 1), (-2, 1), (4, -0.5), (-4, -0.5), (0, -2), (2, -3.5), (-2, -3.5), (4, -5), (-4, -5),
+                (0, -5), (6, 1), (-6, 1), (6, -3.5), (-6, -3.5)]
+RACER_PREFABS = ("prefabs/player.prefab.json", "prefabs/opponent.prefab.json")
 
 
 def read(path):
@@ -137,12 +140,20 @@ def _find(scene, object_id):
     return next(o for o in _objects(scene) if o.get("id") == object_id)
 
 
+def free_start_places(scene):
+    """The start places no racer of `scene` stands on (within a metre), in START_PLACES order."""
+    taken = [o["position"] for o in _objects(scene)
+             if o.get("prefab") in RACER_PREFABS + (ENEMY_PREFAB, PLAYER_PREFAB) and "position" in o]
+    return [(x, z) for x, z in START_PLACES
+            if all((x - p[0]) ** 2 + (z - p[2]) ** 2 > 1.0 for p in taken)]
+
+
 def with_first_gen_opponents(scene, n, grid=None):
-    """Adds `n` first-generation opponents (ids legacy0, legacy1, ...) on `grid` (x, z places;
-    by default those the second generation leaves free), after the scene's other racers."""
-    places = grid if grid is not None else FREE_GRID
+    """Adds `n` first-generation opponents (ids legacy0, legacy1, ...) heading for the scene's
+    finish, on `grid` (x, z places) or by default on the start places left free."""
+    places = grid if grid is not None else free_start_places(scene)
     if n > len(places):
-        raise ValueError(f"{n} first-generation opponents but {len(places)} grid places")
+        raise ValueError(f"{n} first-generation opponents but {len(places)} free start places")
     start = sum(1 for o in _objects(scene) if o.get("prefab") == ENEMY_PREFAB)
     for k in range(n):
         x, z = places[k]
@@ -198,13 +209,19 @@ def demo_course(c):
     c.bumper(-2, c.z - 6)
 
 
-def demo_scene():
+def course_scene(plan, opponents, number=1, coins=50):
+    """The scene dict of a level laid out by `plan` with `opponents` of the second generation, put
+    together from build_courses.py's pieces as it puts a level together (no music)."""
     c = courses.Course()
-    demo_course(c)
+    plan(c)
     tail = courses.finish_objects(c)
-    objects = courses.ui_objects(1, 50) + courses.start_objects() + c.objects + [courses.navigation(c)]
-    objects += courses.hazard_objects(c) + tail + courses.racers(4)
-    return first_gen_level({"objects": objects}, opponents=1)
+    objects = courses.ui_objects(number, coins) + courses.start_objects() + c.objects + [courses.navigation(c)]
+    objects += courses.hazard_objects(c) + tail + courses.racers(opponents)
+    return {"objects": objects}
+
+
+def demo_scene():
+    return first_gen_level(course_scene(demo_course, 4), opponents=1)
 
 
 def main():
