@@ -208,6 +208,7 @@ TEST_P(AutoplayDemo, TheRaceOfBothGenerationsIsDecidedOnEverySeed) {
         EXPECT_EQ(races[0]["scene"], scene);
         EXPECT_TRUE(races[0]["result"] == "win" || races[0]["result"] == "lose") << races[0];
         EXPECT_LE(races[0]["time"].get<double>(), 30);
+        EXPECT_EQ(races[0]["coins"], races[0]["result"] == "win" ? 50 : 0) << "the win screen's reward";
         // Opened on its own, the demo has no level loader to take the start report.
         std::string errors = Errors(run);
         const std::string noLoader =

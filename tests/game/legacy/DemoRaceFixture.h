@@ -1,9 +1,11 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "engine/assets/SceneManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/platform/AnalyticsSdk.h"
 #include "engine/platform/Haptics.h"
 #include "game/frame/LevelLoader.h"
@@ -21,21 +23,32 @@ inline int HapticPulses(engine::HapticKind kind) {
     return count;
 }
 
-/// A shipped demo race where both generations meet, loaded as a level would be (a level loader
-/// takes the start report, the analytics SDK is ready).
+/// A shipped demo race where both generations meet, played as the one level of a level list
+/// through the real level loader (the start and the result are reported, a win stores the next
+/// level). The scratch content folder sees the shipped scenes.
 class DemoRaceFixture : public Rework::testing::GameContentFixture {
 protected:
+    DemoRaceFixture() : GameContentFixture(Rework::testing::ContentFolder::ScratchBesideShipped) {
+        std::filesystem::create_directory_symlink(std::filesystem::path(KNOCKABOUT_CONTENT_DIR) / "scenes",
+                                                  scratch.Path() / "scenes");
+    }
+
     void LoadDemo(const std::string& path) {
         _path = path;
-        CreateObject("Loader").AddComponent<LevelLoader>().SetEnabled(false);
+        Write("levels.asset.json", R"({"type": "LevelsContainer", "fields": {
+  "_scenesForPreload": [], "_levels": [")" +
+                                       path + R"("]}})");
+        Write("loader.scene.json", R"({"objects": [{"id": "loader", "components": [
+  {"type": "LevelLoader", "fields": {"_levelsContainer": {"asset": "levels.asset.json"}}}]}]})");
         engine::AnalyticsSdk::Get().Initialize();
-        auto load = GetEngine().Scenes().LoadSceneAsync(path);
-        for (int i = 0; i < 120 && !load->IsDone(); ++i) {
+        auto load = GetEngine().Scenes().LoadSceneAsync("loader.scene.json");
+        for (int i = 0; i < 180 && (!load->IsDone() || GetEngine().Scenes().GetSceneByPath(path) == nullptr);
+             ++i) {
             StepFrames(1);
         }
-        ASSERT_TRUE(load->IsDone());
+        ASSERT_NE(GetEngine().Scenes().GetSceneByPath(path), nullptr) << "the loader loaded the demo";
         StepFrames(2);
-        ASSERT_FALSE(Logged().ContainsAny("rror")) << "the demo loads cleanly";
+        ASSERT_EQ(Errors(), "") << "the demo loads cleanly";
     }
     engine::Scene& Demo() { return *GetEngine().Scenes().GetSceneByPath(_path); }
     void StartRace() { GetEngine().Scenes().FindAll<StartGame>().front()->StartLevel(); }
@@ -46,6 +59,16 @@ protected:
             StepFrames(1);
         }
         return done();
+    }
+    /// The error lines logged so far, one per line.
+    std::string Errors() const {
+        std::string errors;
+        for (const engine::LogLine& line : Logged().Lines()) {
+            if (line.level == engine::LogLevel::Error) {
+                errors += line.text + "\n";
+            }
+        }
+        return errors;
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/AnalyticsSdk.h"
 #include "engine/platform/Haptics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/puppet/PuppetController.h"
@@ -40,6 +41,16 @@ protected:
     Player& ThePlayer() { return *_player; }
     Rework::WinLoseSetup& Outcome() { return *GetEngine().Scenes().FindAll<Rework::WinLoseSetup>().front(); }
     bool LoseScreenShown() { return engine::testing::ObjectIn(Demo(), "EndScreens/Lose").ActiveSelf(); }
+    /// The level results reported to the game-analytics SDK.
+    static std::vector<engine::ProgressionStatus> Results() {
+        std::vector<engine::ProgressionStatus> results;
+        for (const auto& event : engine::AnalyticsSdk::Get().ProgressionEvents()) {
+            if (event.status != engine::ProgressionStatus::Start) {
+                results.push_back(event.status);
+            }
+        }
+        return results;
+    }
 
     Player* _player = nullptr;
     int _losing = 0;
@@ -60,7 +71,7 @@ TEST_F(LegacyPlayerRaceTest, ThePlayerWearsTheWornSkinAndRacesBothGenerationsFro
     StepSeconds(1);
     EXPECT_TRUE(ThePlayer().IsMoving());
     EXPECT_GT(ThePlayer().Position().z, startZ + 5) << "runs forward on its own";
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Errors(), "");
 }
 
 // A fruit bomb of the level's own templates meets the running player: it goes down with one
@@ -85,7 +96,37 @@ TEST_F(LegacyPlayerRaceTest, ABombOnTheRunningPlayerKnocksItOverWithOneLightPuls
     StepSeconds(0.5);
     EXPECT_GT(ThePlayer().Position().z, z + 2) << "runs on";
     EXPECT_EQ(HapticPulses(engine::HapticKind::LightImpact) - pulsesBefore, 1) << "one pulse for one hit";
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Errors(), "");
+}
+
+// The player runs through the finish first: it wins once (one Wined, one success pulse), every
+// opponent of both generations loses, the placing stops at "1st" and the win screen shows.
+TEST_F(LegacyPlayerRaceTest, ThePlayerFirstThroughTheFinishWinsOverBothGenerations) {
+    ASSERT_NO_FATAL_FAILURE(LoadDemo());
+    int wined = 0;
+    ThePlayer().Wined.Add([&wined] { ++wined; });
+    StartRace();
+    StepSeconds(0.5);
+    const int successesBefore = HapticPulses(engine::HapticKind::Success);
+    const Vector3 line = engine::testing::ObjectIn(Demo(), "Finish").GetTransform().Position();
+    ThePlayer().GetTransform().SetPosition({line.x, ThePlayer().Position().y + 0.05f, line.z - 3});
+    ASSERT_TRUE(StepUntil([this] { return Outcome().FinishedOnce(); }, 2)) << "ran through the line";
+    StepSeconds(0.5);
+
+    EXPECT_TRUE(ThePlayer().IsWin());
+    EXPECT_EQ(wined, 1);
+    EXPECT_EQ(HapticPulses(engine::HapticKind::Success) - successesBefore, 1);
+    EXPECT_EQ(_losing, 0);
+    for (const auto& enemy : Outcome().Enemies()) {
+        EXPECT_TRUE(enemy->RaceOver()) << dynamic_cast<engine::Component&>(*enemy).Describe() << " lost";
+    }
+    const RunnerPlace& place = *GetEngine().Scenes().FindAll<RunnerPlace>().front();
+    EXPECT_TRUE(place.RaceOver());
+    EXPECT_EQ(place.LastPlace(), 1);
+    EXPECT_TRUE(engine::testing::ObjectIn(Demo(), "EndScreens/Win").ActiveSelf());
+    EXPECT_FALSE(LoseScreenShown());
+    EXPECT_EQ(Results(), std::vector<engine::ProgressionStatus>{engine::ProgressionStatus::Complete});
+    EXPECT_EQ(Errors(), "");
 }
 
 // A first-generation opponent that falls off leaves the race and decides nothing; the player
@@ -116,8 +157,9 @@ TEST_F(LegacyPlayerRaceTest, AFallOffTheCourseRemovesAnOpponentAndLosesForThePla
     EXPECT_EQ(_losing, 1);
     EXPECT_EQ(HapticPulses(engine::HapticKind::Failure) - failuresBefore, 1);
     EXPECT_TRUE(LoseScreenShown());
+    EXPECT_EQ(Results(), std::vector<engine::ProgressionStatus>{engine::ProgressionStatus::Fail});
     EXPECT_FALSE(Outcome().FinishedOnce());
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Errors(), "");
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_F(MixedRaceDemoTest, TheGateStartsBothGenerationsAndTheFirstFinisherOfEithe
         EXPECT_TRUE(enemy->GetComponent<engine::NavMeshAgent>()->IsStopped()) << "held still";
         EXPECT_FALSE(enemy->GetComponent<engine::Collider>()->Enabled()) << "out of the race";
     }
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(MixedRaceDemoTest, AFirstGenerationOpponentFirstThroughTheFinishWinsAndThePlayerLoses) {
@@ -108,7 +108,7 @@ TEST_F(MixedRaceDemoTest, AFirstGenerationOpponentFirstThroughTheFinishWinsAndTh
     EXPECT_TRUE(engine::testing::ObjectIn(Demo(), "EndScreens/Lose").ActiveSelf());
     EXPECT_FALSE(engine::testing::ObjectIn(Demo(), "EndScreens/Win").ActiveSelf());
     EXPECT_EQ(secondGeneration, 0) << "the second generation was stopped before the line";
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Errors(), "");
 }
 
 // The course's sweeper throws a first-generation opponent with DiscardingCharacter, by how fast
@@ -131,7 +131,7 @@ TEST_F(MixedRaceDemoTest, TheSweeperThrowsAFirstGenerationOpponentByHowFastItsAr
         5))
         << "the arm came round";
     EXPECT_GT(thrown, 4.5f) << "thrown by the meeting speed (at least 5 m/s), not by the 3.5 m/s punch";
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Errors(), "");
 }
 
 }  // namespace
