@@ -136,8 +136,11 @@ def _objects(scene):
     return scene["objects"]
 
 
-def _find(scene, object_id):
-    return next(o for o in _objects(scene) if o.get("id") == object_id)
+def _index(scene, object_id):
+    for i, obj in enumerate(_objects(scene)):
+        if obj.get("id") == object_id:
+            return i
+    raise ValueError(f"the scene has no object with id {object_id!r}")
 
 
 def free_start_places(scene):
@@ -168,12 +171,12 @@ def with_first_gen_player(scene):
     """Replaces the second-generation player (id "player") with the first-generation one at the
     same place, and the race UI with the one whose joystick StickInput reads."""
     objects = _objects(scene)
-    at = next(i for i, o in enumerate(objects) if o.get("id") == "player")
+    at = _index(scene, "player")
     old = objects[at]
     objects[at] = {"prefab": PLAYER_PREFAB, "id": "player", "name": old.get("name", "Player"),
                    "position": old.get("position", [0, 0.05, 1]),
                    "overrides": {"Body:StickInput": {"_variableJoystick": ref("raceUI/JoystickArea")}}}
-    _find(scene, "raceUI")["prefab"] = RACE_UI_PREFAB
+    objects[_index(scene, "raceUI")]["prefab"] = RACE_UI_PREFAB
     return scene
 
 
