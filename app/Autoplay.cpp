@@ -247,6 +247,13 @@ void Autoplay::PreRace() {
     }
 }
 
+bool Autoplay::PastStartTap() const {
+    // A first-generation player's stick input takes any new finger as a tap, so the joystick
+    // press must come after the double-tap window the start tap opened, or it reads as a jump.
+    const auto* input = _race.player->GetComponent<StickInput>();
+    return input == nullptr || _now - _race.startTapAt > input->DoubleTapDelay() + 1e-6;
+}
+
 bool Autoplay::PlayerRuns() const {
     if (const auto* mover = _race.player->GetComponent<Rework::JoystickMover>()) {
         return mover->Updating();
@@ -451,7 +458,7 @@ void Autoplay::Steer() {
     }
     if (!_hold) {
         if (_now - _race.startedAt + 1e-9 >= JoystickDelay && _now - _stickLiftedAt + 1e-9 >= RepressDelay &&
-            _jumpStep < 0) {
+            _jumpStep < 0 && PastStartTap()) {
             PressJoystick(*joystick);
         }
         return;

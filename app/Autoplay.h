@@ -197,6 +197,8 @@ private:
     bool PlayerRuns() const;
     /// The player lies knocked over.
     bool PlayerDown() const;
+    /// The start tap's double-tap window has passed (for a player whose input counts every finger).
+    bool PastStartTap() const;
     /// The player is in the air (no jump may begin).
     bool PlayerInJump() const;
     /// The stick for a first-generation player: the sideways deflection that steers its runner
