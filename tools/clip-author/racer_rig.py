@@ -153,13 +153,20 @@ hips = bone('Hips', [0, 0.75, 0], [
 ], meshes=[mesh('Pelvis', 'Sphere', [0, -0.02, 0], [0.37, 0.24, 0.28], 'pants')])
 
 FOOT = 'Hips/{0}UpperLeg/{0}LowerLeg/{0}Foot'
+
+
+def racer_animator(model_id):
+    """The racer animator on the model whose object id is `model_id`, with its feet."""
+    return {'type': 'engine.Animator', 'fields': {
+        '_controller': {'asset': 'anim/racer.controller.json'},
+        '_leftFoot': {'ref': f'{model_id}/' + FOOT.format('Left')},
+        '_rightFoot': {'ref': f'{model_id}/' + FOOT.format('Right')}}}
+
+
 racer = {'object': {
     'id': 'racer', 'name': 'Racer',
     'components': [
-        {'type': 'engine.Animator', 'fields': {
-            '_controller': {'asset': 'anim/racer.controller.json'},
-            '_leftFoot': {'ref': 'racer/' + FOOT.format('Left')},
-            '_rightFoot': {'ref': 'racer/' + FOOT.format('Right')}}},
+        racer_animator('racer'),
         {'type': 'Rework.CharacterAnimationEvents'},
         {'type': 'Rework.CharacterAnimator', 'fields': {'_animator': {'ref': 'racer'}, '_animationEvents': {'ref': 'racer'}}},
     ],
@@ -205,10 +212,7 @@ for path, component, extra in (('prefabs/racer-legacy.prefab.json', 'EnemySkinCh
     write(path, {'object': {
         'id': 'model', 'name': 'Racer',
         'components': [
-            {'type': 'engine.Animator', 'fields': {
-                '_controller': {'asset': 'anim/racer.controller.json'},
-                '_leftFoot': {'ref': 'model/' + FOOT.format('Left')},
-                '_rightFoot': {'ref': 'model/' + FOOT.format('Right')}}},
+            racer_animator('model'),
             {'type': 'AvatarAnimationsEventListener'},
             {'type': component, 'fields': legacy_skins},
         ],
