@@ -129,6 +129,31 @@ TEST_F(LegacyPlayerRaceTest, ThePlayerFirstThroughTheFinishWinsOverBothGeneratio
     EXPECT_EQ(Errors(), "");
 }
 
+// A second-generation opponent first through the finish beats the first-generation player: one
+// failure pulse and one Losing (the player hears the finish itself), its defeat, the lose screen.
+TEST_F(LegacyPlayerRaceTest, AnOpponentFirstThroughTheFinishBeatsThePlayerOnce) {
+    ASSERT_NO_FATAL_FAILURE(LoadDemo());
+    StartRace();
+    StepSeconds(0.5);
+    const int failuresBefore = HapticPulses(engine::HapticKind::Failure);
+    auto& agent = engine::testing::ComponentIn<engine::NavMeshAgent>(Demo(), "Opponent0/Body");
+    const Vector3 line = engine::testing::ObjectIn(Demo(), "Finish").GetTransform().Position();
+    ASSERT_TRUE(agent.Warp({line.x, agent.GetTransform().Position().y, line.z - 4}));
+    ASSERT_TRUE(agent.SetDestination(agent.Destination()));
+    ASSERT_TRUE(StepUntil([this] { return Outcome().FinishedOnce(); }, 3)) << "the opponent crossed";
+    StepSeconds(0.5);
+
+    EXPECT_TRUE(engine::testing::ComponentIn<Rework::WinnableCharacter>(Demo(), "Opponent0/Body").RaceOver());
+    EXPECT_FALSE(ThePlayer().IsWin());
+    EXPECT_TRUE(ThePlayer().RaceOver());
+    EXPECT_FALSE(ThePlayer().IsMoving());
+    EXPECT_EQ(_losing, 1);
+    EXPECT_EQ(HapticPulses(engine::HapticKind::Failure) - failuresBefore, 1);
+    EXPECT_TRUE(LoseScreenShown());
+    EXPECT_EQ(Results(), std::vector<engine::ProgressionStatus>{engine::ProgressionStatus::Fail});
+    EXPECT_EQ(Errors(), "");
+}
+
 // A first-generation opponent that falls off leaves the race and decides nothing; the player
 // running off the edge goes limp and loses, once.
 TEST_F(LegacyPlayerRaceTest, AFallOffTheCourseRemovesAnOpponentAndLosesForThePlayer) {
