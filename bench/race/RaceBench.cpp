@@ -240,9 +240,11 @@ void LoadEveryLevel(benchmark::State& state, racebench::LevelLoads& game, bool b
 std::unique_ptr<racebench::LevelLoads> BootedGame(benchmark::State& state, bool baked) {
     try {
         auto game = std::make_unique<racebench::LevelLoads>();
-        if (baked) {
-            for (const std::string& level : game->Levels()) {
+        for (const std::string& level : game->Levels()) {
+            if (baked) {
                 game->Bake(level);
+            } else {
+                game->Unbake(level);
             }
         }
         return game;
