@@ -3,6 +3,7 @@
 #include <AL/alc.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -24,6 +25,28 @@ Vector3 ToAl(Vector3 v) {
 constexpr int MusicBuffers = 4;
 constexpr double MusicBufferSeconds = 0.25;
 
+// Changes below these are inaudible, so they are not sent: every OpenAL call costs, and in the
+// browser each one ends in Web Audio parameter writes. The comparison is with what was last sent,
+// so slow drifts still arrive once they add up.
+constexpr float GainStep = 1e-3f;
+constexpr float PositionStep = 0.01f;     // metres
+constexpr float OrientationStep = 1e-3f;  // of a unit vector's components
+
+bool Moved(Vector3 a, Vector3 b, float step) {
+    return std::abs(a.x - b.x) > step || std::abs(a.y - b.y) > step || std::abs(a.z - b.z) > step;
+}
+
+bool GainChanged(float sent, float gain) {
+    // Silence and full volume are always reached exactly.
+    return std::abs(sent - gain) > GainStep || ((sent == 0) != (gain == 0)) || ((sent == 1) != (gain == 1));
+}
+
+// What a voice was last told; nothing is known of a fresh voice.
+struct SentSettings {
+    bool known = false;
+    VoiceSettings settings;
+};
+
 class OpenAlDevice final : public AudioDevice {
 public:
     OpenAlDevice(AudioOutput output, ALCdevice* device, ALCcontext* context)
@@ -33,7 +56,7 @@ public:
 
     ~OpenAlDevice() override {
         StopMusic();
-        for (ALuint voice : _voices) {
+        for (const auto& [voice, sent] : _voices) {
             alDeleteSources(1, &voice);
         }
         for (auto& [clip, buffer] : _buffers) {
@@ -55,6 +78,14 @@ public:
     }
 
     void SetListener(Vector3 position, Vector3 forward, Vector3 up) override {
+        if (_listenerKnown && !Moved(position, _listenerPosition, PositionStep) &&
+            !Moved(forward, _listenerForward, OrientationStep) && !Moved(up, _listenerUp, OrientationStep)) {
+            return;
+        }
+        _listenerKnown = true;
+        _listenerPosition = position;
+        _listenerForward = forward;
+        _listenerUp = up;
         position = ToAl(position);
         forward = ToAl(forward);
         up = ToAl(up);
@@ -69,7 +100,7 @@ public:
         if (alGetError() != AL_NO_ERROR) {
             return 0;
         }
-        _voices.push_back(voice);
+        _voices.emplace(voice, SentSettings{});
         return voice;
     }
 
@@ -80,7 +111,7 @@ public:
         const ALuint id = voice;
         alSourceStop(id);
         alDeleteSources(1, &id);
-        std::erase(_voices, id);
+        _voices.erase(id);
     }
 
     void Start(unsigned voice, const std::shared_ptr<AudioClip>& clip,
@@ -96,16 +127,37 @@ public:
     }
 
     void Apply(unsigned voice, const VoiceSettings& settings) override {
-        if (voice == 0) {
+        const auto found = _voices.find(voice);
+        if (found == _voices.end()) {
             return;
         }
-        alSourcef(voice, AL_GAIN, settings.gain);
-        alSourcei(voice, AL_SOURCE_RELATIVE, settings.spatial ? AL_FALSE : AL_TRUE);
-        const Vector3 p = settings.spatial ? ToAl(settings.position) : Vector3();
-        alSource3f(voice, AL_POSITION, p.x, p.y, p.z);
-        alSourcef(voice, AL_REFERENCE_DISTANCE, settings.minDistance);
-        alSourcef(voice, AL_MAX_DISTANCE, settings.maxDistance);
-        alSourcef(voice, AL_ROLLOFF_FACTOR, settings.spatial ? 1.0f : 0.0f);
+        SentSettings& sent = found->second;
+        const bool all = !sent.known;
+        VoiceSettings& last = sent.settings;
+        if (all || GainChanged(last.gain, settings.gain)) {
+            alSourcef(voice, AL_GAIN, settings.gain);
+            last.gain = settings.gain;
+        }
+        if (all || last.spatial != settings.spatial) {
+            alSourcei(voice, AL_SOURCE_RELATIVE, settings.spatial ? AL_FALSE : AL_TRUE);
+            alSourcef(voice, AL_ROLLOFF_FACTOR, settings.spatial ? 1.0f : 0.0f);
+        }
+        const Vector3 position = settings.spatial ? settings.position : Vector3();
+        if (all || last.spatial != settings.spatial || Moved(last.position, position, PositionStep)) {
+            const Vector3 p = ToAl(position);
+            alSource3f(voice, AL_POSITION, p.x, p.y, p.z);
+            last.position = position;
+        }
+        last.spatial = settings.spatial;
+        if (all || last.minDistance != settings.minDistance) {
+            alSourcef(voice, AL_REFERENCE_DISTANCE, settings.minDistance);
+            last.minDistance = settings.minDistance;
+        }
+        if (all || last.maxDistance != settings.maxDistance) {
+            alSourcef(voice, AL_MAX_DISTANCE, settings.maxDistance);
+            last.maxDistance = settings.maxDistance;
+        }
+        sent.known = true;
     }
 
     void Stop(unsigned voice) override {
@@ -155,6 +207,7 @@ public:
             alSourceQueueBuffers(_musicVoice, 1, &buffer);
         }
         alSourcef(_musicVoice, AL_GAIN, gain);
+        _musicGain = gain;
         alSourcePlay(_musicVoice);
         return true;
     }
@@ -175,7 +228,10 @@ public:
         if (_musicVoice == 0) {
             return;
         }
-        alSourcef(_musicVoice, AL_GAIN, gain);
+        if (GainChanged(_musicGain, gain)) {
+            alSourcef(_musicVoice, AL_GAIN, gain);
+            _musicGain = gain;
+        }
         ALint processed = 0;
         alGetSourcei(_musicVoice, AL_BUFFERS_PROCESSED, &processed);
         bool queued = false;
@@ -196,7 +252,7 @@ public:
 
     int AudibleVoices() override {
         int playing = 0;
-        for (ALuint voice : _voices) {
+        for (const auto& [voice, sent] : _voices) {
             ALint state = 0;
             alGetSourcei(voice, AL_SOURCE_STATE, &state);
             playing += state == AL_PLAYING ? 1 : 0;
@@ -238,11 +294,14 @@ private:
     AudioOutput _output;
     ALCdevice* _device;
     ALCcontext* _context;
-    std::vector<ALuint> _voices;
+    std::unordered_map<ALuint, SentSettings> _voices;
+    bool _listenerKnown = false;
+    Vector3 _listenerPosition, _listenerForward, _listenerUp;
     std::unordered_map<const AudioClip*, Buffer> _buffers;
     std::unique_ptr<WavStream> _music;
     bool _musicLoop = true;
     ALuint _musicVoice = 0;
+    float _musicGain = 1;
     std::array<ALuint, MusicBuffers> _musicBuffers{};
     std::vector<std::int16_t> _scratch;
 };
