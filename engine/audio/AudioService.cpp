@@ -8,7 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/detail/AudioDevice.h"
-#include "engine/audio/detail/VoiceSync.h"
+#include "engine/audio/detail/AudioTarget.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 
@@ -113,8 +113,8 @@ void AudioService::PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 p
         return;
     }
     Record(clip, group, spatial, position);
-    if (!_device) {
-        return;
+    if (!_device || detail::OutputHeld()) {
+        return;  // a one-shot heard only once the output is let go would come too late
     }
     const unsigned voice = OneShotVoice();
     if (voice == 0) {
@@ -204,7 +204,7 @@ void AudioService::Update() {
         return;
     }
     const double now = _engine->GetTime().unscaledTime;
-    if (now - _lastSync >= detail::VoiceSyncSeconds() - 1e-9) {
+    if (now - _lastSync >= detail::VoiceSyncSeconds() - 1e-9 && !detail::OutputHeld()) {
         _lastSync = now;
         SyncVoices();
     }

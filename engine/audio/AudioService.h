@@ -72,7 +72,8 @@ public:
     float Volume(AudioGroup group) const;
 
     /// Plays `clip` once at `position` (`spatial`) or unpositioned at `volume` [0..1] of its
-    /// group. A null clip plays nothing.
+    /// group. A null clip plays nothing; while the platform holds the output silent (a browser
+    /// before the first tap) the one-shot is recorded and not played.
     void PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 position, AudioGroup group, float volume,
                      bool spatial);
     /// Streams the WAV file at content path `path` in the music group, in place of any music
