@@ -29,8 +29,7 @@ constexpr double MusicBufferSeconds = 0.25;
 // browser each one ends in Web Audio parameter writes. The comparison is with what was last sent,
 // so slow drifts still arrive once they add up.
 constexpr float GainStep = 1e-3f;
-constexpr float PositionStep = 0.01f;     // metres
-constexpr float OrientationStep = 1e-3f;  // of a unit vector's components
+constexpr float PositionStep = 0.01f;  // metres
 
 bool Moved(Vector3 a, Vector3 b, float step) {
     return std::abs(a.x - b.x) > step || std::abs(a.y - b.y) > step || std::abs(a.z - b.z) > step;
@@ -52,6 +51,9 @@ public:
     OpenAlDevice(AudioOutput output, ALCdevice* device, ALCcontext* context)
         : _output(output), _device(device), _context(context) {
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+        const std::array<float, 6> ahead{0, 0, -1, 0, 1, 0};  // the browser's layer starts without one
+        alListener3f(AL_POSITION, 0, 0, 0);
+        alListenerfv(AL_ORIENTATION, ahead.data());
     }
 
     ~OpenAlDevice() override {
@@ -77,21 +79,19 @@ public:
         RenderLoopbackSamples(_device, out.data(), frames);
     }
 
+    // OpenAL's listener stays at the origin facing forward; voices are placed where the listener
+    // hears them. A listener move then costs nothing by itself (the browser's OpenAL layer would
+    // update every voice, playing or not) and only playing voices are moved, by their next Apply.
     void SetListener(Vector3 position, Vector3 forward, Vector3 up) override {
-        if (_listenerKnown && !Moved(position, _listenerPosition, PositionStep) &&
-            !Moved(forward, _listenerForward, OrientationStep) && !Moved(up, _listenerUp, OrientationStep)) {
-            return;
-        }
-        _listenerKnown = true;
         _listenerPosition = position;
-        _listenerForward = forward;
-        _listenerUp = up;
-        position = ToAl(position);
-        forward = ToAl(forward);
-        up = ToAl(up);
-        alListener3f(AL_POSITION, position.x, position.y, position.z);
-        const std::array<float, 6> orientation{forward.x, forward.y, forward.z, up.x, up.y, up.z};
-        alListenerfv(AL_ORIENTATION, orientation.data());
+        _listenerForward = forward.Normalized();
+        _listenerRight = Vector3::Cross(up, _listenerForward).Normalized();
+        _listenerUp = Vector3::Cross(_listenerForward, _listenerRight);
+        if (_listenerForward == Vector3() || _listenerRight == Vector3()) {
+            _listenerForward = Vector3::Forward();  // no usable orientation: face the world's forward
+            _listenerRight = Vector3::Right();
+            _listenerUp = Vector3::Up();
+        }
     }
 
     unsigned CreateVoice() override {
@@ -142,7 +142,7 @@ public:
             alSourcei(voice, AL_SOURCE_RELATIVE, settings.spatial ? AL_FALSE : AL_TRUE);
             alSourcef(voice, AL_ROLLOFF_FACTOR, settings.spatial ? 1.0f : 0.0f);
         }
-        const Vector3 position = settings.spatial ? settings.position : Vector3();
+        const Vector3 position = settings.spatial ? HeardAt(settings.position) : Vector3();
         if (all || last.spatial != settings.spatial || Moved(last.position, position, PositionStep)) {
             const Vector3 p = ToAl(position);
             alSource3f(voice, AL_POSITION, p.x, p.y, p.z);
@@ -261,6 +261,13 @@ public:
     }
 
 private:
+    // Where the listener hears `position` from: right, up and forward of it.
+    Vector3 HeardAt(Vector3 position) const {
+        const Vector3 offset = position - _listenerPosition;
+        return {Vector3::Dot(offset, _listenerRight), Vector3::Dot(offset, _listenerUp),
+                Vector3::Dot(offset, _listenerForward)};
+    }
+
     struct Buffer {
         std::shared_ptr<AudioClip> clip;  // keeps the address the cache is keyed by alive
         ALuint id = 0;
@@ -295,8 +302,10 @@ private:
     ALCdevice* _device;
     ALCcontext* _context;
     std::unordered_map<ALuint, SentSettings> _voices;
-    bool _listenerKnown = false;
-    Vector3 _listenerPosition, _listenerForward, _listenerUp;
+    Vector3 _listenerPosition;
+    Vector3 _listenerForward = Vector3::Forward();
+    Vector3 _listenerRight = Vector3::Right();
+    Vector3 _listenerUp = Vector3::Up();
     std::unordered_map<const AudioClip*, Buffer> _buffers;
     std::unique_ptr<WavStream> _music;
     bool _musicLoop = true;
