@@ -1,14 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/assets/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/frame/IFirstGenerationCharacter.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/RaceCountdown.h"
+#include "game/frame/StartGame.h"
+#include "game/menu/PauseMenu.h"
+#include "game/opponents/EnemySetup.h"
 #include "game/player/Joystick.h"
+#include "game/player/PlayerSetup.h"
 #include "game/player/RemappedJoystick.h"
 #include "tests/game/player/GameUiFixture.h"
+#include "tests/support/SceneLookup.h"
+#include "tests/support/SoundsPlayed.h"
 
 namespace {
 
@@ -38,6 +49,36 @@ protected:
         const engine::PixelRect r = object.GetComponent<engine::RectTransform>()->ScreenRect();
         return {r.x + r.width / 2, r.y + r.height / 2};
     }
+    void TapStart(const engine::Scene& level) {
+        const engine::Vector2 button = Centre(engine::testing::ObjectIn(level, "PreRaceUI/StartButton"));
+        Down(button);
+        Up(button);
+    }
+    /// Where every racer of both generations stands, in a fixed order.
+    std::vector<engine::Vector3> Racers() {
+        std::vector<engine::Vector3> positions;
+        const engine::SceneManager& scenes = GetEngine().Scenes();
+        for (const auto* player : scenes.FindAll<Rework::PlayerSetup>()) {
+            positions.push_back(player->GetTransform().Position());
+        }
+        for (const auto* enemy : scenes.FindAll<Rework::EnemySetup>()) {
+            positions.push_back(enemy->GetTransform().Position());
+        }
+        for (auto* character : scenes.FindAll<IFirstGenerationCharacter>()) {
+            positions.push_back(dynamic_cast<engine::Component*>(character)->GetTransform().Position());
+        }
+        return positions;
+    }
+    /// How far the racers went from `before`: the least and the most.
+    std::pair<float, float> Moved(const std::vector<engine::Vector3>& before) {
+        const std::vector<engine::Vector3> now = Racers();
+        std::pair<float, float> range{1e9f, 0};
+        for (std::size_t i = 0; i < now.size() && i < before.size(); ++i) {
+            const float moved = (now[i] - before[i]).Magnitude();
+            range = {std::min(range.first, moved), std::max(range.second, moved)};
+        }
+        return range;
+    }
 };
 
 TEST_P(LevelUiTest, TheStartButtonSwapsThePreRaceUiForTheRaceUiWithItsJoystick) {
@@ -53,10 +94,13 @@ TEST_P(LevelUiTest, TheStartButtonSwapsThePreRaceUiForTheRaceUiWithItsJoystick) 
                   .rfind("Level 1-", 0),
               0u);
 
-    const engine::Vector2 button = Centre(*level.Find("PreRaceUI/StartButton"));
-    Down(button);
-    Up(button);
-    EXPECT_FALSE(preRace->ActiveSelf());
+    auto& countdown = engine::testing::ComponentIn<RaceCountdown>(level, "Countdown");
+    TapStart(level);
+    EXPECT_FALSE(preRace->ActiveSelf()) << "START and SHOP leave with the tap";
+    EXPECT_FALSE(race->ActiveSelf()) << "the race screen comes on GO";
+    while (countdown.Counting()) {
+        StepFrames(1);
+    }
     EXPECT_TRUE(race->ActiveSelf());
 
     StepFrames(1);  // the joystick starts
@@ -71,8 +115,53 @@ TEST_P(LevelUiTest, TheStartButtonSwapsThePreRaceUiForTheRaceUiWithItsJoystick) 
     EXPECT_EQ(remapped->Direction(), engine::Vector2(0, 1));
 }
 
+// After START the screen counts "3", "2", "1", each a second with its sound, and every racer of
+// both generations stands still until "GO!", the moment the race starts; a pause holds the count.
+TEST_P(LevelUiTest, StartCountsThreeTwoOneAndEveryRacerSetsOffOnGo) {
+    engine::Scene& level = Load(GetParam());
+    auto& gate = engine::testing::ComponentIn<StartGame>(level, "StartGame");
+    auto& countdown = engine::testing::ComponentIn<RaceCountdown>(level, "Countdown");
+    auto& pause = engine::testing::ComponentIn<Rework::PauseMenu>(level, "PauseMenu");
+    int started = 0;
+    gate.Started.Add([&started] { ++started; });
+    const std::vector<engine::Vector3> standing = Racers();
+    ASSERT_GE(standing.size(), 4u);
+
+    TapStart(level);
+    std::vector<std::string> shown{countdown.Shown()};
+    int frames = 0;
+    bool paused = false;
+    while (started == 0 && frames < 600) {
+        if (!paused && countdown.Shown() == "2") {
+            paused = true;
+            pause.Pause();
+            StepSeconds(3);
+            EXPECT_EQ(countdown.Shown(), "2") << "a pause holds the count";
+            pause.Resume();
+        }
+        ASSERT_LT(Moved(standing).second, 0.05f) << "a racer moved at " << countdown.Shown();
+        StepFrames(1);
+        ++frames;
+        if (countdown.Shown() != shown.back()) {
+            shown.push_back(countdown.Shown());
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "GO!"}));
+    EXPECT_NEAR(frames / 60.0, 3.0, 0.1) << "one second a number, in game time";
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(Rework::testing::TimesPlayed(Rework::SoundCue::Countdown), 3);
+    EXPECT_EQ(Rework::testing::TimesPlayed(Rework::SoundCue::Go), 1);
+
+    countdown.Begin();  // a second press changes nothing
+    StepSeconds(1.5);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(countdown.Shown(), "") << "GO! leaves the screen";
+    EXPECT_GT(Moved(standing).first, 0.5f) << "every racer runs after GO";
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LevelUiTest,
                          ::testing::Values("scenes/levels/level1.scene.json",
-                                           "scenes/levels/level2.scene.json"));
+                                           "scenes/levels/level2.scene.json",
+                                           "scenes/demo/mixed-race.scene.json"));
 
 }  // namespace
