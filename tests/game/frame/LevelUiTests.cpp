@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/assets/SceneManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/frame/IFirstGenerationCharacter.h"
 #include "game/frame/LevelLoader.h"
@@ -157,6 +159,81 @@ TEST_P(LevelUiTest, StartCountsThreeTwoOneAndEveryRacerSetsOffOnGo) {
     EXPECT_EQ(started, 1);
     EXPECT_EQ(countdown.Shown(), "") << "GO! leaves the screen";
     EXPECT_GT(Moved(standing).first, 0.5f) << "every racer runs after GO";
+}
+
+/// Every control a player touches on level 1, through its screens: pre-race, race, pause,
+/// settings, the reset question, win and lose.
+class TouchTargetTest : public LevelUiTest {
+protected:
+    /// Where each shown button, slider and stick is on screen, by object path.
+    std::vector<std::pair<std::string, engine::PixelRect>> Targets() {
+        std::vector<std::pair<std::string, engine::PixelRect>> targets;
+        const auto add = [&targets](const engine::Component& control) {
+            targets.emplace_back(control.GetGameObject().Path(),
+                                 control.GetGameObject().GetComponent<engine::RectTransform>()->ScreenRect());
+        };
+        const engine::SceneManager& scenes = GetEngine().Scenes();
+        for (const auto* button : scenes.FindAll<engine::Button>()) {
+            add(*button);
+        }
+        for (const auto* slider : scenes.FindAll<engine::Slider>()) {
+            add(*slider);
+        }
+        for (const auto* stick : scenes.FindAll<Joystick>()) {
+            add(*stick);
+        }
+        return targets;
+    }
+};
+
+// A phone-sized screen: 360x640 px at 160 dpi (a 57 mm wide face; a 65 mm phone at the same pixel
+// count has larger pixels, so this is the stricter case), and the same width stretched taller. The
+// canvas scales its 1080x1920 reference layout to these screens as it does on a phone. Every
+// control is at least 9 mm across on both, in every screen of a level.
+TEST_F(TouchTargetTest, EveryControlIsAtLeastNineMillimetresOnAPhoneSizedScreen) {
+    constexpr double PixelsPerMm = 160 / 25.4;
+    constexpr double MinimumMm = 9;
+    constexpr std::pair<int, int> Phone{360, 640};
+    SetScreen(Phone.first, Phone.second);
+    engine::Scene& level = Load("scenes/levels/level1.scene.json");
+    std::set<std::string> checked;
+    const auto check = [&](const char* screen) {
+        for (const auto& [width, height] : {Phone, std::pair{360, 780}}) {
+            SetScreen(width, height);
+            for (const auto& [path, rect] : Targets()) {
+                checked.insert(path);
+                EXPECT_GE(std::min(rect.width, rect.height) / PixelsPerMm, MinimumMm)
+                    << path << " on the " << screen << " screen at " << width << "x" << height << ": "
+                    << rect.width << "x" << rect.height << " px";
+            }
+        }
+        SetScreen(Phone.first, Phone.second);
+    };
+    check("pre-race");
+    TapStart(level);
+    StepSeconds(3.5);
+    check("race");
+    auto& pause = engine::testing::ComponentIn<Rework::PauseMenu>(level, "PauseMenu");
+    pause.Pause();
+    check("pause");
+    engine::testing::ComponentIn<engine::Button>(level, "PauseMenu/Overlay/SettingsButton").Press();
+    check("settings");
+    engine::testing::ComponentIn<engine::Button>(level, "PauseMenu/Overlay/Settings/Box/ResetButton").Press();
+    check("reset question");
+    engine::testing::ComponentIn<engine::Button>(level, "PauseMenu/Overlay/Settings/Confirm/Box/CancelButton")
+        .Press();
+    pause.Resume();
+    for (const char* end : {"EndScreens/Win", "EndScreens/Lose"}) {
+        engine::testing::ObjectIn(level, end).SetActive(true);
+        check(end);
+        engine::testing::ObjectIn(level, end).SetActive(false);
+    }
+    for (const char* control : {"PreRaceUI/StartButton", "PreRaceUI/ShopButton", "PauseMenu/PauseButton",
+                                "RaceUI/JoystickArea", "PauseMenu/Overlay/Settings/Box/EffectsSlider",
+                                "PauseMenu/Overlay/Settings/Confirm/Box/ConfirmButton",
+                                "EndScreens/Win/NextButton", "EndScreens/Lose/RestartButton"}) {
+        EXPECT_TRUE(checked.contains(control)) << control << " was never on screen";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelUiTest,
