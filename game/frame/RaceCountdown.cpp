@@ -30,6 +30,7 @@ void RaceCountdown::Begin() {
     _elapsed = 0;
     _shownStep = -1;
     Update();  // the first number shows on the frame of the press
+    Began.Raise();
 }
 
 void RaceCountdown::Update() {

@@ -4,6 +4,7 @@
 
 #include "engine/assets/Reflection.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Text.h"
 
@@ -25,6 +26,9 @@ public:
     bool Went() const { return _phase == Phase::Went; }
     /// The text on the label, or "" while it is hidden.
     std::string Shown() const;
+
+    /// The count has begun (the start button was pressed).
+    engine::Event<> Began;
 
     void Update() override;
 

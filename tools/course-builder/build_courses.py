@@ -200,7 +200,10 @@ def finish_objects(course):
             {"type": "engine.Camera", "fields": {"_fieldOfView": 60}},
             {"type": "engine.FollowCamera", "fields": {"_follow": ref("player/Body"), "_offset": [0, 7, -9],
                                                        "_damping": 0.25}},
-            {"type": "engine.AudioListener"}]},
+            {"type": "engine.AudioListener"},
+            {"type": "PreRaceCamera", "fields": {"_camera": ref("camera", "engine.FollowCamera"),
+                                                 "_countdown": ref("countdown", "RaceCountdown"),
+                                                 "_startGame": ref("startGame", "StartGame")}}]},
         {"id": "cameraTarget", "name": "FinishCameraTarget", "position": rounded([x, top + 1, finish_z + 2])},
         {"id": "effects", "name": "FinishEffects", "position": rounded([x, top, finish_z]), "components": [
             {"type": "FinishEffects", "fields": {"_effects": [ref("finish/Confetti")],

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/assets/SceneManager.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -55,6 +56,19 @@ protected:
         const engine::Vector2 button = Centre(engine::testing::ObjectIn(level, "PreRaceUI/StartButton"));
         Down(button);
         Up(button);
+    }
+    /// Screen points over a racer standing at `feet`: both sides at the knees, the waist and the head.
+    static std::vector<engine::Vector3> Silhouette(const engine::Camera& camera, engine::Vector3 feet) {
+        std::vector<engine::Vector3> points;
+        for (const float up : {0.4f, 0.9f, 1.7f}) {
+            for (const float side : {-0.3f, 0.3f}) {
+                points.push_back(camera.WorldToScreenPoint(feet + engine::Vector3(side, up, 0)));
+            }
+        }
+        return points;
+    }
+    static bool Inside(const engine::PixelRect& r, engine::Vector3 p) {
+        return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
     }
     /// Where every racer of both generations stands, in a fixed order.
     std::vector<engine::Vector3> Racers() {
@@ -161,6 +175,43 @@ TEST_P(LevelUiTest, StartCountsThreeTwoOneAndEveryRacerSetsOffOnGo) {
     EXPECT_GT(Moved(standing).first, 0.5f) << "every racer runs after GO";
 }
 
+// The pre-race screen shows the whole start grid: every racer is on screen and none stands behind
+// START or another pre-race control. After GO the camera is back behind the player, who runs clear
+// of the stick's resting place and of the place label.
+TEST_P(LevelUiTest, TheLineUpShowsEveryRacerClearOfTheControlsAndTheRaceViewFollowsThePlayer) {
+    engine::Scene& level = Load(GetParam());
+    StepFrames(1);
+    const engine::Camera& camera = *engine::Camera::Main();
+    const auto rect = [&level](const char* path) {
+        return engine::testing::ComponentIn<engine::RectTransform>(level, path).ScreenRect();
+    };
+    const std::vector<std::pair<const char*, engine::PixelRect>> controls = {
+        {"START", rect("PreRaceUI/StartButton")},   {"SHOP", rect("PreRaceUI/ShopButton")},
+        {"the balance", rect("PreRaceUI/Balance")}, {"the level caption", rect("PreRaceUI/LevelPanel")},
+        {"the hint", rect("PreRaceUI/Hint")},       {"pause", rect("PauseMenu/PauseButton")}};
+    const std::vector<engine::Vector3> racers = Racers();
+    for (std::size_t i = 0; i < racers.size(); ++i) {
+        for (const engine::Vector3 point : Silhouette(camera, racers[i])) {
+            EXPECT_TRUE(point.z > 0 && point.x >= 0 && point.x <= 1080 && point.y >= 0 && point.y <= 1920)
+                << "racer " << i << " is off screen at " << point.x << ", " << point.y;
+            for (const auto& [name, control] : controls) {
+                EXPECT_FALSE(Inside(control, point)) << "racer " << i << " stands behind " << name;
+            }
+        }
+    }
+
+    TapStart(level);
+    StepSeconds(4.5);
+    const engine::PixelRect stick = rect("RaceUI/JoystickArea/Background");
+    const engine::PixelRect place = rect("RaceUI/PlaceLabel");
+    const auto& player = *GetEngine().Scenes().FindAll<Rework::PlayerSetup>().front();
+    for (const engine::Vector3 point : Silhouette(camera, player.GetTransform().Position())) {
+        EXPECT_GT(point.y, stick.y + stick.height) << "the player runs under the stick";
+        EXPECT_FALSE(Inside(place, point)) << "the player runs under the place label";
+        EXPECT_TRUE(point.x > 270 && point.x < 810) << "the player keeps to the middle: " << point.x;
+    }
+}
+
 /// Every control a player touches on level 1, through its screens: pre-race, race, pause,
 /// settings, the reset question, win and lose.
 class TouchTargetTest : public LevelUiTest {
@@ -239,6 +290,7 @@ TEST_F(TouchTargetTest, EveryControlIsAtLeastNineMillimetresOnAPhoneSizedScreen)
 INSTANTIATE_TEST_SUITE_P(Levels, LevelUiTest,
                          ::testing::Values("scenes/levels/level1.scene.json",
                                            "scenes/levels/level2.scene.json",
+                                           "scenes/levels/level3.scene.json",
                                            "scenes/demo/mixed-race.scene.json"));
 
 }  // namespace
