@@ -8,7 +8,6 @@
 #include "Autoplay.h"
 #include "AutoplaySupport.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
