@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -75,6 +78,30 @@ void JsonLines::Field(std::string_view key, std::int64_t value) {
     _line.append(digits, end);
 }
 
+namespace {
+
+/// The fewest significant digits that read back as `value` (the web's C++ library has no
+/// floating-point to_chars); whole numbers below 1e17 are written out in full.
+std::string_view ShortestDecimal(double value, char (&digits)[32]) {
+    int length = 0;
+    for (int precision = 1; precision <= 17; ++precision) {
+        length = std::snprintf(digits, sizeof digits, "%.*g", precision, value);
+        if (std::strtod(digits, nullptr) == value) {
+            break;
+        }
+    }
+    const char* exponent = std::strchr(digits, 'e');
+    if (exponent != nullptr) {
+        const int power = std::atoi(exponent + 1);
+        if (power >= 0 && power < 17) {
+            length = std::snprintf(digits, sizeof digits, "%.*g", power + 1, value);
+        }
+    }
+    return {digits, static_cast<std::size_t>(length)};
+}
+
+}  // namespace
+
 void JsonLines::Field(std::string_view key, float value) {
     Key(key);
     if (!std::isfinite(value)) {
@@ -82,8 +109,7 @@ void JsonLines::Field(std::string_view key, float value) {
         return;
     }
     char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value)).ptr;
-    const std::string_view text(digits, static_cast<std::size_t>(end - digits));
+    const std::string_view text = ShortestDecimal(static_cast<double>(value), digits);
     _line += text;
     if (text.find_first_of(".e") == std::string_view::npos) {
         _line += ".0";  // a float stays a float for readers that tell the two apart

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/SceneManager.h"
@@ -16,6 +18,7 @@
 #include "engine/platform/SocialSdk.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/platform/UtcClock.h"
+#include "engine/platform/detail/JsonLines.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -184,6 +187,38 @@ class SdkFileTest : protected DataFolder, public engine::testing::EngineFixture 
 protected:
     SdkFileTest() : EngineFixture(Config()) { engine::InstallPlatform(GetEngine()); }
 };
+
+// Floats are written in the fewest digits that read back as the same value, and stay floats.
+TEST(JsonLines, FloatsAreShortestExactAndStayFloats) {
+    engine::testing::TempDir data;
+    engine::detail::JsonLines file(data.Path().string(), "floats.jsonl");
+    const std::vector<std::pair<float, std::string>> cases = {
+        {0.5f, "0.5"},
+        {100.0f, "100.0"},
+        {-3.0f, "-3.0"},
+        {16777216.0f, "16777216.0"},
+        {0x1p-20f, "9.5367431640625e-07"},
+        {0x1p60f, "1.152921504606847e+18"},
+        {0.1f, "0.10000000149011612"},
+        {0.0f, "0.0"},
+    };
+    for (const auto& [value, written] : cases) {
+        file.Begin();
+        file.Field("v", value);
+        file.End();
+    }
+    file.Begin();
+    file.Field("v", std::numeric_limits<float>::infinity());
+    file.End();
+    std::ifstream in(file.Path());
+    std::string line;
+    for (const auto& [value, written] : cases) {
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(line, "{\"v\":" + written + "}") << value;
+    }
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "{\"v\":null}");
+}
 
 TEST_F(SdkFileTest, SocialSdkInitialisesAFrameLaterAndDropsEarlierEvents) {
     auto& sdk = engine::SocialSdk::Get();
