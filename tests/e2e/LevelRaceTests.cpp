@@ -249,14 +249,15 @@ Population PopulationOf(const std::vector<engine::Scene*>& scenes) {
     return population;
 }
 
-// After the first seconds of a race the frame reuses its storage: in ten seconds of racing on the
-// first level (the field running, the player steering ahead, contacts and triggers reported) the
-// only frames that allocate are those in which objects come or go (a cannon instantiating a bomb,
-// a bomb destroyed). Sounds starting (footsteps) allocate nothing.
-TEST_F(LevelRaceTests, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
+// After the first seconds of a race the frame reuses its storage: in ten seconds of racing on
+// each level (the field running, the player steering ahead and falling off where the course
+// turns, contacts and triggers reported, cannons firing parked bombs again) the only frames that
+// allocate are those in which objects come or go (a cannon's pool growing). Sounds starting
+// (footsteps) and the analytics events of a fall or a knock-down allocate nothing.
+TEST_P(LevelRaceTests, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
     // The session ping (a request every ten seconds) is no part of the race.
     engine::AnalyticsOptions::Get().pingsEnabled = false;
-    engine::Scene& level = Boot(0);
+    engine::Scene& level = Boot(GetParam());
     auto& mover = engine::testing::ComponentIn<Rework::JoystickMover>(level, "Player/Body");
     StepSeconds(0.5);
     engine::testing::ComponentIn<StartGame>(level, "StartGame").StartLevel();
