@@ -25,6 +25,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/common/VectorExtensions.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/RaceCountdown.h"
 #include "game/hazards/PunchableCharacter.h"
 #include "game/legacy/characters/Player.h"
 #include "game/legacy/runner/PlayerMove.h"
@@ -285,6 +286,10 @@ void Autoplay::Starting() {
         ++_racesStarted;
         Racing();
         return;
+    }
+    const RaceCountdown* countdown = FirstLive<RaceCountdown>(_engine, _race.scene);
+    if (countdown != nullptr && countdown->Counting()) {
+        return;  // the race starts on GO
     }
     if (_now - _race.startTapAt > 2.0) {
         _race.clickableSince = -1;  // the tap did not start the race: try again

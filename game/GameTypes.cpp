@@ -17,6 +17,8 @@
 #include "game/frame/LevelShow.h"
 #include "game/frame/LevelsContainer.h"
 #include "game/frame/LoadingScreen.h"
+#include "game/frame/PreRaceCamera.h"
+#include "game/frame/RaceCountdown.h"
 #include "game/frame/StartGame.h"
 #include "game/hazards/AddForceObject.h"
 #include "game/hazards/Cannon.h"
@@ -96,6 +98,8 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<LevelsContainer>("LevelsContainer");
     types.Register<LevelLoader>("LevelLoader");
     types.Register<StartGame>("StartGame");
+    types.Register<RaceCountdown>("RaceCountdown");
+    types.Register<PreRaceCamera>("PreRaceCamera");
     types.Register<LoadingScreen>("LoadingScreen");
     types.Register<BootSplash>("BootSplash");
     types.Register<LevelShow>("LevelShow");

@@ -33,6 +33,8 @@ public:
     /// Begins the race; may be called again, which repeats every step. A participant's failure
     /// ends it there: later participants, `Started` and the report do not run.
     void StartLevel();
+    /// Hides the pre-race UI ahead of the start (the countdown after the start button).
+    void ClosePreRaceUI() { ToggleActiveUI(false, _closedUI); }
     /// Loads level `levelIndex` of the level list in place of the current one.
     void LoadLevel(int levelIndex);
     /// Sets each object's active state, in order (missing objects are logged and skipped).

@@ -84,5 +84,17 @@ void EnemySkinChanger::RandomizeSkin() {
                              ", limit " + std::to_string(_randomizeLimit) + ")");
         return;
     }
-    EnableElement(engine::Random::Range(0, limit));
+    // Opponents leave the player's skin to the player, so the player's runner stands out; a
+    // single pickable skin is worn all the same. One draw either way keeps the random sequence.
+    // A stored skin the models lack leaves the player in skin 0 (see StoredPlayerSkin).
+    int playerSkin = engine::Prefs::GetInt(PlayerSkinPref, 0);
+    if (playerSkin < 0 || playerSkin >= SkinsCount()) {
+        playerSkin = 0;
+    }
+    if (limit < 2 || playerSkin >= limit) {
+        EnableElement(engine::Random::Range(0, limit));
+        return;
+    }
+    const int drawn = engine::Random::Range(0, limit - 1);
+    EnableElement(drawn < playerSkin ? drawn : drawn + 1);
 }

@@ -51,7 +51,8 @@ public:
     static void Reflect(engine::TypeBuilder<PlayerSkinChanger>& type) { type.Base<SkinChanger>(); }
 };
 
-/// Wears a random skin among the first `_randomizeLimit` ones, drawn when it starts.
+/// Wears a random skin among the first `_randomizeLimit` ones other than the player's worn skin
+/// ("PlayerSkin"), drawn when it starts; the player's skin only when it is the one pickable skin.
 class EnemySkinChanger : public SkinChanger {
 public:
     void Start() override;

@@ -212,8 +212,8 @@ TEST_P(AutoplayDemo, TheRaceOfBothGenerationsIsDecidedOnEverySeed) {
         // Opened on its own, the demo has no level loader to take the start report.
         std::string errors = Errors(run);
         const std::string noLoader =
-            "error: PreRaceUI/StartButton/engine.Button: OnPointerClick failed: StartLevel: no LevelLoader "
-            "is running to report the level start\n";
+            "error: exception in Countdown/RaceCountdown.Update: StartLevel: no LevelLoader is running to "
+            "report the level start\n";
         if (const auto at = errors.find(noLoader); at != std::string::npos) {
             errors.erase(at, noLoader.size());
         }
@@ -308,7 +308,7 @@ TEST(Autoplay, TwoWinsBuyTheCheapestSkinWhichThePlayerWearsFromThenOnAlsoAfterAR
     engine::testing::TempDir data;
     const std::string dataDir = " --data-dir " + data.Path().string();
     const GameRun run =
-        RunAutoplay("--level 0 --seed 5 --seconds 400 --report " + data.File("first.json") + dataDir, 3);
+        RunAutoplay("--level 0 --seed 1 --seconds 400 --report " + data.File("first.json") + dataDir, 3);
     const json report = ReadJson(data.Path() / "first.json");
     ASSERT_TRUE(report.is_array()) << run.output;
     const auto bought =
@@ -521,17 +521,17 @@ TEST(FrameStatsCommandLine, EveryFrameIsRecordedWithItsPhasesAndSummedUp) {
     const std::string file = data.File("frames.json");
     const auto run =
         engine::testing::RunProgram(std::string(KNOCKABOUT_EXECUTABLE) +
-                                    " --headless --autoplay --no-analytics --frames 90 --frame-stats " +
+                                    " --headless --autoplay --no-analytics --frames 300 --frame-stats " +
                                     file + " --data-dir " + data.Path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("frame stats: 90 frames, p50 "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("frame stats: 300 frames, p50 "), std::string::npos) << run.output;
     const json stats = ReadJson(file);
-    ASSERT_EQ(stats["frames"], 90) << stats;
+    ASSERT_EQ(stats["frames"], 300) << stats;
     const json& columns = stats["columns"];
     ASSERT_EQ(columns.size(), 9u);
     EXPECT_EQ(columns[0], "total_us");
     EXPECT_EQ(columns[2], "physics_us");
-    ASSERT_EQ(stats["perFrame"].size(), 90u);
+    ASSERT_EQ(stats["perFrame"].size(), 300u);
     for (const json& row : stats["perFrame"]) {
         ASSERT_EQ(row.size(), columns.size());
         double phases = 0;
@@ -549,7 +549,7 @@ TEST(FrameStatsCommandLine, EveryFrameIsRecordedWithItsPhasesAndSummedUp) {
     EXPECT_GT(stats["summary"]["total"]["max_us"].get<double>(), 0);
     // The main thread's CPU time of each frame, never more than the frame took.
     const json& cpu = stats["cpuPerFrame"];
-    ASSERT_EQ(cpu.size(), 90u);
+    ASSERT_EQ(cpu.size(), stats["perFrame"].size());
     for (std::size_t i = 0; i < cpu.size(); ++i) {
         EXPECT_GE(cpu[i].get<double>(), 0);
         EXPECT_LE(cpu[i].get<double>(), stats["perFrame"][i][0].get<double>() + 1) << i;

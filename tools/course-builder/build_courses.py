@@ -161,7 +161,7 @@ def shop_entry():
 
 
 def ui_objects(number, coins):
-    """The start gate, the three canvases and the shop's entry; `number`: the level's caption
+    """The start gate, the countdown after START, the canvases and the shop's entry; `number`: the level's caption
     number, `coins`: the win screen's reward."""
     shop_overrides, shop_opener = shop_entry()
     return [
@@ -171,8 +171,10 @@ def ui_objects(number, coins):
         {"prefab": "prefabs/ui/pre-race-ui.prefab.json", "id": "preRaceUI", "name": "PreRaceUI", "overrides": {
             "LevelPanel:LevelShow": {"_location": 1, "_level": number},
             "StartButton:engine.Button": {"_onClick": [
-                {"target": ref("startGame", "StartGame"), "method": "StartLevel"}]},
+                {"target": ref("countdown", "RaceCountdown"), "method": "Begin"}]},
             **shop_overrides}},
+        {"prefab": "prefabs/ui/countdown.prefab.json", "id": "countdown", "name": "Countdown", "overrides": {
+            "RaceCountdown": {"_startGame": ref("startGame", "StartGame")}}},
         shop_opener,
         {"prefab": "prefabs/ui/race-ui.prefab.json", "id": "raceUI", "name": "RaceUI", "overrides": {
             "PlayerMarker:PlayerMarker": {"_target": ref("player/Body"), "_place": ref("place", "RunnerPlace")},
@@ -199,7 +201,10 @@ def finish_objects(course):
             {"type": "engine.Camera", "fields": {"_fieldOfView": 60}},
             {"type": "engine.FollowCamera", "fields": {"_follow": ref("player/Body"), "_offset": [0, 7, -9],
                                                        "_damping": 0.25}},
-            {"type": "engine.AudioListener"}]},
+            {"type": "engine.AudioListener"},
+            {"type": "PreRaceCamera", "fields": {"_camera": ref("camera", "engine.FollowCamera"),
+                                                 "_countdown": ref("countdown", "RaceCountdown"),
+                                                 "_startGame": ref("startGame", "StartGame")}}]},
         {"id": "cameraTarget", "name": "FinishCameraTarget", "position": rounded([x, top + 1, finish_z + 2])},
         {"id": "effects", "name": "FinishEffects", "position": rounded([x, top, finish_z]), "components": [
             {"type": "FinishEffects", "fields": {"_effects": [ref("finish/Confetti")],

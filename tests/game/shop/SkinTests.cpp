@@ -85,13 +85,26 @@ TEST_F(SkinTest, TheCountIsTheShorterListAndTheRestStaysAsTheSceneLeftIt) {
     EXPECT_FALSE(other.FindChild("H5")->ActiveSelf());
 }
 
-TEST_F(SkinTest, OpponentsDrawUniformlyWithinTheLimit) {
+TEST_F(SkinTest, OpponentsDrawUniformlyWithinTheLimitLeavingThePlayersSkin) {
     struct Case {
         int skins;
         int limit;
         int models;
+        int playerSkin;  // stored "PlayerSkin"; -1: none stored (the player wears skin 0)
+        std::set<int> pickable;
     };
-    for (const Case c : {Case{4, 10, 400}, Case{12, 10, 500}, Case{3, 1, 20}}) {
+    const std::vector<Case> cases = {
+        {4, 10, 400, -1, {1, 2, 3}},
+        {4, 10, 400, 2, {0, 1, 3}},
+        {12, 10, 500, 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {12, 10, 500, 11, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},  // the player's skin lies past the limit
+        {4, 10, 400, 7, {1, 2, 3}},                         // a skin the models lack: the player wears 0
+        {3, 1, 20, -1, {0}},                                // the only pickable skin is the player's
+    };
+    for (const Case& c : cases) {
+        if (c.playerSkin >= 0) {
+            engine::Prefs::SetInt("PlayerSkin", c.playerSkin);
+        }
         std::vector<engine::GameObject*> models;
         const std::string extra = c.limit == 10 ? "" : ", \"_randomizeLimit\": " + std::to_string(c.limit);
         for (int i = 0; i < c.models; ++i) {
@@ -105,12 +118,13 @@ TEST_F(SkinTest, OpponentsDrawUniformlyWithinTheLimit) {
             ++seen[worn.front()];
             model->SetActive(false);
         }
-        const int pickable = std::min(c.skins, c.limit);
-        EXPECT_EQ(static_cast<int>(seen.size()), pickable) << c.skins << " skins, limit " << c.limit;
+        const std::string label = std::to_string(c.skins) + " skins, limit " + std::to_string(c.limit) +
+                                  ", player " + std::to_string(c.playerSkin);
+        EXPECT_EQ(seen.size(), c.pickable.size()) << label;
         for (const auto& [skin, count] : seen) {
-            EXPECT_LT(skin, pickable);
-            const double expected = static_cast<double>(c.models) / pickable;
-            EXPECT_NEAR(count, expected, expected * 0.35 + 2) << "skin " << skin;
+            EXPECT_TRUE(c.pickable.contains(skin)) << label << ": skin " << skin;
+            const double expected = static_cast<double>(c.models) / static_cast<double>(c.pickable.size());
+            EXPECT_NEAR(count, expected, expected * 0.35 + 2) << label << ": skin " << skin;
         }
     }
 }
