@@ -3,13 +3,15 @@
 scene (the {"objects": [...]} dict build_courses.py writes) into one where they race.
 
 - with_first_gen_opponents(scene, n): adds n first-generation opponents (Enemy on a navigation
-  agent) on the free places of the start grid, heading for the scene's finish.
+  agent) on the start places no racer stands on, heading for the scene's finish.
 - with_first_gen_player(scene): the player becomes the first-generation Player (PlayerMove on a
   character controller, StickInput reading the race UI's VariableJoystick and double taps). The
   new player keeps the id "player" and its child "Body", so every reference to "player/Body"
   (camera, outcome, marker, hints) still holds.
 - with_discarding_sweepers(scene): every sweeper also throws first-generation characters off with
   DiscardingCharacter.
+- first_gen_level(scene, opponents): all three; course_scene(plan, opponents) puts a scene
+  together from a course plan as build_courses.py does.
 
 The prefabs they use are written by write_prefabs(); running this file writes them and the demo
 scene scenes/demo/legacy-player-race.scene.json. Standard library only.
@@ -50,8 +52,8 @@ def write(path, data):
 
 
 def legacy_ragdoll():
-    """The second-generation opponent's ragdoll under its puppet, thrown by RagdollBody, with
-    references rewritten from the opponent's ids to `owner`'s."""
+    """The second-generation opponent's ragdoll under its puppet (its references stay inside the
+    ragdoll and to the sibling "model"), thrown by RagdollBody."""
     opponent = read("prefabs/opponent.prefab.json")["object"]
     ragdoll = copy.deepcopy(next(c for c in opponent["children"] if c.get("id") == "ragdoll"))
     ragdoll["components"].append({"type": "RagdollBody", "fields": {"_ragdollRoot": ref("rdHips")}})
