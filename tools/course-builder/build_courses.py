@@ -12,6 +12,7 @@ The written scenes are committed; edit the plans here, not the scenes.
 import json
 import math
 import os
+import random
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LEVELS = os.path.join(ROOT, "content", "scenes", "levels")
@@ -42,6 +43,8 @@ class Course:
         self.x, self.top, self.z = 0.0, 0.0, 6.0
         self.lowest = 0.0
         self.counts = {}
+        self.track_colour = None
+        self.prop_spots = []
 
     def _id(self, kind):
         n = self.counts.get(kind, 0)
@@ -66,9 +69,14 @@ class Course:
 
     def deck(self, prefab, kind, length, width=TRACK_WIDTH, thickness=1.0, dx=0.0):
         centre_x = self.x + dx / 2
+        colour = self.track_colour if prefab in ("straight", "turn") else None
         self.place(prefab, kind, [centre_x, self.top - thickness / 2, self.z + length / 2],
-                   scale=[width + abs(dx), thickness, length])
+                   scale=[width + abs(dx), thickness, length],
+                   overrides={"engine.MeshRenderer": {"_color": colour}} if colour else None)
         start = self.z
+        for z in range(int(start) + 7, int(start + length), 14):
+            side = 1 if (z // 14) % 2 else -1
+            self.prop_spots.append((self.x + dx / 2 + side * (width / 2 + abs(dx) / 2 + 4), self.top, float(z)))
         self.z += length
         self.x += dx
         return start
@@ -159,16 +167,16 @@ def shop_entry():
     return overrides, opener
 
 
-def ui_objects(number, coins):
-    """The start gate, the three canvases and the shop's entry; `number`: the level's caption
-    number, `coins`: the win screen's reward."""
+def ui_objects(world, number, coins):
+    """The start gate, the three canvases and the shop's entry; `world` and `number`: the level's
+    caption ("Level 2-3"), `coins`: the win screen's reward."""
     shop_overrides, shop_opener = shop_entry()
     return [
         {"id": "startGame", "name": "StartGame", "components": [{"type": "StartGame", "fields": {
             "_closedUI": [ref("preRaceUI")], "_openedUI": [ref("raceUI")],
             "_startablesGameObjects": [ref("place"), ref("cannons")]}}]},
         {"prefab": "prefabs/ui/pre-race-ui.prefab.json", "id": "preRaceUI", "name": "PreRaceUI", "overrides": {
-            "LevelPanel:LevelShow": {"_location": 1, "_level": number},
+            "LevelPanel:LevelShow": {"_location": world, "_level": number},
             "StartButton:engine.Button": {"_onClick": [
                 {"target": ref("startGame", "StartGame"), "method": "StartLevel"}]},
             **shop_overrides}},
@@ -254,14 +262,40 @@ def music(world):
         {"type": "Rework.LevelMusic", "fields": {"_music": f"sounds/music-{world}.wav"}}]}
 
 
-def build(number, plan, opponents, coins):
+def look_objects(course, world):
+    """The world's own sky, fog and light, a ground far below the course, and props beside it."""
+    look = WORLDS[world - 1]
+    objects = [{"id": "look", "name": "WorldLook", "rotation": [50, -35, 0], "components": [
+        {"type": "engine.RenderSettings", "fields": {
+            "_skyTop": look["sky"], "_skyHorizon": look["horizon"], "_ambient": look["ambient"],
+            "_fogColor": look["horizon"], "_fogStart": look["fog"][0], "_fogEnd": look["fog"][1]}}]}]
+    ground_y = course.lowest - 40
+    objects.append({"id": "ground", "name": "Ground", "position": rounded([0, ground_y, course.z / 2]),
+                    "scale": rounded([600, 1, course.z + 400]), "components": [
+                        {"type": "engine.MeshRenderer", "fields": {"_mesh": "Cube", "_color": look["ground"]}}]})
+    for n, (x, top, z) in enumerate(course.prop_spots):
+        height = top - ground_y - 1.5
+        trunk = {"name": "Trunk", "position": [0, height / 2, 0], "scale": rounded([0.8, height, 0.8]),
+                 "components": [{"type": "engine.MeshRenderer", "fields": {"_mesh": look["trunk_mesh"],
+                                                                           "_color": look["trunk"]}}]}
+        crown = {"name": "Crown", "position": rounded([0, height + 0.8, 0]), "scale": look["crown_scale"],
+                 "components": [{"type": "engine.MeshRenderer", "fields": {"_mesh": look["crown_mesh"],
+                                                                           "_color": look["crown"]}}]}
+        objects.append({"id": f"prop{n}", "name": look["prop"], "position": rounded([x, ground_y, z]),
+                        "children": [trunk, crown]})
+    return objects
+
+
+def build(number, plan, opponents, coins, world=1, level=None):
     name = f"level{number}"
     course = Course()
+    course.track_colour = WORLDS[world - 1]["track"]
     plan(course)
     tail = finish_objects(course)
-    objects = ui_objects(number, coins) + [music(plan.__name__)] + start_objects() + course.objects
+    objects = ui_objects(world, number if level is None else level, coins) + [music(WORLDS[world - 1]["music"])]
+    objects += start_objects() + course.objects
     objects += [navigation(course)]
-    objects += hazard_objects(course) + tail + racers(opponents)
+    objects += hazard_objects(course) + tail + racers(opponents) + look_objects(course, world)
     path = os.path.join(LEVELS, name + ".scene.json")
     with open(path, "w") as f:
         json.dump({"objects": objects}, f, indent=1)
@@ -269,118 +303,128 @@ def build(number, plan, opponents, coins):
     return course
 
 
-# The courses ----------------------------------------------------------------------------------
+# The worlds and their levels -------------------------------------------------------------------
 
-def meadow(c):
-    """Level 1: wide and forgiving; blocks to steer round, a ramp, one short gap, bumpers."""
-    c.gear(5, z=2)
-    c.straight(24)
-    for x, z in ((0, 12), (2.2, 19), (-2, 26)):
-        c.block(x, z)
-    c.straight(14)
-    c.ramp(10, 1.5)
-    c.straight(16)
-    c.bumper(-2, c.z - 10)
-    c.bumper(2.2, c.z - 4)
-    c.ramp(10, -1.5)
-    c.gear(5.5)
-    c.turn(-6)
-    c.straight(18)
-    c.gap(2.5)
-    c.straight(22)
-    for x, z in ((-2.4, c.z - 16), (0.5, c.z - 10), (2.4, c.z - 4)):
-        c.block(x, z)
-    c.turn(6)
-    c.gear(6)
-    c.straight(26)
-    for x, z in ((-2.5, c.z - 18), (2.5, c.z - 18), (0, c.z - 8)):
-        c.bumper(x, z, width=2)
-    c.ramp(8, 1)
-    c.straight(14)
-    c.ramp(8, -1)
-    c.straight(30)
-    for x, z in ((-2, c.z - 24), (2, c.z - 17), (-2, c.z - 10)):
-        c.block(x, z, width=3)
-    c.straight(20)
-    c.bumper(0, c.z - 10, width=3)
+WORLDS = [
+    {"name": "meadow", "music": "meadow", "sky": [0.33, 0.62, 0.98], "horizon": [0.82, 0.93, 1.0],
+     "ambient": [0.5, 0.52, 0.6], "fog": [35, 110], "ground": [0.42, 0.72, 0.36], "track": [0.98, 0.9, 0.7],
+     "prop": "Tree", "trunk_mesh": "Cylinder", "trunk": [0.5, 0.35, 0.2], "crown_mesh": "Sphere",
+     "crown": [0.3, 0.65, 0.3], "crown_scale": [3, 3, 3]},
+    {"name": "orchard", "music": "orchard", "sky": [0.55, 0.5, 0.85], "horizon": [1.0, 0.8, 0.6],
+     "ambient": [0.55, 0.5, 0.5], "fog": [30, 100], "ground": [0.62, 0.7, 0.3], "track": [0.95, 0.8, 0.62],
+     "prop": "FruitTree", "trunk_mesh": "Cylinder", "trunk": [0.45, 0.3, 0.2], "crown_mesh": "Sphere",
+     "crown": [0.95, 0.55, 0.2], "crown_scale": [2.6, 2.6, 2.6]},
+    {"name": "volcano", "music": "volcano", "sky": [0.35, 0.12, 0.1], "horizon": [0.85, 0.4, 0.25],
+     "ambient": [0.5, 0.4, 0.4], "fog": [25, 90], "ground": [0.3, 0.12, 0.08], "track": [0.72, 0.66, 0.64],
+     "prop": "Spire", "trunk_mesh": "Cube", "trunk": [0.25, 0.2, 0.2], "crown_mesh": "Cube",
+     "crown": [0.95, 0.35, 0.1], "crown_scale": [1.2, 0.6, 1.2]},
+]
+
+LEVELS_PER_WORLD = 5
+
+
+def blocks(c, r, d):
+    start = c.straight(24)
+    for n in range(2 + int(2 * d)):
+        c.block(r.choice((-2.4, -1, 0, 1.2, 2.4)), start + 6 + n * 6, width=r.choice((1.6, 2.4)))
+
+
+def bumpers(c, r, d):
+    start = c.straight(22)
+    rows = 2 + int(1.5 * d)
+    for n in range(rows):
+        xs = ((-2, 2), (0,), (-2.2, 2.2), (-1.2, 1.8))[(n + r.randrange(4)) % 4]
+        for x in xs:
+            c.bumper(x, start + 5 + n * 16 / rows, width=1.8)
+
+
+def ramp(c, r, d):
+    rise = 1 + 1.5 * d
+    c.ramp(10, rise)
+    c.straight(10 + r.randrange(6))
+    c.ramp(10, -rise)
+
+
+def turn(c, r, d):
+    c.turn(r.choice((-6, -5, 5, 6)))
     c.straight(12)
 
 
-def orchard(c):
-    """Level 2: cannons across a long straight, a conveyor, a narrow bridge, a sweeper, two gaps."""
-    c.gear(6, z=2)
-    c.straight(20)
-    c.block(-2, 12)
-    c.block(2, 17)
-    c.straight(30)
-    c.cannon(1, c.z - 22)
-    c.cannon(-1, c.z - 8)
-    c.gear(6)
-    c.conveyor(18)
-    c.gap(2.5)
-    c.straight(20)
-    c.sweeper(c.z - 10)
-    c.turn(5)
-    c.gear(5)
-    c.bridge(16)
-    c.straight(14)
-    c.ramp(10, 2)
+def gap(c, r, d):
+    c.straight(10)
+    c.gap(2.5 + d)
     c.straight(12)
-    c.gap(3)
-    c.gear(6.5)
-    c.straight(24)
-    for x, z in ((-2.2, c.z - 18), (2.2, c.z - 18), (0, c.z - 10), (-2.5, c.z - 4), (2.5, c.z - 4)):
-        c.bumper(x, z, width=1.8)
-    c.ramp(10, -2)
-    c.straight(30)
-    c.cannon(-1, c.z - 20)
-    c.sweeper(c.z - 8, speed=-100)
-    c.straight(14)
 
 
-def volcano(c):
-    """Level 3: fast opponents, two sweepers, cannons on both sides, narrow bridges, three gaps."""
-    c.gear(7, z=2)
-    c.straight(18)
-    c.block(0, 14, width=2.4)
-    c.straight(24)
-    c.sweeper(c.z - 12, speed=130)
-    c.gap(3)
-    c.gear(7.5)
-    c.straight(26)
-    c.cannon(1, c.z - 20)
-    c.cannon(-1, c.z - 12)
-    c.cannon(1, c.z - 4)
-    c.conveyor(16)
-    c.turn(-5)
-    c.gear(6.5)
-    c.bridge(14, width=2.2)
-    c.gap(2.5)
-    c.bridge(12, width=2.2)
-    c.gear(7.5)
-    c.straight(22)
-    c.sweeper(c.z - 11, speed=-120)
-    c.ramp(12, 2.5)
-    c.straight(18)
-    for x, z in ((-2.5, c.z - 13), (0, c.z - 8), (2.5, c.z - 13), (-1.5, c.z - 3), (1.5, c.z - 3)):
-        c.bumper(x, z, width=1.6)
-    c.gap(3.5)
-    c.straight(20)
-    c.cannon(-1, c.z - 14)
-    c.cannon(1, c.z - 6)
-    c.ramp(12, -2.5)
-    c.turn(5)
-    c.gear(7.5)
-    c.straight(26)
-    c.sweeper(c.z - 13, speed=140)
-    c.conveyor(16)
-    c.bridge(16, width=2.4)
-    c.straight(24)
-    for x, z in ((-2.4, c.z - 16), (2.4, c.z - 16), (0, c.z - 8)):
-        c.bumper(x, z, width=2)
+def conveyor(c, r, d):
+    c.conveyor(14 + r.randrange(6))
+    c.straight(8)
+
+
+def cannons(c, r, d):
+    start = c.straight(30)
+    sides = r.choice(((1, -1), (-1, 1), (1, -1, 1)) if d > 0.6 else ((1, -1), (-1, 1)))
+    for n, side in enumerate(sides):
+        c.cannon(side, start + 6 + n * 22 / len(sides))
+
+
+def bridge(c, r, d):
+    c.bridge(12 + r.randrange(5), width=2.6 - 0.4 * d)
+    c.straight(10)
+
+
+def sweeper(c, r, d):
+    start = c.straight(22)
+    c.sweeper(start + 11, speed=r.choice((1, -1)) * (90 + 25 * d))
+
+
+def bridge_gap(c, r, d):
+    c.bridge(10, width=2.4)
+    c.gap(2.5 + 0.5 * d)
+    c.bridge(10, width=2.4)
+    c.straight(10)
+
+
+# The course elements each world brings in (first met there) and those it keeps.
+NEW = [(blocks, bumpers, ramp, turn, gap, conveyor), (cannons, bridge), (sweeper, bridge_gap)]
+
+
+HAZARDS = (cannons, sweeper, bridge_gap)
+
+
+def plan_for(index):
+    """Level `index` (0-based): sections from its world's elements and the earlier ones', longer
+    and harder the further on; the world's own elements come first."""
+    world = index // LEVELS_PER_WORLD
+    d = index / 14.0
+    r = random.Random(1000 + index)
+    pool = [s for w in range(world + 1) for s in NEW[w]]
+    length = 250 + 11 * index
+
+    def plan(c):
+        c.gear(5 + 2.4 * d, z=2)
+        c.straight(14)
+        first = list(NEW[world])
+        r.shuffle(first)
+        sections = first[:2]
+        last = None
+        while c.z < length:
+            # Never two hazards in a row: a racer who gets past one has a stretch to recover.
+            calm = [s for s in pool if s not in HAZARDS] if last in HAZARDS else pool
+            section = sections.pop(0) if sections else r.choice([s for s in calm if s is not last] or calm)
+            section(c, r, d)
+            last = section
+            if r.random() < 0.35:
+                c.gear(round(5 + 2.6 * d + r.uniform(-0.4, 0.6), 1))
+            c.straight(6)
+
+    plan.__name__ = f"level{index + 1}"
+    return plan
 
 
 if __name__ == "__main__":
-    for number, plan, opponents, coins in ((1, meadow, 5, 50), (2, orchard, 6, 75), (3, volcano, 7, 100)):
-        course = build(number, plan, opponents, coins)
-        print(f"level{number}: {course.z:.0f} m, {len(course.links)} links, {len(course.cannons)} cannons")
+    for index in range(3 * LEVELS_PER_WORLD):
+        world, level = index // LEVELS_PER_WORLD + 1, index % LEVELS_PER_WORLD + 1
+        course = build(index + 1, plan_for(index), 5 + index // LEVELS_PER_WORLD, 50 + 10 * index, world, level)
+        print(f"level{index + 1} ({world}-{level}): {course.z:.0f} m, {len(course.links)} links, "
+              f"{len(course.cannons)} cannons")
