@@ -1,5 +1,6 @@
 #include "game/race/WinLoseSetup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/assets/SceneManager.h"
@@ -58,6 +59,7 @@ void WinLoseSetup::Awake() {
     FindEnemies();
     HandOutBodies();
     _finishedOnce = false;
+    _fallenEnemies.clear();
     _finishTrigger->CharacterFinished.Add(this, &WinLoseSetup::OnCharacterFinished);
     _finishTrigger->FirstGenerationFinished.Add(this, &WinLoseSetup::OnFirstGenerationFinished);
     _fallTrigger->CharacterFall.Add(this, &WinLoseSetup::OnCharacterFall);
@@ -143,8 +145,18 @@ void WinLoseSetup::Decide(const ICharacter& winedCharacter, engine::Vector3 winn
 
 void WinLoseSetup::OnCharacterFall(WinnableCharacter& character) {
     character.LoseWithRagdoll();
-    if (&character == _player.Get()) {
-        OnPlayerLose();
+    if (&character != _player.Get()) {
+        if (std::find(_fallenEnemies.begin(), _fallenEnemies.end(), &character) == _fallenEnemies.end()) {
+            _fallenEnemies.push_back(&character);
+        }
+        return;
+    }
+    OnPlayerLose();
+    if (!_finishedOnce) {
+        // Out of the race: behind every opponent still running, ahead only of those that fell
+        // before. Where the body fell from says nothing about that.
+        const auto running = static_cast<int>(_enemies.size() - _fallenEnemies.size());
+        Required(_runnerPlace, *this, "_runnerPlace").ChangeUIText(running + 1);
     }
 }
 

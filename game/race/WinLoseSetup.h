@@ -17,8 +17,9 @@ namespace Rework {
 /// The level's race-outcome root. When created it finds the opponents, hands the racers' bodies to
 /// the placing display and the player's body to every opponent's catch-up boost, and listens to
 /// the finish and fall triggers. The first finisher of either generation decides the race; a fall
-/// makes the fallen racer go limp and, for the player, loses the race. The player's result is reported, the
-/// placing stops and the end screen shows.
+/// makes the fallen racer go limp and, for the player, loses the race in the place behind every
+/// opponent still running. The player's result is reported, the placing stops and the end screen
+/// shows.
 class WinLoseSetup : public engine::Component {
 public:
     /// The set-up; throws engine::InvalidOperationError naming the first missing reference or part,
@@ -58,6 +59,7 @@ private:
     engine::Ref<FinishEffects> _finishEffects;
     engine::Ref<WinnableCharacter> _player;
     std::vector<engine::Ref<WinnableCharacter>> _enemies;
+    std::vector<const WinnableCharacter*> _fallenEnemies;  // identities only, never dereferenced
     bool _finishedOnce = false;
 };
 

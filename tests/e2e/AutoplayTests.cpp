@@ -462,6 +462,12 @@ TEST_F(GapCourse, ThePlayerJumpsTheGapAtItsLinkAndFallsIntoOneWithout) {
     const json lost = ReadJson(out.Path() / "fell.json");
     ASSERT_TRUE(lost.is_array() && !lost.empty()) << fell.output;
     EXPECT_EQ(lost[0]["result"], "lose") << fell.output;
+    // Lost where the player left the course (the gap lies between 24 and 27 m), alone in the race.
+    EXPECT_EQ(lost[0]["place"], 1);
+    const std::string lostAt = lost[0]["lostAt"].get<std::string>();
+    int metres = -1;
+    std::sscanf(lostAt.c_str(), "course edge at %d m", &metres);
+    EXPECT_TRUE(metres >= 24 && metres <= 27) << lostAt;
 }
 
 TEST_F(GapCourse, AnUnwritableReportIsAWarningAndTheRacesGoOn) {
