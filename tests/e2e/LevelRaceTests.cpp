@@ -36,6 +36,14 @@
 
 namespace {
 
+constexpr int LevelCount = 15;
+constexpr int LevelsPerWorld = 5;
+
+/// The win screen's reward of the level at `levelIndex`: 50 coins, and 10 more for each level on.
+int RewardOf(int levelIndex) {
+    return 50 + 10 * levelIndex;
+}
+
 /// A shipped level (the parameter: its index in the level list) behind the shared preload scene,
 /// on a headless engine.
 class LevelRaceTests : public Rework::testing::GameContentFixture, public ::testing::WithParamInterface<int> {
@@ -92,7 +100,7 @@ protected:
             }
         }
         constexpr const char* Worlds[] = {"meadow", "orchard", "volcano"};
-        const std::string music = std::string("sounds/music-") + Worlds[GetParam()] + ".wav";
+        const std::string music = std::string("sounds/music-") + Worlds[GetParam() / LevelsPerWorld] + ".wav";
         if (engine::AudioService::Get().MusicPath() != music) {
             missing += music;
         }
@@ -100,9 +108,15 @@ protected:
     }
 };
 
+// Also: the pre-race caption names the world and level that the race start reports.
 TEST_P(LevelRaceTests, OpponentsOnTheNavMeshWinTheRaceWhileThePlayerStandsStill) {
     engine::Scene& level = Boot(GetParam());
     ASSERT_EQ(Errors(), "");
+    StepFrames(1);
+    const std::string world = std::to_string(GetParam() / LevelsPerWorld + 1);
+    const std::string number = std::to_string(GetParam() % LevelsPerWorld + 1);
+    EXPECT_EQ(engine::testing::ComponentIn<engine::Text>(level, "PreRaceUI/LevelPanel/Caption").GetText(),
+              "Level " + world + "-" + number);
 
     auto& finish = engine::testing::ComponentIn<FinishTrigger>(level, "Finish");
     std::vector<std::string> finishers;
@@ -110,6 +124,10 @@ TEST_P(LevelRaceTests, OpponentsOnTheNavMeshWinTheRaceWhileThePlayerStandsStill)
         [&finishers](Rework::WinnableCharacter& character) { finishers.push_back(character.Describe()); });
     StepSeconds(0.5);
     engine::testing::ComponentIn<StartGame>(level, "StartGame").StartLevel();
+    const auto& progressions = engine::AnalyticsSdk::Get().ProgressionEvents();
+    ASSERT_EQ(progressions.size(), 1u);
+    EXPECT_EQ(progressions[0].progression01, "world_" + world);
+    EXPECT_EQ(progressions[0].progression02, "level_" + number);
 
     for (int second = 0; second < 120 && finishers.empty(); ++second) {
         StepSeconds(1);
@@ -125,15 +143,17 @@ TEST_P(LevelRaceTests, OpponentsOnTheNavMeshWinTheRaceWhileThePlayerStandsStill)
 
     using enum Rework::SoundCue;
     EXPECT_EQ(Missing({Go, Footstep, Finish, LoseJingle}), "");
-    if (GetParam() > 0) {  // the levels with cannons
+    if (engine::testing::ObjectIn(level, "Cannons").GetTransform().ChildCount() > 0) {
         EXPECT_EQ(Missing({CannonShot, FruitSplat}), "");
     }
     EXPECT_EQ(Rework::testing::TimesPlayed(WinJingle), 0);
 }
 
 // A stick that follows the navigation path and a jump before each link across a gap: the course
-// can be run and won without the touch path.
-TEST_P(LevelRaceTests, APlayerSteeringAlongTheCourseFinishesFirst) {
+// can be run and won without the touch path. It dodges nothing, so it runs the first level, where
+// nothing moves; the driver that dodges wins every level (AutoplayTests).
+using SteeredLevel = LevelRaceTests;
+TEST_P(SteeredLevel, APlayerSteeringAlongTheCourseFinishesFirst) {
     engine::Scene& level = Boot(GetParam());
     auto& finish = engine::testing::ComponentIn<FinishTrigger>(level, "Finish");
     std::vector<std::string> finishers;
@@ -182,8 +202,7 @@ TEST_P(LevelRaceTests, APlayerSteeringAlongTheCourseFinishesFirst) {
     EXPECT_FALSE(engine::testing::ObjectIn(level, "EndScreens/Lose").ActiveSelf());
 
     // The win screen counts the level's reward up on its own label and stores it.
-    constexpr int Rewards[] = {50, 75, 100};
-    const int reward = Rewards[GetParam()];
+    const int reward = RewardOf(GetParam());
     StepSeconds(4);
     EXPECT_EQ(engine::testing::ComponentIn<engine::Text>(level, "EndScreens/Win/Coins").GetText(),
               "+ " + std::to_string(reward));
@@ -199,7 +218,8 @@ TEST_P(LevelRaceTests, APlayerSteeringAlongTheCourseFinishesFirst) {
 
 // The pre-race screen shows the stored balance; its SHOP button opens the shop scene with every
 // skin through the level loader, and BACK reloads the same level.
-TEST_P(LevelRaceTests, ThePreRaceScreenShowsTheBalanceAndLeadsToTheShopAndBack) {
+using LevelOfEachWorld = LevelRaceTests;
+TEST_P(LevelOfEachWorld, ThePreRaceScreenShowsTheBalanceAndLeadsToTheShopAndBack) {
     engine::Prefs::SetInt(Coins::PlayerCoinsPref, 70);
     engine::Scene& level = Boot(GetParam());
     StepFrames(2);
@@ -249,8 +269,40 @@ Population PopulationOf(const std::vector<engine::Scene*>& scenes) {
     return population;
 }
 
+/// Steers the player along a path found once, so that steering allocates nothing: towards the first
+/// corner still ahead, with a jump when the start of a link across a gap is close ahead.
+class PathSteerer {
+public:
+    PathSteerer(std::vector<engine::Vector3> path, const std::vector<engine::Vector3>& links)
+        : _path(std::move(path)), _links(links) {}
+
+    void Steer(const engine::Vector3& at, Rework::JoystickMover& mover, Rework::BodyJumper& jumper) {
+        while (_next < _path.size() && _path[_next].z < at.z + 0.3f) {
+            ++_next;
+        }
+        engine::Vector3 to = (_next < _path.size() ? _path[_next] : at + engine::Vector3(0, 0, 1)) - at;
+        to.y = 0;
+        if (to.Magnitude() > 0.1f) {
+            const engine::Vector3 stick = to.Normalized();
+            mover.Input({stick.x, stick.z});
+        }
+        for (std::size_t i = 0; i < _links.size(); i += 2) {
+            engine::Vector3 ahead = _links[i] - at;
+            ahead.y = 0;
+            if (ahead.z > 0 && ahead.Magnitude() < 1.2f && !jumper.InJump()) {
+                jumper.Jump();
+            }
+        }
+    }
+
+private:
+    std::vector<engine::Vector3> _path;
+    const std::vector<engine::Vector3>& _links;
+    std::size_t _next = 0;
+};
+
 // After the first seconds of a race the frame reuses its storage: in ten seconds of racing on the
-// first level (the field running, the player steering ahead, contacts and triggers reported) the
+// first level (the field running, the player steering along the course, contacts and triggers reported) the
 // only frames that allocate are those in which objects come or go (a cannon instantiating a bomb,
 // a bomb destroyed). Sounds starting (footsteps) allocate nothing.
 TEST_F(LevelRaceTests, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
@@ -258,10 +310,16 @@ TEST_F(LevelRaceTests, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
     engine::AnalyticsOptions::Get().pingsEnabled = false;
     engine::Scene& level = Boot(0);
     auto& mover = engine::testing::ComponentIn<Rework::JoystickMover>(level, "Player/Body");
+    auto& jumper = engine::testing::ComponentIn<Rework::BodyJumper>(level, "Player/Body");
+    const engine::Transform& body = engine::testing::ObjectIn(level, "Player/Body").GetTransform();
+    const engine::NavMesh& mesh =
+        *engine::testing::ComponentIn<engine::NavMeshSettings>(level, "Navigation").Mesh();
+    const engine::Vector3 goal = engine::testing::ObjectIn(level, "Finish").GetTransform().Position();
+    PathSteerer steerer(mesh.FindPath(body.Position(), goal), mesh.LinkSegments());
     StepSeconds(0.5);
     engine::testing::ComponentIn<StartGame>(level, "StartGame").StartLevel();
     for (int frame = 0; frame < 180; ++frame) {
-        mover.Input({0, 1});
+        steerer.Steer(body.Position(), mover, jumper);
         StepFrames(1);
     }
     const std::vector<engine::Scene*> scenes = GetEngine().Scenes().LoadedScenes();
@@ -273,7 +331,7 @@ TEST_F(LevelRaceTests, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
     for (int frame = 0; frame < 600; ++frame) {
         const int stacks = knockabout::AllocationStackCount();
         const knockabout::AllocationScope scope;
-        mover.Input({0, 1});
+        steerer.Steer(body.Position(), mover, jumper);
         StepFrames(1);
         const knockabout::AllocationTally tally = scope.Tally();
         const Population after = PopulationOf(scenes);
@@ -298,9 +356,11 @@ TEST_F(LevelRaceTests, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
     EXPECT_EQ(Errors(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelRaceTests, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Level" + std::to_string(info.param + 1);
-                         });
+std::string LevelName(const ::testing::TestParamInfo<int>& info) {
+    return "Level" + std::to_string(info.param + 1);
+}
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelRaceTests, ::testing::Range(0, LevelCount), LevelName);
+INSTANTIATE_TEST_SUITE_P(FirstLevel, SteeredLevel, ::testing::Values(0), LevelName);
+INSTANTIATE_TEST_SUITE_P(FirstOfEachWorld, LevelOfEachWorld, ::testing::Values(0, 5, 10), LevelName);
 
 }  // namespace

@@ -127,8 +127,10 @@ class Course:
     def block(self, x, z, width=1.6):
         self.place("block", "block", [self.x + x, self.top + 0.6, z], scale=[width, 1.2, 1.2])
 
-    def bumper(self, x, z, width=2.4):
-        self.place("bumper-wall", "bumper", [self.x + x, self.top + 0.6, z], scale=[width, 1.2, 0.6])
+    def bumper(self, x, z, width=2.4, force=None):
+        overrides = {"AddForceObject": {"_force": round(force, 2)}} if force is not None else None
+        self.place("bumper-wall", "bumper", [self.x + x, self.top + 0.6, z], scale=[width, 1.2, 0.6],
+                   overrides=overrides)
 
     def sweeper(self, z, speed=110):
         overrides = None
@@ -321,6 +323,8 @@ WORLDS = [
 ]
 
 LEVELS_PER_WORLD = 5
+# Opponents per level in each world.
+OPPONENTS = (5, 5, 6)
 
 
 def blocks(c, r, d):
@@ -329,13 +333,19 @@ def blocks(c, r, d):
         c.block(r.choice((-2.4, -1, 0, 1.2, 2.4)), start + 6 + n * 6, width=r.choice((1.6, 2.4)))
 
 
+# Rows of bumper walls, (x, width) each: every row leaves lanes of 2 m or more, and a wall at the
+# side reaches the edge, so nobody is squeezed through a slot there and thrown off the course.
+BUMPER_ROWS = (((-2.75, 2.5), (2.75, 2.5)), ((0, 3),), ((-2.5, 3),), ((2.5, 3),))
+
+
 def bumpers(c, r, d):
     start = c.straight(22)
-    rows = 2 + int(1.5 * d)
+    rows = 2 + int(d) if d > 0 else 1  # the first level's walls come one at a time
+    first = r.randrange(len(BUMPER_ROWS))
     for n in range(rows):
-        xs = ((-2, 2), (0,), (-2.2, 2.2), (-1.2, 1.8))[(n + r.randrange(4)) % 4]
-        for x in xs:
-            c.bumper(x, start + 5 + n * 16 / rows, width=1.8)
+        for x, width in BUMPER_ROWS[(first + n) % len(BUMPER_ROWS)]:
+            # Softer walls early on: a beginner knocked aside stays on the course.
+            c.bumper(x, start + 5 + n * 16 / rows, width=width, force=3 + 4 * d)
 
 
 def ramp(c, r, d):
@@ -352,7 +362,7 @@ def turn(c, r, d):
 
 def gap(c, r, d):
     c.straight(10)
-    c.gap(2.5 + d)
+    c.gap(2.5 + 0.7 * d)
     c.straight(12)
 
 
@@ -374,14 +384,21 @@ def bridge(c, r, d):
 
 
 def sweeper(c, r, d):
-    start = c.straight(22)
-    c.sweeper(start + 11, speed=r.choice((1, -1)) * (90 + 25 * d))
+    # A long run-up in sight of the arm, and a deck wider than its reach: a racer can time it or
+    # pass outside the sweep.
+    width = TRACK_WIDTH + 3
+    start = c.deck("straight", "straight", 28, width=width)
+    c.sweeper(start + 16, speed=r.choice((1, -1)) * (90 + 25 * d))
+    # Rails along the sides, beyond the arm's reach: a racer the arm throws stays on the deck.
+    for side in (-1, 1):
+        c.place("block", "rail", [c.x + side * (width / 2 - 0.25), c.top + 0.5, start + 14],
+                scale=[0.5, 1.0, 28], name="Rail")
 
 
 def bridge_gap(c, r, d):
-    c.bridge(10, width=2.4)
-    c.gap(2.5 + 0.5 * d)
-    c.bridge(10, width=2.4)
+    c.bridge(10, width=2.8)
+    c.gap(2.5 + 0.3 * d)
+    c.bridge(10, width=2.8)
     c.straight(10)
 
 
@@ -391,6 +408,10 @@ NEW = [(blocks, bumpers, ramp, turn, gap, conveyor), (cannons, bridge), (sweeper
 
 HAZARDS = (cannons, sweeper, bridge_gap)
 
+# Hazard sections per level, the world's own first-met ones included: with the opponents' speed
+# the knob that sets how hard a level is.
+HAZARD_BUDGET = (0, 0, 0, 0, 0, 2, 2, 3, 3, 4, 4, 4, 5, 5, 6)
+
 
 def plan_for(index):
     """Level `index` (0-based): sections from its world's elements and the earlier ones', longer
@@ -399,23 +420,35 @@ def plan_for(index):
     d = index / 14.0
     r = random.Random(1000 + index)
     pool = [s for w in range(world + 1) for s in NEW[w]]
+    calm_pool = [s for s in pool if s not in HAZARDS]
+    hazard_pool = [s for s in pool if s in HAZARDS]
     length = 250 + 11 * index
 
     def plan(c):
-        c.gear(5 + 2.4 * d, z=2)
+        c.gear(5.4 + 2.6 * d, z=2)
         c.straight(14)
         first = list(NEW[world])
         r.shuffle(first)
-        sections = first[:2]
-        last = None
+        # A calm opening lets the field string out before the world's own elements come, and a
+        # calm stretch lies between those two.
+        calm = (blocks, turn, ramp)
+        sections = [r.choice(calm), r.choice(calm), first[0], r.choice(calm), first[1]]
+        hazards = HAZARD_BUDGET[index] - sum(s in HAZARDS for s in sections)
+        last, calm_run = None, 0
         while c.z < length:
-            # Never two hazards in a row: a racer who gets past one has a stretch to recover.
-            calm = [s for s in pool if s not in HAZARDS] if last in HAZARDS else pool
-            section = sections.pop(0) if sections else r.choice([s for s in calm if s is not last] or calm)
+            if sections:
+                section = sections.pop(0)
+            elif hazards > 0 and calm_run >= 1 + r.randrange(2):
+                # One or two calm sections after each hazard: a racer who gets past has time to recover.
+                section = r.choice([s for s in hazard_pool if s is not last] or hazard_pool)
+                hazards -= 1
+            else:
+                section = r.choice([s for s in calm_pool if s is not last])
             section(c, r, d)
             last = section
+            calm_run = 0 if section in HAZARDS else calm_run + 1
             if r.random() < 0.35:
-                c.gear(round(5 + 2.6 * d + r.uniform(-0.4, 0.6), 1))
+                c.gear(round(5.4 + 2.6 * d + r.uniform(-0.4, 0.6), 1))
             c.straight(6)
 
     plan.__name__ = f"level{index + 1}"
@@ -425,6 +458,6 @@ def plan_for(index):
 if __name__ == "__main__":
     for index in range(3 * LEVELS_PER_WORLD):
         world, level = index // LEVELS_PER_WORLD + 1, index % LEVELS_PER_WORLD + 1
-        course = build(index + 1, plan_for(index), 5 + index // LEVELS_PER_WORLD, 50 + 10 * index, world, level)
+        course = build(index + 1, plan_for(index), OPPONENTS[world - 1], 50 + 10 * index, world, level)
         print(f"level{index + 1} ({world}-{level}): {course.z:.0f} m, {len(course.links)} links, "
               f"{len(course.cannons)} cannons")
