@@ -26,6 +26,9 @@
 #include "game/common/VectorExtensions.h"
 #include "game/frame/LevelLoader.h"
 #include "game/hazards/PunchableCharacter.h"
+#include "game/legacy/characters/Player.h"
+#include "game/legacy/runner/PlayerMove.h"
+#include "game/legacy/runner/StickInput.h"
 #include "game/player/BodyJumper.h"
 #include "game/player/GroundChecker.h"
 #include "game/player/Joystick.h"
@@ -33,6 +36,7 @@
 #include "game/player/PlayerSetup.h"
 #include "game/player/RemappedJoystick.h"
 #include "game/race/FinishTrigger.h"
+#include "game/race/IRacer.h"
 #include "game/race/RunnerPlace.h"
 #include "game/race/WinnableCharacter.h"
 #include "game/shop/Coins.h"
@@ -150,36 +154,50 @@ bool Autoplay::Seek() {
         if (!setup->Wired() || outcome == nullptr || outcome->TriggeredOnce()) {
             continue;  // not a player, or the leftover of a decided race
         }
-        _race = Race{};
-        _race.player = engine::Ref<Rework::PlayerSetup>(setup);
-        _race.outcome = engine::Ref<Rework::WinnableCharacter>(outcome);
-        _race.scene = setup->GetGameObject().GetScene();
-        _race.record.scene = _race.scene != nullptr ? _race.scene->Name() : std::string();
-        if (const LevelLoader* loader = LevelLoader::Instance()) {
-            _race.record.level = loader->CurrentLevelIndex();
+        Begin(*setup, *outcome);
+        return true;
+    }
+    for (Player* player : Live<Player>(_engine, nullptr)) {
+        const auto* input = player->GetComponent<StickInput>();
+        if (input == nullptr || player->GetComponent<PlayerMove>() == nullptr || player->RaceOver()) {
+            continue;
         }
-        if (FinishTrigger* finish = FirstLive<FinishTrigger>(_engine, _race.scene)) {
-            _race.finish = engine::Ref<FinishTrigger>(finish);
-            _race.finishHandler = finish->CharacterFinished.Add(
-                [this, generation = ++_generation](Rework::WinnableCharacter& character) {
-                    if (generation != _generation || _race.someoneFinished) {
-                        return;
-                    }
-                    _race.someoneFinished = true;
-                    _race.playerFinishedFirst = &character == _race.outcome.Get();
-                });
-            _race.firstGenerationHandler =
-                finish->FirstGenerationFinished.Add([this, generation = _generation](ICharacter&) {
-                    if (generation == _generation) {
-                        _race.someoneFinished = true;  // a first-generation opponent came first
-                    }
-                });
-        }
-        _phase = Phase::PreRace;
-        _shop.reset();
+        Begin(*player, *player);
         return true;
     }
     return false;
+}
+
+void Autoplay::Begin(engine::Component& player, IRacer& outcome) {
+    _race = Race{};
+    _race.player = engine::Ref<engine::Component>(&player);
+    _race.outcome = engine::Ref<IRacer>(&outcome, dynamic_cast<const engine::Object*>(&outcome));
+    _race.scene = player.GetGameObject().GetScene();
+    _race.record.scene = _race.scene != nullptr ? _race.scene->Name() : std::string();
+    if (const LevelLoader* loader = LevelLoader::Instance()) {
+        _race.record.level = loader->CurrentLevelIndex();
+    }
+    if (FinishTrigger* finish = FirstLive<FinishTrigger>(_engine, _race.scene)) {
+        _race.finish = engine::Ref<FinishTrigger>(finish);
+        _race.finishHandler = finish->CharacterFinished.Add(
+            [this, generation = ++_generation](Rework::WinnableCharacter& character) {
+                if (generation != _generation || _race.someoneFinished) {
+                    return;
+                }
+                _race.someoneFinished = true;
+                _race.playerFinishedFirst = &character == _race.outcome.Get();
+            });
+        _race.firstGenerationHandler =
+            finish->FirstGenerationFinished.Add([this, generation = _generation](ICharacter& character) {
+                if (generation != _generation || _race.someoneFinished) {
+                    return;
+                }
+                _race.someoneFinished = true;
+                _race.playerFinishedFirst = &character == static_cast<ICharacter*>(_race.outcome.Get());
+            });
+    }
+    _phase = Phase::PreRace;
+    _shop.reset();
 }
 
 void Autoplay::EndRace() {
@@ -201,7 +219,7 @@ void Autoplay::EndRace() {
 }
 
 void Autoplay::PreRace() {
-    if (_race.outcome->TriggeredOnce()) {
+    if (_race.outcome->RaceOver()) {
         Decide();  // decided before the start (e.g. a fall while waiting)
         return;
     }
@@ -230,9 +248,39 @@ void Autoplay::PreRace() {
     }
 }
 
+bool Autoplay::PastStartTap() const {
+    // A first-generation player's stick input takes any new finger as a tap, so the joystick
+    // press must come after the double-tap window the start tap opened, or it reads as a jump.
+    const auto* input = _race.player->GetComponent<StickInput>();
+    return input == nullptr || _now - _race.startTapAt > input->DoubleTapDelay() + 1e-6;
+}
+
+bool Autoplay::PlayerRuns() const {
+    if (const auto* mover = _race.player->GetComponent<Rework::JoystickMover>()) {
+        return mover->Updating();
+    }
+    const auto* player = _race.player->GetComponent<Player>();
+    return player != nullptr && player->IsMoving();
+}
+
+bool Autoplay::PlayerDown() const {
+    if (const auto* punchable = _race.player->GetComponent<Rework::PunchableCharacter>()) {
+        return punchable->ReactOnGetUp();
+    }
+    const auto* player = _race.player->GetComponent<Player>();
+    return player != nullptr && player->IsLying();
+}
+
+bool Autoplay::PlayerInJump() const {
+    if (const auto* jumper = _race.player->GetComponent<Rework::BodyJumper>()) {
+        return jumper->InJump();
+    }
+    const auto* runner = _race.player->GetComponent<PlayerMove>();
+    return runner == nullptr || !runner->IsGrounded();
+}
+
 void Autoplay::Starting() {
-    const auto* mover = _race.player->GetComponent<Rework::JoystickMover>();
-    if ((mover != nullptr && mover->Updating()) || _race.outcome->TriggeredOnce()) {
+    if (PlayerRuns() || _race.outcome->RaceOver()) {
         _race.startedAt = _now;
         _phase = Phase::Racing;
         ++_racesStarted;
@@ -248,7 +296,7 @@ void Autoplay::Starting() {
 void Autoplay::Racing() {
     WatchKnockDowns();
     WatchFooting();
-    if (_race.outcome->TriggeredOnce()) {
+    if (_race.outcome->RaceOver()) {
         Decide();
         return;
     }
@@ -258,8 +306,7 @@ void Autoplay::Racing() {
 }
 
 void Autoplay::WatchKnockDowns() {
-    const auto* punchable = _race.player->GetComponent<Rework::PunchableCharacter>();
-    const bool down = punchable != nullptr && punchable->ReactOnGetUp();
+    const bool down = PlayerDown();
     if (down && !_race.down) {
         ++_race.record.knockdowns;
         _race.lastKnock = ObstacleAt(_engine, _race.scene, _race.player->GetTransform().Position(), true);
@@ -422,7 +469,7 @@ void Autoplay::Steer() {
     }
     if (!_hold) {
         if (_now - _race.startedAt + 1e-9 >= JoystickDelay && _now - _stickLiftedAt + 1e-9 >= RepressDelay &&
-            _jumpStep < 0) {
+            _jumpStep < 0 && PastStartTap()) {
             PressJoystick(*joystick);
         }
         return;
@@ -580,6 +627,9 @@ void Autoplay::DragJoystick(Vector2 stick) {
 }
 
 Vector2 Autoplay::StickFor(Vector3 toward) {
+    if (_race.player->GetComponent<StickInput>() != nullptr) {
+        return FirstGenerationStickFor(toward);
+    }
     const auto* mover = _race.player->GetComponent<Rework::JoystickMover>();
     const Vector3 worldForward = mover != nullptr ? mover->WorldForward() : Vector3::Forward();
     const float wanted = std::atan2(toward.x, toward.z) * engine::Mathf::Rad2Deg +
@@ -616,12 +666,34 @@ Vector2 Autoplay::StickFor(Vector3 toward) {
     return Vector2(std::cos(radians), std::sin(radians)) * DragFraction;
 }
 
+Vector2 Autoplay::FirstGenerationStickFor(Vector3 toward) const {
+    const auto& input = *_race.player->GetComponent<StickInput>();
+    const auto* runner = _race.player->GetComponent<PlayerMove>();
+    // The runner advances at its run velocity and moves sideways at its speed times the input's x.
+    const float forward = runner != nullptr ? std::max(runner->DefaultSpeed().z, 0.1f) : 1.0f;
+    const float side = runner != nullptr ? std::max(runner->Speed(), 0.1f) : 1.0f;
+    const float ahead = std::max(toward.z, 0.5f);
+    const float wanted = std::clamp(toward.x / ahead * forward / side, -1.0f, 1.0f);
+    // The stick is pushed a little forward too, so a centred one still reads as held.
+    constexpr float Forward = 0.3f;
+    const float reach = std::sqrt(DragFraction * DragFraction - Forward * Forward);
+    float best = 0;
+    float bestError = std::fabs(input.PlayerDirection(0).x - wanted);
+    for (int step = -100; step <= 100; ++step) {
+        const float horizontal = reach * static_cast<float>(step) / 100;
+        if (const float e = std::fabs(input.PlayerDirection(horizontal).x - wanted); e < bestError - 1e-5f) {
+            best = horizontal;
+            bestError = e;
+        }
+    }
+    return {best, Forward};
+}
+
 void Autoplay::MaybeJump(const engine::NavMesh& mesh, const std::vector<Vector3>& path, Vector3 body) {
     if (_jumpStep >= 0 || _now - _race.lastJumpAt < JumpCooldown) {
         return;
     }
-    const auto* jumper = _race.player->GetComponent<Rework::BodyJumper>();
-    if (jumper == nullptr || jumper->InJump()) {
+    if (PlayerInJump()) {
         return;
     }
     if (!_race.links) {

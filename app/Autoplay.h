@@ -31,9 +31,11 @@ class RemappedJoystick;
 class WinnableCharacter;
 }  // namespace Rework
 class FinishTrigger;
+class IRacer;
 class Joystick;
 
-/// Plays the game by itself through the injected touch path, as a person would: taps the start
+/// Plays the game by itself through the injected touch path, as a person would, with a player of
+/// either generation: taps the start
 /// button, holds one finger on the on-screen joystick and drags it towards the next corner of the
 /// player's shortest path over the navigation mesh, double-taps with a second finger before an
 /// off-mesh link (a gap or a step), and on the end screen taps next after a win or restart after a
@@ -113,8 +115,9 @@ private:
 
     /// What the driver knows of the race being played.
     struct Race {
-        engine::Ref<Rework::PlayerSetup> player;
-        engine::Ref<Rework::WinnableCharacter> outcome;
+        /// The player's main body component: PlayerSetup, or the first generation's Player.
+        engine::Ref<engine::Component> player;
+        engine::Ref<IRacer> outcome;
         engine::Ref<FinishTrigger> finish;
         engine::HandlerId finishHandler = 0;
         engine::HandlerId firstGenerationHandler = 0;
@@ -190,6 +193,19 @@ private:
     };
 
     bool Seek();
+    /// Takes `player` (its body component) with `outcome` as the race to drive.
+    void Begin(engine::Component& player, IRacer& outcome);
+    /// The start let the player run.
+    bool PlayerRuns() const;
+    /// The player lies knocked over.
+    bool PlayerDown() const;
+    /// The start tap's double-tap window has passed (for a player whose input counts every finger).
+    bool PastStartTap() const;
+    /// The player is in the air (no jump may begin).
+    bool PlayerInJump() const;
+    /// The stick for a first-generation player: the sideways deflection that steers its runner
+    /// along `toward`.
+    engine::Vector2 FirstGenerationStickFor(engine::Vector3 toward) const;
     void EndRace();
     void PreRace();
     void Starting();

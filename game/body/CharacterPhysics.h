@@ -5,13 +5,14 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/body/IRacerBody.h"
 #include "game/frame/IToggleable.h"
 
 namespace Rework {
 
 /// The character's main physical body: switches it between simulated and frozen (kinematic and
 /// not colliding) and reports where it is.
-class CharacterPhysics : public engine::Component, public IToggleable {
+class CharacterPhysics : public engine::Component, public IToggleable, public IRacerBody {
 public:
     /// Collision detection on, then kinematic off: simulated again.
     void Enable() override;
@@ -21,7 +22,7 @@ public:
     /// trigger volumes it passes (a racer falling limp off the course, carried by its ragdoll).
     void Carry();
     /// The body's own world position (not its transform's), metres.
-    engine::Vector3 Position() const;
+    engine::Vector3 Position() const override;
     engine::Rigidbody* Rigidbody() const { return _rigidbody.Get(); }
 
     static void Reflect(engine::TypeBuilder<CharacterPhysics>& t) {

@@ -14,13 +14,13 @@ float GearBoostFromDistanceToPlayer::BoostFactor(float lead, float minDistance, 
     return std::clamp((ahead - minDistance) / (maxDistance - minDistance), 0.0f, 1.0f);
 }
 
-void GearBoostFromDistanceToPlayer::SetPlayer(CharacterPhysics& player) {
-    _player = engine::Ref<CharacterPhysics>(&player);
+void GearBoostFromDistanceToPlayer::SetPlayer(IRacerBody& player) {
+    _player = RefToBody(&player);
     StartRoutine(UpdateBoost());
 }
 
 void GearBoostFromDistanceToPlayer::BoostOnce() {
-    const CharacterPhysics* player = _player.Get();
+    const IRacerBody* player = _player.Get();
     if (player == nullptr) {
         return;  // the player's body is gone: keep the last factor
     }

@@ -7,7 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
-#include "game/body/CharacterPhysics.h"
+#include "game/body/IRacerBody.h"
 #include "game/opponents/NavMeshAgentGearBox.h"
 
 namespace Rework {
@@ -18,7 +18,7 @@ class GearBoostFromDistanceToPlayer : public engine::Component {
 public:
     /// Remembers the player's body and starts boosting: one pass now, then one per frame until this
     /// object is deactivated or destroyed. A second call starts a second routine beside the first.
-    void SetPlayer(CharacterPhysics& player);
+    void SetPlayer(IRacerBody& player);
 
     /// The factor for a lead of the player (metres along the course, may be negative): 0 up to
     /// `minDistance`, 1 from `maxDistance`, linear between. With equal limits it steps from 0 to 1
@@ -50,7 +50,7 @@ private:
     /// Drawing aids only.
     engine::Color _minDistanceColor = engine::Color::Green();
     engine::Color _maxDistanceColor = engine::Color::Green();
-    engine::Ref<CharacterPhysics> _player;
+    engine::Ref<IRacerBody> _player;
 };
 
 }  // namespace Rework

@@ -8,7 +8,12 @@ namespace Rework {
 void FallTrigger::OnTriggerEnter(engine::Collider& other) {
     if (auto* character = other.GetComponent<WinnableCharacter>()) {
         CharacterFall(*character);
+        return;
     }
+    if (auto* firstGeneration = other.GetComponent<IRacer>()) {
+        FirstGenerationFall(*firstGeneration);
+    }
+    // a ragdoll limb or a fruit bomb carries no racer and is ignored
 }
 
 }  // namespace Rework

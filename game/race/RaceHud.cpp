@@ -11,7 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
-#include "game/body/CharacterPhysics.h"
+#include "game/body/IRacerBody.h"
 #include "game/race/RunnerPlace.h"
 
 void PlayerMarker::LateUpdate() {
@@ -109,7 +109,7 @@ void ProgressStrip::LateUpdate() {
     };
     for (std::size_t i = 0; i < _enemyDots.size() && i < _place->Enemies().size(); ++i) {
         engine::RectTransform* dot = _enemyDots[i].Get();
-        const Rework::CharacterPhysics* enemy = _place->Enemies()[i].Get();
+        const Rework::IRacerBody* enemy = _place->Enemies()[i].Get();
         if (dot != nullptr) {
             dot->GetGameObject().SetActive(enemy != nullptr);
             if (enemy != nullptr) {

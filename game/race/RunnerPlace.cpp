@@ -10,13 +10,15 @@ void RunnerPlace::Awake() {
                                : engine::Ref<engine::Animator>();
 }
 
-void RunnerPlace::SetTargets(Rework::CharacterPhysics* player,
-                             const std::vector<Rework::CharacterPhysics*>& enemies) {
+void RunnerPlace::SetTargets(Rework::IRacerBody* player, const std::vector<Rework::IRacerBody*>& enemies) {
     if (player == nullptr) {
         throw engine::ArgumentNullError("player");
     }
-    _player = engine::Ref<Rework::CharacterPhysics>(player);
-    _enemies.assign(enemies.begin(), enemies.end());
+    _player = Rework::RefToBody(player);
+    _enemies.clear();
+    for (Rework::IRacerBody* enemy : enemies) {
+        _enemies.push_back(Rework::RefToBody(enemy));
+    }
 }
 
 void RunnerPlace::EnableInGame() {
@@ -38,7 +40,7 @@ void RunnerPlace::DisableInGame() {
 
 engine::Routine RunnerPlace::UpdatingPlace() {
     // The racers of the first pass stay the racers for the routine's whole life.
-    std::vector<engine::Ref<Rework::CharacterPhysics>> racers = _enemies;
+    std::vector<engine::Ref<Rework::IRacerBody>> racers = _enemies;
     racers.push_back(_player);
     while (true) {
         UpdatePlaceOnce(racers);
@@ -46,14 +48,14 @@ engine::Routine RunnerPlace::UpdatingPlace() {
     }
 }
 
-void RunnerPlace::UpdatePlaceOnce(const std::vector<engine::Ref<Rework::CharacterPhysics>>& racers) {
-    const Rework::CharacterPhysics* player = racers.back().Get();
+void RunnerPlace::UpdatePlaceOnce(const std::vector<engine::Ref<Rework::IRacerBody>>& racers) {
+    const Rework::IRacerBody* player = racers.back().Get();
     if (player == nullptr || !_finish) {
         return;
     }
     _enemyPositions.clear();
     for (std::size_t i = 0; i + 1 < racers.size(); ++i) {
-        if (const Rework::CharacterPhysics* enemy = racers[i].Get()) {
+        if (const Rework::IRacerBody* enemy = racers[i].Get()) {
             _enemyPositions.push_back(enemy->Position());
         }
     }

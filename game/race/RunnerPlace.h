@@ -12,7 +12,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Vector3.h"
 #include "engine/ui/Text.h"
-#include "game/body/CharacterPhysics.h"
+#include "game/body/IRacerBody.h"
 #include "game/frame/IStartable.h"
 
 /// The player's live place in the race: once started, every frame orders the racers by how far
@@ -20,9 +20,10 @@
 /// ...) and sets "Raise" or "Lower" on the label's animator when the place gets better or worse.
 class RunnerPlace : public engine::Component, public IStartable {
 public:
-    /// The bodies to compare; must come before EnableInGame. Racers whose body is gone later are
-    /// left out of the ordering. Throws engine::ArgumentNullError("player") for a null player.
-    void SetTargets(Rework::CharacterPhysics* player, const std::vector<Rework::CharacterPhysics*>& enemies);
+    /// The bodies to compare, of either generation; must come before EnableInGame. Racers whose
+    /// body is gone later are left out of the ordering. Throws engine::ArgumentNullError("player")
+    /// for a null player.
+    void SetTargets(Rework::IRacerBody* player, const std::vector<Rework::IRacerBody*>& enemies);
     /// (Re)starts the per-frame placing, with a first pass at once. Throws
     /// engine::InvalidOperationError when SetTargets has not given a player yet.
     void EnableInGame() override;
@@ -35,8 +36,8 @@ public:
     /// The race has been placed and placing has stopped: the race is over for the player.
     bool RaceOver() const { return !_placing && _previousPlace != INT_MAX; }
     /// The racers given by SetTargets (null until then, or once a body is gone).
-    const Rework::CharacterPhysics* Player() const { return _player.Get(); }
-    const std::vector<engine::Ref<Rework::CharacterPhysics>>& Enemies() const { return _enemies; }
+    const Rework::IRacerBody* Player() const { return _player.Get(); }
+    const std::vector<engine::Ref<Rework::IRacerBody>>& Enemies() const { return _enemies; }
     /// The finish line and the course direction the places are measured along.
     const engine::Transform* Finish() const { return _finish.Get(); }
     engine::Vector3 GlobalForward() const { return _globalForward; }
@@ -61,15 +62,15 @@ private:
     engine::Routine UpdatingPlace();
     /// One ordering pass over `racers` (the opponents, then the player); skipped when the
     /// player's body or the finish is gone.
-    void UpdatePlaceOnce(const std::vector<engine::Ref<Rework::CharacterPhysics>>& racers);
+    void UpdatePlaceOnce(const std::vector<engine::Ref<Rework::IRacerBody>>& racers);
 
     engine::Ref<engine::Text> _placeText;
     engine::Ref<engine::Transform> _finish;
     /// Course direction in world space, used without normalising.
     engine::Vector3 _globalForward = engine::Vector3::Forward();
     bool _placing = false;
-    engine::Ref<Rework::CharacterPhysics> _player;
-    std::vector<engine::Ref<Rework::CharacterPhysics>> _enemies;
+    engine::Ref<Rework::IRacerBody> _player;
+    std::vector<engine::Ref<Rework::IRacerBody>> _enemies;
     std::vector<engine::Vector3> _enemyPositions;  // UpdatePlaceOnce's, kept between frames
     engine::Ref<engine::Animator> _textAnimator;
     engine::RoutineHandle _checkPlace;

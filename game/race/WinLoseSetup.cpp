@@ -17,14 +17,22 @@
 namespace Rework {
 namespace {
 
-/// The component T beside `character`, or a clear error naming both.
-template <class T>
-T& PartOf(const WinnableCharacter& character, const char* partName) {
-    T* part = character.GetComponent<T>();
-    if (part == nullptr) {
-        throw engine::InvalidOperationError(character.Describe() + " carries no " + partName);
+engine::Ref<IRacer> RefTo(IRacer* racer) {
+    return engine::Ref<IRacer>(racer, dynamic_cast<const engine::Object*>(racer));
+}
+
+std::string Describe(IRacer& racer) {
+    const auto* component = dynamic_cast<const engine::Component*>(&racer);
+    return component != nullptr ? component->Describe() : std::string("a racer");
+}
+
+/// The racer's body, or a clear error naming the racer.
+IRacerBody& BodyOf(IRacer& racer) {
+    IRacerBody* body = racer.Body();
+    if (body == nullptr) {
+        throw engine::InvalidOperationError(Describe(racer) + " carries no CharacterPhysics");
     }
-    return *part;
+    return *body;
 }
 
 template <class T>
@@ -63,6 +71,7 @@ void WinLoseSetup::Awake() {
     _finishTrigger->CharacterFinished.Add(this, &WinLoseSetup::OnCharacterFinished);
     _finishTrigger->FirstGenerationFinished.Add(this, &WinLoseSetup::OnFirstGenerationFinished);
     _fallTrigger->CharacterFall.Add(this, &WinLoseSetup::OnCharacterFall);
+    _fallTrigger->FirstGenerationFall.Add(this, &WinLoseSetup::OnRacerFall);
 }
 
 void WinLoseSetup::OnDestroy() {
@@ -72,6 +81,7 @@ void WinLoseSetup::OnDestroy() {
     }
     if (FallTrigger* trigger = _fallTrigger.Get()) {
         trigger->CharacterFall.Remove(this, &WinLoseSetup::OnCharacterFall);
+        trigger->FirstGenerationFall.Remove(this, &WinLoseSetup::OnRacerFall);
     }
 }
 
@@ -86,23 +96,26 @@ void WinLoseSetup::RequireReferences() const {
 
 void WinLoseSetup::FindEnemies() {
     _enemies.clear();
-    for (WinnableCharacter* character :
-         GetGameObject().GetScene()->GetEngine().Scenes().FindAll<WinnableCharacter>()) {
-        if (character != _player.Get()) {
-            _enemies.emplace_back(character);
+    for (IRacer* racer : GetGameObject().GetScene()->GetEngine().Scenes().FindAll<IRacer>()) {
+        if (racer != _player.Get()) {
+            _enemies.push_back(RefTo(racer));
         }
     }
 }
 
 void WinLoseSetup::HandOutBodies() {
-    CharacterPhysics& playerBody = PartOf<CharacterPhysics>(*_player, "CharacterPhysics");
-    std::vector<CharacterPhysics*> enemyBodies;
+    IRacerBody& playerBody = BodyOf(*_player);
+    std::vector<IRacerBody*> enemyBodies;
     for (const auto& enemy : _enemies) {
-        enemyBodies.push_back(&PartOf<CharacterPhysics>(*enemy, "CharacterPhysics"));
+        enemyBodies.push_back(&BodyOf(*enemy));
     }
     _runnerPlace->SetTargets(&playerBody, enemyBodies);
+    // Only the second generation's opponents have a catch-up boost.
     for (const auto& enemy : _enemies) {
-        PartOf<GearBoostFromDistanceToPlayer>(*enemy, "GearBoostFromDistanceToPlayer").SetPlayer(playerBody);
+        if (auto* boost =
+                dynamic_cast<engine::Component&>(*enemy).GetComponent<GearBoostFromDistanceToPlayer>()) {
+            boost->SetPlayer(playerBody);
+        }
     }
 }
 
@@ -129,25 +142,29 @@ void WinLoseSetup::Decide(const ICharacter& winedCharacter, engine::Vector3 winn
     _finishedOnce = true;
     for (const auto& enemy : _enemies) {
         if (enemy && static_cast<const ICharacter*>(enemy.Get()) != &winedCharacter) {
-            enemy->LoseWithAnimation();
+            enemy->LoseRace();
         }
     }
     FinishEffects& effects = Required(_finishEffects, *this, "_finishEffects");
-    WinnableCharacter& player = Required(_player, *this, "_player");
+    IRacer& player = Required(_player, *this, "_player");
     effects.ShowEffects(winnerPosition);
     if (static_cast<const ICharacter*>(&player) == &winedCharacter) {
         OnPlayerWin();
         return;
     }
-    player.LoseWithAnimation();
+    player.LoseRace();
     OnPlayerLose();
 }
 
 void WinLoseSetup::OnCharacterFall(WinnableCharacter& character) {
-    character.LoseWithRagdoll();
-    if (&character != _player.Get()) {
-        if (std::find(_fallenEnemies.begin(), _fallenEnemies.end(), &character) == _fallenEnemies.end()) {
-            _fallenEnemies.push_back(&character);
+    OnRacerFall(character);
+}
+
+void WinLoseSetup::OnRacerFall(IRacer& racer) {
+    racer.FallOff();
+    if (&racer != _player.Get()) {
+        if (std::find(_fallenEnemies.begin(), _fallenEnemies.end(), &racer) == _fallenEnemies.end()) {
+            _fallenEnemies.push_back(&racer);
         }
         return;
     }

@@ -8,18 +8,19 @@
 #include "game/race/FallTrigger.h"
 #include "game/race/FinishEffects.h"
 #include "game/race/FinishTrigger.h"
+#include "game/race/IRacer.h"
 #include "game/race/RunnerPlace.h"
 #include "game/race/WinnableCharacter.h"
 #include "game/shop/IFinishScreen.h"
 
 namespace Rework {
 
-/// The level's race-outcome root. When created it finds the opponents, hands the racers' bodies to
-/// the placing display and the player's body to every opponent's catch-up boost, and listens to
-/// the finish and fall triggers. The first finisher of either generation decides the race; a fall
-/// makes the fallen racer go limp and, for the player, loses the race in the place behind every
-/// opponent still running. The player's result is reported, the placing stops and the end screen
-/// shows.
+/// The level's race-outcome root. When created it finds the opponents of both generations, hands
+/// the racers' bodies to the placing display and the player's body to every opponent's catch-up
+/// boost, and listens to the finish and fall triggers. The player is a racer of either generation.
+/// The first finisher of either generation decides the race; a fall makes the fallen racer go limp
+/// and, for the player, loses the race in the place behind every opponent still running. The
+/// player's result is reported, the placing stops and the end screen shows.
 class WinLoseSetup : public engine::Component {
 public:
     /// The set-up; throws engine::InvalidOperationError naming the first missing reference or part,
@@ -27,8 +28,8 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-    /// The opponents found when created, in the engine's order.
-    const std::vector<engine::Ref<WinnableCharacter>>& Enemies() const { return _enemies; }
+    /// The opponents of both generations found when created, in the engine's order.
+    const std::vector<engine::Ref<IRacer>>& Enemies() const { return _enemies; }
     /// The race has been decided by a finisher.
     bool FinishedOnce() const { return _finishedOnce; }
 
@@ -49,6 +50,7 @@ private:
     void OnFirstGenerationFinished(ICharacter& winedCharacter);
     void Decide(const ICharacter& winedCharacter, engine::Vector3 winnerPosition);
     void OnCharacterFall(WinnableCharacter& character);
+    void OnRacerFall(IRacer& racer);
     void OnPlayerWin();
     void OnPlayerLose();
 
@@ -57,9 +59,9 @@ private:
     engine::Ref<RunnerPlace> _runnerPlace;
     engine::Ref<IFinishScreen> _finishScreen;
     engine::Ref<FinishEffects> _finishEffects;
-    engine::Ref<WinnableCharacter> _player;
-    std::vector<engine::Ref<WinnableCharacter>> _enemies;
-    std::vector<const WinnableCharacter*> _fallenEnemies;  // identities only, never dereferenced
+    engine::Ref<IRacer> _player;
+    std::vector<engine::Ref<IRacer>> _enemies;
+    std::vector<const IRacer*> _fallenEnemies;  // identities only, never dereferenced
     bool _finishedOnce = false;
 };
 

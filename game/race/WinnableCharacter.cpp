@@ -14,6 +14,10 @@ void WinnableCharacter::Init(IToggleable& characterMover, CharacterPhysics& char
     _characterPuppet = &characterPuppet;
 }
 
+IRacerBody* WinnableCharacter::Body() {
+    return GetComponent<CharacterPhysics>();
+}
+
 void WinnableCharacter::RequireInit() const {
     if (_characterMover == nullptr) {
         throw engine::InvalidOperationError(Describe() + ": Init has not run (no composition root?)");

@@ -4,7 +4,7 @@
 #include "engine/core/Component.h"
 #include "game/body/ICharacterPuppet.h"
 #include "game/frame/IToggleable.h"
-#include "game/race/ICharacter.h"
+#include "game/race/IRacer.h"
 
 namespace Rework {
 
@@ -13,7 +13,7 @@ class CharacterPhysics;
 
 /// A racer's outcome: shows a win, a defeat by animation or a defeat as a limp ragdoll, and
 /// remembers that one of them happened. Sits on the character's main body, beside its collider.
-class WinnableCharacter : public engine::Component, public ICharacter {
+class WinnableCharacter : public engine::Component, public IRacer {
 public:
     /// Stores the character's parts; the composition root calls it when it is created. The parts
     /// belong to the same character and must live as long as this component.
@@ -29,6 +29,12 @@ public:
     void LoseWithRagdoll();
     /// True from the first outcome on, for the rest of the level.
     bool TriggeredOnce() const { return _triggeredOnce; }
+
+    /// The CharacterPhysics beside it; null when there is none.
+    IRacerBody* Body() override;
+    void LoseRace() override { LoseWithAnimation(); }
+    void FallOff() override { LoseWithRagdoll(); }
+    bool RaceOver() const override { return _triggeredOnce; }
 
     static void Reflect(engine::TypeBuilder<WinnableCharacter>&) {}
 

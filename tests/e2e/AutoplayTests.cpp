@@ -201,15 +201,20 @@ TEST(Autoplay, OnTheHardestLevelThePlayerWinsSomeSeedsAndLosesOthers) {
     EXPECT_GT(losses, 0);
 }
 
-// Both generations race in the mixed demo and the first through the finish of either decides:
-// every seed ends in a decided race (a weak driver, so falls and losses come too).
-TEST(Autoplay, TheMixedRaceOfBothGenerationsIsDecidedOnEverySeed) {
+// Both generations race in the demos and the first through the finish of either decides: every
+// seed ends in a decided race (a weak driver, so falls and losses come too). The mixed demo's
+// player is of the second generation, the legacy-player demo's of the first, driven through its
+// VariableJoystick and double taps.
+class AutoplayDemo : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AutoplayDemo, TheRaceOfBothGenerationsIsDecidedOnEverySeed) {
+    const std::string scene = GetParam();
     constexpr int Seeds = 3;
     std::vector<engine::testing::TempDir> data(Seeds);
     std::vector<std::future<GameRun>> runs;
     for (int seed = 0; seed < Seeds; ++seed) {
-        runs.push_back(std::async(std::launch::async, [&data, seed] {
-            return RunAutoplay("--scene scenes/demo/mixed-race.scene.json --skill 0 --seconds 40 --seed " +
+        runs.push_back(std::async(std::launch::async, [&data, &scene, seed] {
+            return RunAutoplay("--scene scenes/demo/" + scene + ".scene.json --skill 0 --seconds 40 --seed " +
                                    std::to_string(seed + 1) + " --report " + data[seed].File("report.json") +
                                    " --data-dir " + data[seed].Path().string(),
                                1);
@@ -219,9 +224,10 @@ TEST(Autoplay, TheMixedRaceOfBothGenerationsIsDecidedOnEverySeed) {
         const GameRun run = runs[seed].get();
         const json races = ReadJson(data[seed].Path() / "report.json");
         ASSERT_TRUE(races.is_array() && !races.empty()) << "seed " << seed + 1 << "\n" << run.output;
-        EXPECT_EQ(races[0]["scene"], "mixed-race");
+        EXPECT_EQ(races[0]["scene"], scene);
         EXPECT_TRUE(races[0]["result"] == "win" || races[0]["result"] == "lose") << races[0];
         EXPECT_LE(races[0]["time"].get<double>(), 30);
+        EXPECT_EQ(races[0]["coins"], races[0]["result"] == "win" ? 50 : 0) << "the win screen's reward";
         // Opened on its own, the demo has no level loader to take the start report.
         std::string errors = Errors(run);
         const std::string noLoader =
@@ -233,6 +239,9 @@ TEST(Autoplay, TheMixedRaceOfBothGenerationsIsDecidedOnEverySeed) {
         EXPECT_EQ(errors, "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothGenerations, AutoplayDemo,
+                         ::testing::Values("mixed-race", "legacy-player-race"));
 
 /// Counts the game-analytics progression events of `status` ("Complete", "Fail") and sums the
 /// coin income in a data folder's analytics file.

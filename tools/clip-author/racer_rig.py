@@ -153,13 +153,20 @@ hips = bone('Hips', [0, 0.75, 0], [
 ], meshes=[mesh('Pelvis', 'Sphere', [0, -0.02, 0], [0.37, 0.24, 0.28], 'pants')])
 
 FOOT = 'Hips/{0}UpperLeg/{0}LowerLeg/{0}Foot'
+
+
+def racer_animator(model_id):
+    """The racer animator on the model whose object id is `model_id`, with its feet."""
+    return {'type': 'engine.Animator', 'fields': {
+        '_controller': {'asset': 'anim/racer.controller.json'},
+        '_leftFoot': {'ref': f'{model_id}/' + FOOT.format('Left')},
+        '_rightFoot': {'ref': f'{model_id}/' + FOOT.format('Right')}}}
+
+
 racer = {'object': {
     'id': 'racer', 'name': 'Racer',
     'components': [
-        {'type': 'engine.Animator', 'fields': {
-            '_controller': {'asset': 'anim/racer.controller.json'},
-            '_leftFoot': {'ref': 'racer/' + FOOT.format('Left')},
-            '_rightFoot': {'ref': 'racer/' + FOOT.format('Right')}}},
+        racer_animator('racer'),
         {'type': 'Rework.CharacterAnimationEvents'},
         {'type': 'Rework.CharacterAnimator', 'fields': {'_animator': {'ref': 'racer'}, '_animationEvents': {'ref': 'racer'}}},
     ],
@@ -195,21 +202,21 @@ def skin_lists(model_id, order):
     return {'_heads': [{'ref': f'{model_id}/' + HEAD.format(i)} for i in order],
             '_bodys': [{'ref': f'{model_id}/' + BODY.format(i)} for i in order]}
 
-# The first-generation racer's model: the rig under the racer animator, relaying the get-up
-# event to its character, with the opponents' random skin.
-legacy_skins = skin_lists('model', range(len(skins)))
-legacy_skins.update({'_randomizeAtStart': True, '_randomizeLimit': len(skins)})
-write('prefabs/racer-legacy.prefab.json', {'object': {
-    'id': 'model', 'name': 'Racer',
-    'components': [
-        {'type': 'engine.Animator', 'fields': {
-            '_controller': {'asset': 'anim/racer.controller.json'},
-            '_leftFoot': {'ref': 'model/' + FOOT.format('Left')},
-            '_rightFoot': {'ref': 'model/' + FOOT.format('Right')}}},
-        {'type': 'AvatarAnimationsEventListener'},
-        {'type': 'EnemySkinChanger', 'fields': legacy_skins},
-    ],
-    'children': [hips]}})
+# The first-generation racer's models: the rig under the racer animator, relaying the get-up
+# event to its character; the opponents' with a random skin, the player's with the worn one.
+legacy_random = {'_randomizeAtStart': True, '_randomizeLimit': len(skins)}
+for path, component, extra in (('prefabs/racer-legacy.prefab.json', 'EnemySkinChanger', legacy_random),
+                               ('prefabs/racer-legacy-player.prefab.json', 'PlayerSkinChanger', {})):
+    legacy_skins = skin_lists('model', range(len(skins)))
+    legacy_skins.update(extra)
+    write(path, {'object': {
+        'id': 'model', 'name': 'Racer',
+        'components': [
+            racer_animator('model'),
+            {'type': 'AvatarAnimationsEventListener'},
+            {'type': component, 'fields': legacy_skins},
+        ],
+        'children': [hips]}})
 
 for kind, component, extra in (('player', 'PlayerSkinChanger', {}), ('enemy', 'EnemySkinChanger', {})):
     fields = skin_lists('model', range(len(skins)))

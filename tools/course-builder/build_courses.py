@@ -169,7 +169,7 @@ def shop_entry():
     return overrides, opener
 
 
-def ui_objects(world, number, coins):
+def ui_objects(number, coins, world=1):
     """The start gate, the three canvases and the shop's entry; `world` and `number`: the level's
     caption ("Level 2-3"), `coins`: the win screen's reward."""
     shop_overrides, shop_opener = shop_entry()
@@ -294,7 +294,7 @@ def build(number, plan, opponents, coins, world=1, level=None):
     course.track_colour = WORLDS[world - 1]["track"]
     plan(course)
     tail = finish_objects(course)
-    objects = ui_objects(world, number if level is None else level, coins) + [music(WORLDS[world - 1]["music"])]
+    objects = ui_objects(number if level is None else level, coins, world) + [music(WORLDS[world - 1]["music"])]
     objects += start_objects() + course.objects
     objects += [navigation(course)]
     objects += hazard_objects(course) + tail + racers(opponents) + look_objects(course, world)

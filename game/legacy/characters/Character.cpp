@@ -91,8 +91,24 @@ void Character::OnCharacterFinished(ICharacter& character) {
     if (&character == static_cast<ICharacter*>(this)) {
         return;
     }
+    _isDefeated = true;
     MoveCharacter(false);
     GetAnimator().Play(AnimationParameters::DefeatStart);
+    DisableOwnCollider();
+    StopListeningToFinish();
+}
+
+void Character::FallOff() {
+    if (_hasFallen) {
+        return;
+    }
+    _hasFallen = true;
+    StopGetUp();
+    _isLying = false;
+    MoveCharacter(false);
+    if (_puppetController != nullptr) {
+        _puppetController->SetState(engine::PuppetState::Dead);
+    }
     DisableOwnCollider();
     StopListeningToFinish();
 }

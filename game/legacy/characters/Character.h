@@ -6,11 +6,12 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/puppet/PuppetController.h"
+#include "game/body/IRacerBody.h"
 #include "game/frame/IFirstGenerationCharacter.h"
 #include "game/hazards/IDamagable.h"
 #include "game/legacy/characters/AvatarAnimationsEventListener.h"
 #include "game/legacy/characters/RagdollBody.h"
-#include "game/race/ICharacter.h"
+#include "game/race/IRacer.h"
 
 class FinishTrigger;
 namespace Rework {
@@ -21,10 +22,11 @@ class WinnableCharacter;
 /// EnableInGame, knocked over by hazards (limp puppet, thrown, lies `_delayTime` seconds, gets up,
 /// immune for `_immortalityTime` seconds from the hit), switched to its win state when it enters
 /// the finish first or later, and out of the race with its defeat animation as soon as any other
-/// racer finishes. Needs a physics puppet among its children and a
-/// FinishTrigger in the loaded scenes.
+/// racer finishes; limp and out of the race when it falls off the course. Needs a physics puppet
+/// among its children and a FinishTrigger in the loaded scenes.
 class Character : public engine::Component,
-                  public ICharacter,
+                  public IRacer,
+                  public Rework::IRacerBody,
                   public IFirstGenerationCharacter,
                   public IDamagable {
 public:
@@ -44,6 +46,18 @@ public:
     void OnActiveObstacleCollision(engine::Vector3 source, float force) final;
     /// The physics puppet's pin weight.
     void ChangePinWeight(float weight);
+
+    /// The character's own object is its body.
+    Rework::IRacerBody* Body() override { return this; }
+    /// World position of the character's root.
+    engine::Vector3 Position() const override { return GetTransform().Position(); }
+    /// Nothing: the character heard the finish itself and took its defeat there.
+    void LoseRace() override {}
+    /// Out of the race for good: a pending get-up is cancelled, the character is held, its puppet
+    /// goes limp, its collider turns off and it no longer hears the finish. Once only.
+    void FallOff() override;
+    bool RaceOver() const override { return _isWin || _isDefeated || _hasFallen; }
+    bool HasFallen() const { return _hasFallen; }
 
     /// Whether the character is allowed to run.
     bool IsMoving() const { return _isMoving; }
@@ -88,6 +102,8 @@ private:
     bool _isLying = false;
     engine::PuppetController* _puppetController = nullptr;
     bool _isWin = false;
+    bool _isDefeated = false;
+    bool _hasFallen = false;
     bool _isMoving = false;
     engine::Ref<FinishTrigger> _finishTrigger;
 };

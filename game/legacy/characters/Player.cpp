@@ -50,6 +50,13 @@ void Player::OnCharacterFinished(ICharacter& character) {
     Character::OnCharacterFinished(character);
 }
 
+void Player::FallOff() {
+    if (!RaceOver()) {
+        GameOver();
+    }
+    Character::FallOff();
+}
+
 void Player::CorrectionPosition() {
     if (engine::Transform* avatar = _avatarTransform.Get()) {
         GetTransform().SetPosition(avatar->Position());

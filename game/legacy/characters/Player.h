@@ -9,7 +9,7 @@ class PlayerMove;
 
 /// The first-generation player: a runner moved by PlayerMove on the same object. Plays the haptic
 /// pulses of its race (light impact when a fruit bomb hits it, success on a win, failure when
-/// another racer finishes).
+/// another racer finishes or it falls off the course).
 class Player : public Character {
 public:
     /// Raised by Win(), before the success pulse and the victory animation.
@@ -22,9 +22,8 @@ public:
     void OnCollisionEnter(const engine::Collision& collision) override;
     void Win() override;
     void OnCharacterFinished(ICharacter& character) override;
-
-    /// World position of the player's root.
-    engine::Vector3 Position() const { return GetTransform().Position(); }
+    /// A fall off the course loses the race: failure pulse and Losing, unless the race was over.
+    void FallOff() override;
 
     static void Reflect(engine::TypeBuilder<Player>& type) {
         type.Base<Character>()

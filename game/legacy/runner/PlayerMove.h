@@ -34,6 +34,8 @@ public:
     bool IsGrounded() const { return _isGrounded; }
     engine::Vector3 Velocity() const { return _velocity; }
     engine::Vector3 DefaultSpeed() const { return _defaultSpeed; }
+    /// Sideways metres per second per unit of direction input.
+    float Speed() const { return _speed; }
 
     static void Reflect(engine::TypeBuilder<PlayerMove>& type);
 

@@ -67,9 +67,7 @@ void StickInput::UpdatePlayer() {
     state.crouch = canCrouch && engine::Input::GetKey(engine::Key::C);
     state.jump = canJump && (engine::Input::GetButton("Jump") || _jump);
 
-    const float horizontal = _variableJoystick ? _variableJoystick->Horizontal() : 0.0f;
-    const engine::Quaternion view = cam ? cam->Rotation() : engine::Quaternion::Identity();
-    state.move = Flatten(view * engine::Vector3(horizontal, 0, 1).Normalized());
+    state.move = PlayerDirection(_variableJoystick ? _variableJoystick->Horizontal() : 0.0f);
 
     const bool shift = engine::Input::GetKey(engine::Key::LeftShift);
     const float speed = walkByDefault ? (shift ? 1.0f : 0.5f) : (shift ? 0.5f : 1.0f);
@@ -78,6 +76,11 @@ void StickInput::UpdatePlayer() {
     if (_jump && now - _time > 0.5f) {
         _jump = false;  // a double tap asks for a jump for half a second
     }
+}
+
+engine::Vector3 StickInput::PlayerDirection(float horizontal) const {
+    const engine::Quaternion view = cam ? cam->Rotation() : engine::Quaternion::Identity();
+    return Flatten(view * engine::Vector3(horizontal, 0, 1).Normalized());
 }
 
 void StickInput::UpdateRandom() {

@@ -26,6 +26,11 @@ public:
     void Update() override;
 
     const State& GetState() const { return state; }
+    /// The player's move direction for a joystick `horizontal` deflection (-1..1), before the walk
+    /// speed factor: always heading forward, the stick steering sideways, seen from the camera.
+    engine::Vector3 PlayerDirection(float horizontal) const;
+    /// Longest gap between the taps of a double tap, seconds.
+    float DoubleTapDelay() const { return _doubleTapDelay; }
 
     static void Reflect(engine::TypeBuilder<StickInput>& type);
 

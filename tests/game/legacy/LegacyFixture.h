@@ -8,6 +8,7 @@
 #include "game/legacy/characters/Enemy.h"
 #include "game/legacy/characters/Player.h"
 #include "game/legacy/runner/PlayerMove.h"
+#include "tests/game/legacy/DemoRaceFixture.h"
 #include "tests/support/GameContentFixture.h"
 
 namespace legacy::testing {
@@ -94,13 +95,7 @@ protected:
         throw std::runtime_error("no " + id);
     }
 
-    static int Pulses(engine::HapticKind kind) {
-        int count = 0;
-        for (const engine::HapticPulse& pulse : engine::Haptics::Pulses()) {
-            count += pulse.kind == kind ? 1 : 0;
-        }
-        return count;
-    }
+    static int Pulses(engine::HapticKind kind) { return HapticPulses(kind); }
 };
 
 }  // namespace legacy::testing

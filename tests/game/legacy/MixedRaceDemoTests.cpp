@@ -8,15 +8,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/AnalyticsSdk.h"
 #include "game/frame/LevelLoader.h"
 #include "game/frame/StartGame.h"
 #include "game/legacy/characters/AnimationParameters.h"
+#include "game/legacy/characters/DiscardingCharacter.h"
 #include "game/legacy/characters/Enemy.h"
 #include "game/race/FinishTrigger.h"
 #include "game/race/WinLoseSetup.h"
 #include "game/race/WinnableCharacter.h"
-#include "tests/support/GameContentFixture.h"
+#include "tests/game/legacy/DemoRaceFixture.h"
 #include "tests/support/SceneLookup.h"
 
 namespace legacy::testing {
@@ -25,20 +27,9 @@ namespace {
 constexpr const char* DemoPath = "scenes/demo/mixed-race.scene.json";
 
 /// The shipped mixed race: second-generation racers and first-generation opponents.
-class MixedRaceDemoTest : public Rework::testing::GameContentFixture {
+class MixedRaceDemoTest : public DemoRaceFixture {
 protected:
-    void LoadDemo() {
-        CreateObject("Loader").AddComponent<LevelLoader>().SetEnabled(false);  // receives the level start
-        engine::AnalyticsSdk::Get().Initialize();
-        auto load = GetEngine().Scenes().LoadSceneAsync(DemoPath);
-        for (int i = 0; i < 120 && !load->IsDone(); ++i) {
-            StepFrames(1);
-        }
-        ASSERT_TRUE(load->IsDone());
-        StepFrames(2);
-        ASSERT_FALSE(Logged().ContainsAny("rror")) << "the demo loads cleanly";
-    }
-    engine::Scene& Demo() { return *GetEngine().Scenes().GetSceneByPath(DemoPath); }
+    void LoadDemo() { DemoRaceFixture::LoadDemo(DemoPath); }
 };
 
 TEST_F(MixedRaceDemoTest, TheGateStartsBothGenerationsAndTheFirstFinisherOfEitherDefeatsTheRest) {
@@ -71,7 +62,7 @@ TEST_F(MixedRaceDemoTest, TheGateStartsBothGenerationsAndTheFirstFinisherOfEithe
         EXPECT_TRUE(enemy->GetComponent<engine::NavMeshAgent>()->IsStopped()) << "held still";
         EXPECT_FALSE(enemy->GetComponent<engine::Collider>()->Enabled()) << "out of the race";
     }
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(MixedRaceDemoTest, AFirstGenerationOpponentFirstThroughTheFinishWinsAndThePlayerLoses) {
@@ -117,7 +108,30 @@ TEST_F(MixedRaceDemoTest, AFirstGenerationOpponentFirstThroughTheFinishWinsAndTh
     EXPECT_TRUE(engine::testing::ObjectIn(Demo(), "EndScreens/Lose").ActiveSelf());
     EXPECT_FALSE(engine::testing::ObjectIn(Demo(), "EndScreens/Win").ActiveSelf());
     EXPECT_EQ(secondGeneration, 0) << "the second generation was stopped before the line";
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Errors(), "");
+}
+
+// The course's sweeper throws a first-generation opponent with DiscardingCharacter, by how fast
+// the arm meets it: harder than the arm's own punch, which the throw's immunity then turns away.
+TEST_F(MixedRaceDemoTest, TheSweeperThrowsAFirstGenerationOpponentByHowFastItsArmMeetsIt) {
+    ASSERT_NO_FATAL_FAILURE(LoadDemo());
+    const std::vector<DiscardingCharacter*> discarding = GetEngine().Scenes().FindAll<DiscardingCharacter>();
+    ASSERT_EQ(discarding.size(), 1u);
+    const engine::Vector3 hub = discarding.front()->GetTransform().Position();
+    Enemy& enemy = engine::testing::ComponentIn<Enemy>(Demo(), "LegacyEnemy0");
+    ASSERT_TRUE(enemy.GetComponent<engine::NavMeshAgent>()->Warp({hub.x + 3.4f, hub.y - 0.95f, hub.z}));
+    const engine::Rigidbody& hips =
+        *enemy.Puppet()->GetGameObject().GetComponentInChildren<engine::Rigidbody>();
+    float thrown = 0;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            thrown = engine::Vector3(hips.Velocity().x, 0, hips.Velocity().z).Magnitude();
+            return enemy.IsLying();
+        },
+        5))
+        << "the arm came round";
+    EXPECT_GT(thrown, 4.5f) << "thrown by the meeting speed (at least 5 m/s), not by the 3.5 m/s punch";
+    EXPECT_EQ(Errors(), "");
 }
 
 }  // namespace

@@ -114,6 +114,7 @@ protected:
     }
     static void MoveTo(CharacterPhysics* body, float z) { body->Rigidbody()->SetPosition({0, 0, z}); }
     const std::string& Label() const { return _label->GetText(); }
+    std::vector<IRacerBody*> Enemies() const { return {_enemies.begin(), _enemies.end()}; }
 
     engine::GameObject* _race = nullptr;
     RunnerPlace* _placing = nullptr;
@@ -124,7 +125,7 @@ protected:
 };
 
 TEST_F(RunnerPlaceTests, IdleUntilEnabledThenAtOnceAndEveryFrame) {
-    _placing->SetTargets(_player, _enemies);
+    _placing->SetTargets(_player, Enemies());
     StepFrames(2);
     EXPECT_EQ(Label(), "authored");
 
@@ -143,7 +144,7 @@ TEST_F(RunnerPlaceTests, IdleUntilEnabledThenAtOnceAndEveryFrame) {
 }
 
 TEST_F(RunnerPlaceTests, TheStartGateStartsThePlacing) {
-    _placing->SetTargets(_player, _enemies);
+    _placing->SetTargets(_player, Enemies());
     StartGame* gate = _race->FindChild("gate")->GetComponent<StartGame>();
     StepFrames(1);  // the gate gathers its participants when it starts
     EXPECT_EQ(Label(), "authored");
@@ -156,7 +157,7 @@ TEST_F(RunnerPlaceTests, TheStartGateStartsThePlacing) {
 }
 
 TEST_F(RunnerPlaceTests, AnimatesOnlyRealChangesOfPlace) {
-    _placing->SetTargets(_player, _enemies);
+    _placing->SetTargets(_player, Enemies());
     MoveTo(_player, 15);
     _placing->EnableInGame();
     ASSERT_EQ(Label(), "3rd");
@@ -177,7 +178,7 @@ TEST_F(RunnerPlaceTests, AnimatesOnlyRealChangesOfPlace) {
 }
 
 TEST_F(RunnerPlaceTests, EnablingTwiceRunsOneRoutineAndDisablingKeepsTheLastPlace) {
-    _placing->SetTargets(_player, _enemies);
+    _placing->SetTargets(_player, Enemies());
     _placing->EnableInGame();
     _placing->EnableInGame();
     EXPECT_EQ(_triggers->raises, 1) << "the restart does not reset the place shown";
@@ -198,7 +199,7 @@ TEST_F(RunnerPlaceTests, EnablingTwiceRunsOneRoutineAndDisablingKeepsTheLastPlac
 }
 
 TEST_F(RunnerPlaceTests, TheRacersOfTheFirstPassStayAndGoneBodiesDropOut) {
-    _placing->SetTargets(_player, _enemies);
+    _placing->SetTargets(_player, Enemies());
     _placing->EnableInGame();
     _placing->SetTargets(_player, {});
     StepFrames(1);
@@ -216,7 +217,7 @@ TEST_F(RunnerPlaceTests, TheRacersOfTheFirstPassStayAndGoneBodiesDropOut) {
 TEST_F(RunnerPlaceTests, TargetsAreCheckedBeforeTheRaceStarts) {
     EXPECT_THROW(_placing->EnableInGame(), engine::InvalidOperationError);
     try {
-        _placing->SetTargets(nullptr, _enemies);
+        _placing->SetTargets(nullptr, Enemies());
         FAIL() << "a null player is refused";
     } catch (const engine::ArgumentNullError& error) {
         EXPECT_EQ(error.ParamName(), "player");
