@@ -288,7 +288,8 @@ def look_objects(course, world):
     return objects
 
 
-def build(number, plan, opponents, coins, world=1, level=None):
+def build(number, plan, opponents, coins, world=1, level=None, change=None):
+    """Writes level `number`; `change`, if given, turns the finished scene dict into the one written."""
     name = f"level{number}"
     course = Course()
     course.track_colour = WORLDS[world - 1]["track"]
@@ -298,9 +299,12 @@ def build(number, plan, opponents, coins, world=1, level=None):
     objects += start_objects() + course.objects
     objects += [navigation(course)]
     objects += hazard_objects(course) + tail + racers(opponents) + look_objects(course, world)
+    scene = {"objects": objects}
+    if change is not None:
+        scene = change(scene)
     path = os.path.join(LEVELS, name + ".scene.json")
     with open(path, "w") as f:
-        json.dump({"objects": objects}, f, indent=1)
+        json.dump(scene, f, indent=1)
         f.write("\n")
     return course
 
@@ -455,9 +459,21 @@ def plan_for(index):
     return plan
 
 
+def first_generation_levels():
+    """The levels the first generation races in, by index, with how many of the level's opponents
+    are of the first generation: 1-4 is run by a first-generation player, 2-2 has two
+    first-generation opponents beside its second-generation ones."""
+    import legacy_levels as legacy  # builds on this file's pieces
+
+    return {3: (legacy.first_gen_level, 0), 6: (lambda scene: legacy.with_first_gen_opponents(scene, 2), 2)}
+
+
 if __name__ == "__main__":
+    first_generation = first_generation_levels()
     for index in range(3 * LEVELS_PER_WORLD):
         world, level = index // LEVELS_PER_WORLD + 1, index % LEVELS_PER_WORLD + 1
-        course = build(index + 1, plan_for(index), OPPONENTS[world - 1], 50 + 10 * index, world, level)
+        change, first_gen_opponents = first_generation.get(index, (None, 0))
+        course = build(index + 1, plan_for(index), OPPONENTS[world - 1] - first_gen_opponents, 50 + 10 * index,
+                       world, level, change)
         print(f"level{index + 1} ({world}-{level}): {course.z:.0f} m, {len(course.links)} links, "
               f"{len(course.cannons)} cannons")
