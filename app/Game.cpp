@@ -215,9 +215,11 @@ void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
         return;
     }
     const engine::SectionStats total = stats->Total();
+    const engine::SectionStats cpu = stats->Cpu();
     std::ostringstream line;
     line << std::fixed << std::setprecision(0) << "frame stats: " << stats->FrameCount() << " frames, p50 "
-         << total.p50 << " us, p99 " << total.p99 << " us, max " << total.max << " us -> " << path;
+         << total.p50 << " us, p99 " << total.p99 << " us, max " << total.max << " us (CPU p50 " << cpu.p50
+         << " us, p99 " << cpu.p99 << " us) -> " << path;
     engine::Log::Notice(line.str());
 }
 

@@ -15,6 +15,13 @@ target_link_options(knockabout PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${_font}@/content/fonts/DejaVuSans.ttf")
 
+# Keeps the functions' names in the wasm file, for CPU profiles in the browser's developer tools
+# (tests/web/frame_profile.py); the code is the same.
+option(KNOCKABOUT_WEB_PROFILING "Keep function names in the web build for profiling" OFF)
+if(KNOCKABOUT_WEB_PROFILING)
+  target_link_options(knockabout PRIVATE --profiling-funcs)
+endif()
+
 configure_file(web/index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html COPYONLY)
 
 # The page names its content folder itself (/content); the installed layout's path is unused here.

@@ -117,6 +117,13 @@ engine::NavMeshSettings& LevelLoads::NavigationOf(const std::string& path) {
     throw std::runtime_error(path + " has no navigation settings");
 }
 
+void LevelLoads::Unbake(const std::string& path) {
+    const std::string baked = engine::BakedNavMeshPath(path);
+    _content.OwnFolder(std::filesystem::path(baked).parent_path().string());
+    std::error_code ignored;
+    std::filesystem::remove(_content.PathOf(baked), ignored);  // the link only
+}
+
 void LevelLoads::Bake(const std::string& path) {
     const std::string baked = engine::BakedNavMeshPath(path);
     _content.OwnFolder(std::filesystem::path(baked).parent_path().string());
@@ -125,8 +132,9 @@ void LevelLoads::Bake(const std::string& path) {
     const std::string error =
         settings.Mesh() == nullptr
             ? "no navigation mesh was built"
-            : engine::WriteNavMeshFile(_content.PathOf(baked).string(),
-                                       {settings.BuildSettings(), settings.Mesh()->Data()});
+            : engine::WriteNavMeshFile(
+                  _content.PathOf(baked).string(),
+                  {settings.BuildSettings(), settings.Mesh()->Data(), settings.SourceFingerprint()});
     Unload(path);
     if (!error.empty()) {
         throw std::runtime_error("cannot bake " + path + ": " + error);

@@ -50,6 +50,9 @@ public:
     /// level's scene in the scratch content, so that later loads read it (as `navmesh-baker`
     /// does). Throws std::runtime_error when it fails.
     void Bake(const std::string& path);
+    /// Hides the baked mesh shipped beside a level's scene from the scratch content, so that its
+    /// loads build the mesh.
+    void Unbake(const std::string& path);
 
 private:
     engine::NavMeshSettings& NavigationOf(const std::string& path);

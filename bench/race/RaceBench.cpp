@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -17,17 +18,19 @@
 
 namespace {
 
-constexpr int WarmFrames = 30;       // half a second: paths found, puppets settled, first shots
-constexpr int MeasuredFrames = 360;  // six seconds of racing at 60 frames per second
-constexpr int BareWarmFrames = 30;   // the bare world finds its pairs before it is timed
+constexpr int WarmFrames = 30;         // half a second: paths found, puppets settled, first shots
+constexpr int MeasuredFrames = 360;    // six seconds of racing at 60 frames per second
+constexpr int BareWarmFrames = 30;     // the bare world finds its pairs before it is timed
+constexpr int SteadyWarmFrames = 720;  // twelve seconds: the first bombs (8 s lifetime) came back
 
 /// The course of `racers`, started and warmed up; null (with the error reported) when it fails.
 std::unique_ptr<racebench::RaceCourse> StartedCourse(
     benchmark::State& state, int racers,
-    racebench::RaceCourse::Opponents opponents = racebench::RaceCourse::Opponents::SecondGeneration) {
+    racebench::RaceCourse::Opponents opponents = racebench::RaceCourse::Opponents::SecondGeneration,
+    int warmFrames = WarmFrames) {
     try {
         auto course = std::make_unique<racebench::RaceCourse>(racers, opponents);
-        course->Start(WarmFrames);
+        course->Start(warmFrames);
         return course;
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
@@ -37,18 +40,25 @@ std::unique_ptr<racebench::RaceCourse> StartedCourse(
 
 // One whole headless frame of the race (physics steps, puppets, animation, navigation, particles),
 // for the standard field of 8 racers and larger ones; `per_racer` is the frame divided by the field.
-void RunRaceFrames(benchmark::State& state, racebench::RaceCourse::Opponents opponents) {
+void RunRaceFrames(benchmark::State& state, racebench::RaceCourse::Opponents opponents,
+                   int warmFrames = WarmFrames) {
     const int racers = static_cast<int>(state.range(0));
-    const std::unique_ptr<racebench::RaceCourse> course = StartedCourse(state, racers, opponents);
+    const std::unique_ptr<racebench::RaceCourse> course = StartedCourse(state, racers, opponents, warmFrames);
     if (course == nullptr) {
         return;
     }
     const int stepsBefore = course->PhysicsSteps();
+    const bool trace = std::getenv("KNOCKABOUT_TRACE_ALLOCATIONS") != nullptr;
+    knockabout::TraceAllocations(trace);
     const knockabout::AllocationScope allocations;
     for (auto _ : state) {
         course->Frame();
     }
     const knockabout::AllocationTally allocated = allocations.Tally();
+    knockabout::TraceAllocations(false);
+    if (trace) {
+        knockabout::PrintAllocationStacks();
+    }
     const std::string problem = course->CheckRunning();
     if (!problem.empty()) {
         state.SkipWithError(problem.c_str());
@@ -75,6 +85,17 @@ BENCHMARK(BM_RaceFrame)
     ->Arg(16)
     ->Arg(32)
     ->Arg(64)
+    ->Iterations(MeasuredFrames)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMicrosecond);
+
+// The standard race after its first twelve seconds: the cannons fire bombs that came back from
+// their pools, so a steady frame's allocations show (none expected).
+void BM_RaceFrameSteady(benchmark::State& state) {
+    RunRaceFrames(state, racebench::RaceCourse::Opponents::SecondGeneration, SteadyWarmFrames);
+}
+BENCHMARK(BM_RaceFrameSteady)
+    ->Arg(8)
     ->Iterations(MeasuredFrames)
     ->Repetitions(3)
     ->Unit(benchmark::kMicrosecond);
@@ -219,9 +240,11 @@ void LoadEveryLevel(benchmark::State& state, racebench::LevelLoads& game, bool b
 std::unique_ptr<racebench::LevelLoads> BootedGame(benchmark::State& state, bool baked) {
     try {
         auto game = std::make_unique<racebench::LevelLoads>();
-        if (baked) {
-            for (const std::string& level : game->Levels()) {
+        for (const std::string& level : game->Levels()) {
+            if (baked) {
                 game->Bake(level);
+            } else {
+                game->Unbake(level);
             }
         }
         return game;

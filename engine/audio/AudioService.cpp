@@ -8,6 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/detail/AudioDevice.h"
+#include "engine/audio/detail/AudioTarget.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 
@@ -57,8 +58,10 @@ void AudioService::Close() {
         source->ForgetVoice();
     }
     _oneShots.clear();
+    _idleVoices.clear();
     _device.reset();
     _effectsPaused = false;
+    _lastSync = -1e9;  // a new output hears where everything is in its first frame
 }
 
 AudioOutput AudioService::Output() const {
@@ -110,14 +113,10 @@ void AudioService::PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 p
         return;
     }
     Record(clip, group, spatial, position);
-    if (!_device) {
-        return;
+    if (!_device || detail::OutputHeld()) {
+        return;  // a one-shot heard only once the output is let go would come too late
     }
-    if (_oneShots.size() >= MaxOneShots) {
-        _device->DestroyVoice(_oneShots.front().voice);
-        _oneShots.erase(_oneShots.begin());
-    }
-    const unsigned voice = _device->CreateVoice();
+    const unsigned voice = OneShotVoice();
     if (voice == 0) {
         return;
     }
@@ -128,6 +127,21 @@ void AudioService::PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 p
     settings.position = position;
     _device->Start(voice, clip, settings);
     _oneShots.push_back({voice, group, volume, settings});
+}
+
+unsigned AudioService::OneShotVoice() {
+    // Voices are kept for the next one-shots: making one is costly in the browser (audio nodes).
+    if (_oneShots.size() >= MaxOneShots) {
+        const unsigned oldest = _oneShots.front().voice;
+        _oneShots.erase(_oneShots.begin());
+        return oldest;
+    }
+    if (!_idleVoices.empty()) {
+        const unsigned voice = _idleVoices.back();
+        _idleVoices.pop_back();
+        return voice;
+    }
+    return _device->CreateVoice();
 }
 
 bool AudioService::PlayMusic(const std::string& path, bool loop, std::string& error) {
@@ -189,26 +203,12 @@ void AudioService::Update() {
     if (!_device) {
         return;
     }
-    if (!_listeners.empty()) {
-        const Transform& t = _listeners.front()->GetTransform();
-        _device->SetListener(t.Position(), t.Forward(), t.Up());
-    } else {
-        _device->SetListener({}, Vector3::Forward(), Vector3::Up());
+    const double now = _engine->GetTime().unscaledTime;
+    if (now - _lastSync >= detail::VoiceSyncSeconds() - 1e-9 && !detail::OutputHeld()) {
+        _lastSync = now;
+        SyncVoices();
     }
     const bool pause = _engine->GetTime().timeScale <= 0;
-    std::erase_if(_oneShots, [&](const OneShot& shot) {
-        if (!_device->IsBusy(shot.voice)) {
-            _device->DestroyVoice(shot.voice);
-            return true;
-        }
-        detail::VoiceSettings settings = shot.settings;
-        settings.gain = shot.volume * Volume(shot.group);
-        _device->Apply(shot.voice, settings);
-        return false;
-    });
-    for (AudioSource* source : _sources) {
-        source->SyncVoice(*this);
-    }
     if (pause != _effectsPaused) {
         _effectsPaused = pause;
         for (const OneShot& shot : _oneShots) {
@@ -219,6 +219,28 @@ void AudioService::Update() {
         }
     }
     _device->UpdateMusic(Volume(AudioGroup::Music));
+}
+
+void AudioService::SyncVoices() {
+    if (!_listeners.empty()) {
+        const Transform& t = _listeners.front()->GetTransform();
+        _device->SetListener(t.Position(), t.Forward(), t.Up());
+    } else {
+        _device->SetListener({}, Vector3::Forward(), Vector3::Up());
+    }
+    std::erase_if(_oneShots, [&](const OneShot& shot) {
+        if (!_device->IsBusy(shot.voice)) {
+            _idleVoices.push_back(shot.voice);
+            return true;
+        }
+        detail::VoiceSettings settings = shot.settings;
+        settings.gain = shot.volume * Volume(shot.group);
+        _device->Apply(shot.voice, settings);
+        return false;
+    });
+    for (AudioSource* source : _sources) {
+        source->SyncVoice(*this);
+    }
 }
 
 std::shared_ptr<AudioClip> AudioService::LoadClip(std::string_view path) {

@@ -72,7 +72,8 @@ public:
     float Volume(AudioGroup group) const;
 
     /// Plays `clip` once at `position` (`spatial`) or unpositioned at `volume` [0..1] of its
-    /// group. A null clip plays nothing.
+    /// group. A null clip plays nothing; while the platform holds the output silent (a browser
+    /// before the first tap) the one-shot is recorded and not played.
     void PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 position, AudioGroup group, float volume,
                      bool spatial);
     /// Streams the WAV file at content path `path` in the music group, in place of any music
@@ -104,13 +105,18 @@ public:
     std::shared_ptr<AudioClip> LoadClip(std::string_view path);
     /// The device, or null without one (AudioSource uses it for its own voice).
     detail::AudioDevice* Device() { return _device.get(); }
-    /// Follows the listener and the sources, refills the music and pauses effects at time scale 0;
-    /// the engine calls it after LateUpdate each frame.
+    /// Follows the listener and the sources (at the output's sync rate), refills the music and
+    /// pauses effects at time scale 0; the engine calls it after LateUpdate each frame.
     void Update();
 
 private:
     struct OneShot;
     void StartMusicVoice();
+    /// A voice for the next one-shot: an idle one, a new one, or the oldest playing one when
+    /// `MaxOneShots` play (0 when the device has none to give).
+    unsigned OneShotVoice();
+    /// Sends the listener's place and the playing voices' settings; frees finished one-shots.
+    void SyncVoices();
 
     Engine* _engine;
     std::unique_ptr<detail::AudioDevice> _device;
@@ -118,6 +124,7 @@ private:
     std::vector<AudioSource*> _sources;
     std::vector<AudioListener*> _listeners;
     std::vector<OneShot> _oneShots;
+    std::vector<unsigned> _idleVoices;  // of finished one-shots, kept for the next ones
     struct PathHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
@@ -129,6 +136,7 @@ private:
     std::string _musicPath;
     bool _musicLoop = true;
     bool _effectsPaused = false;
+    double _lastSync = -1e9;  // unscaled time of the last SyncVoices
 };
 
 /// The current engine's sound, for game code.

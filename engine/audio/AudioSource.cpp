@@ -64,6 +64,9 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
 }
 
 void AudioSource::SyncVoice(AudioService& service) {
+    if (!_playing) {
+        return;  // a stopped voice is silent wherever it stands; Play sends its settings anew
+    }
     if (detail::AudioDevice* device = service.Device(); device != nullptr && _voice != 0) {
         device->Apply(_voice, Settings(service));
     }

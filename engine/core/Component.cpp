@@ -90,6 +90,13 @@ void Destroy(Component& component, float delaySeconds) {
     Engine::Current().ScheduleDestroy(component, delaySeconds);
 }
 
+void Deactivate(GameObject& object, float delaySeconds) {
+    Engine::Current().ScheduleDeactivate(object, delaySeconds);
+}
+void ResetStarts(GameObject& object) {
+    detail::Lifecycle::ResetStarts(object);
+}
+
 void LogHookException(Component& component, const char* hookName, std::exception_ptr error) {
     detail::Lifecycle::LogException(component, hookName, std::move(error));
 }

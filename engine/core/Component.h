@@ -132,6 +132,13 @@ std::unique_ptr<T> CreateComponent(Args&&... args) {
 /// time: `OnDisable`, then `OnDestroy`, then removal. A destroyed object's `Ref`s read missing.
 void Destroy(GameObject& object, float delaySeconds = 0);
 void Destroy(Component& component, float delaySeconds = 0);
+/// For pools: deactivates `object` (`OnDisable`) at the end of the frame, or after `delaySeconds`
+/// of game time, in the pass and order in which `Destroy` would remove it; the object and its
+/// storage stay for reuse. Of several pending deactivations of one object the earliest wins.
+void Deactivate(GameObject& object, float delaySeconds = 0);
+/// For pools: makes the components of the inactive `object` (and its children) start again as
+/// new copies would: `Start` runs in the start pass after they next come alive.
+void ResetStarts(GameObject& object);
 
 /// Logs an exception that escaped `component`'s hook `hookName` ("exception in path/Type.Hook: what").
 void LogHookException(Component& component, const char* hookName, std::exception_ptr error);

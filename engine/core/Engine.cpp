@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <iterator>
 
 #include "engine/assets/AssetDatabase.h"
@@ -24,6 +25,12 @@ Engine* current = nullptr;
 double WallSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 const char* PhaseName(FramePhase phase) {
@@ -57,6 +64,7 @@ Engine::Engine(EngineConfig config)
       _random(_config.seed),
       _wallStart(WallSeconds()),
       _phaseHandlers(static_cast<std::size_t>(FramePhase::SceneSteps) + 1) {
+    _pendingDestroys.reserve(64);  // a race's timed removals and pool returns, without regrowth
     if (!(_config.frameTime > 0.0 && std::isfinite(_config.frameTime))) {
         throw ArgumentOutOfRangeError("frameTime");  // a zero frame would never advance StepSeconds
     }
@@ -130,6 +138,7 @@ void Engine::Step(double seconds) {
     }
     if (_frameTiming) {
         _sectionStart = WallSeconds();
+        _cpuStart = ThreadCpuSeconds();
     }
     BeginFrame(seconds);
     RunPhase(FramePhase::PlatformEvents);
@@ -160,6 +169,10 @@ void Engine::Step(double seconds) {
 void Engine::MarkSection(FrameSection section) {
     if (!_frameTiming) {
         return;
+    }
+    // The CPU clock is read inside the wall clock's span, so that the CPU time stays within it.
+    if (section == FrameSection::EndOfFrame) {
+        _frameTimes.cpu = ThreadCpuSeconds() - _cpuStart;
     }
     const double now = WallSeconds();
     _frameTimes.sections[static_cast<std::size_t>(section)] = now - _sectionStart;
@@ -286,10 +299,31 @@ void Engine::ScheduleDestroy(Object& target, float delaySeconds) {
     _pendingDestroys.push_back({Ref<Object>(&target), _time.gameTime + std::max(0.0f, delaySeconds)});
 }
 
+void Engine::ScheduleDeactivate(GameObject& target, float delaySeconds) {
+    _pendingDestroys.push_back({Ref<Object>(&target), _time.gameTime + std::max(0.0f, delaySeconds), true});
+}
+
+void Engine::RunDeactivation(std::size_t index) {
+    Object* target = _pendingDestroys[index].target.Get();
+    for (PendingDestroy& pending : _pendingDestroys) {
+        if (pending.deactivate && pending.target.Get() == target) {
+            pending.target.Reset();
+        }
+    }
+    static_cast<GameObject*>(target)->SetActive(false);
+    _dispatchDirty = true;
+}
+
 void Engine::ProcessDestroys() {
     // Destroy calls made by OnDestroy hooks are handled in this same pass.
     for (std::size_t i = 0; i < _pendingDestroys.size(); ++i) {
         if (_pendingDestroys[i].dueTime > _time.gameTime + TimeEpsilon) {
+            continue;
+        }
+        if (_pendingDestroys[i].deactivate) {
+            if (_pendingDestroys[i].target.Get() != nullptr) {
+                RunDeactivation(i);
+            }
             continue;
         }
         Object* target = _pendingDestroys[i].target.Get();

@@ -73,6 +73,9 @@ inline constexpr std::size_t FrameSectionCount = static_cast<std::size_t>(FrameS
 struct FrameTimes {
     std::array<double, FrameSectionCount> sections{};
     double total = 0;
+    /// CPU time the main thread spent on the frame; well below `total` when the thread waited
+    /// (preempted by other processes, or blocked in a system call).
+    double cpu = 0;
 };
 
 /// Base of the per-engine services that modules add (physics world, prefs, HTTP client, ...).
@@ -138,6 +141,8 @@ public:
 
     /// Schedules destruction (see `engine::Destroy`).
     void ScheduleDestroy(Object& target, float delaySeconds);
+    /// Schedules deactivation (see `engine::Deactivate`).
+    void ScheduleDeactivate(GameObject& target, float delaySeconds);
     /// Queues `component`'s Start for the next start pass.
     void QueueStart(Component& component);
     /// Marks the per-frame dispatch lists for rebuilding (objects or components changed).
@@ -168,7 +173,10 @@ private:
     struct PendingDestroy {
         Ref<Object> target;
         double dueTime;
+        bool deactivate = false;  // SetActive(false) in place of destruction
     };
+    /// Deactivates the target of `_pendingDestroys[index]` and drops its other deactivations.
+    void RunDeactivation(std::size_t index);
 
     EngineConfig _config;
     TimeState _time;
@@ -194,6 +202,7 @@ private:
     bool _frameTiming = false;
     FrameTimes _frameTimes;
     double _sectionStart = 0;
+    double _cpuStart = 0;
 };
 
 }  // namespace engine

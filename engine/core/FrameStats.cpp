@@ -77,6 +77,10 @@ SectionStats FrameStats::Total(std::size_t firstFrame) const {
     return Stats(firstFrame, [](const FrameTimes& f) { return f.total; });
 }
 
+SectionStats FrameStats::Cpu(std::size_t firstFrame) const {
+    return Stats(firstFrame, [](const FrameTimes& f) { return f.cpu; });
+}
+
 std::string FrameStats::ToJson() const {
     std::ostringstream out;
     out << std::fixed << std::setprecision(2);
@@ -86,6 +90,8 @@ std::string FrameStats::ToJson() const {
         out << ",\n    ";
         WriteStats(out, SectionName(static_cast<FrameSection>(s)), Section(static_cast<FrameSection>(s)));
     }
+    out << ",\n    ";
+    WriteStats(out, "cpu", Cpu());
     out << "\n  },\n  \"columns\": [\"total_us\"";
     for (std::size_t s = 0; s < FrameSectionCount; ++s) {
         out << ", \"" << SectionName(static_cast<FrameSection>(s)) << "_us\"";
@@ -98,7 +104,11 @@ std::string FrameStats::ToJson() const {
         }
         out << "]";
     }
-    out << "\n  ]\n}\n";
+    out << "\n  ],\n  \"cpuPerFrame\": [";
+    for (std::size_t i = 0; i < _frames.size(); ++i) {
+        out << (i == 0 ? "" : ", ") << _frames[i].cpu * Micro;
+    }
+    out << "]\n}\n";
     return out.str();
 }
 

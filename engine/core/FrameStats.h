@@ -35,9 +35,12 @@ public:
     SectionStats Section(FrameSection section, std::size_t firstFrame = 0) const;
     /// The same for the whole frame.
     SectionStats Total(std::size_t firstFrame = 0) const;
+    /// The same for the main thread's CPU time per frame: where its p99 stays near its p50 while
+    /// the total's does not, the slow frames waited rather than worked.
+    SectionStats Cpu(std::size_t firstFrame = 0) const;
 
-    /// The report: a summary (mean, p50, p99 and max per section and for the whole frame, in
-    /// microseconds) and every frame's times, as JSON.
+    /// The report: a summary (mean, p50, p99 and max per section, for the whole frame and for its
+    /// CPU time, in microseconds), every frame's times and every frame's CPU time, as JSON.
     std::string ToJson() const;
     /// Writes `ToJson()` to `path` (replaced whole); an error text, empty on success.
     std::string Save(const std::string& path) const;

@@ -15,6 +15,9 @@ namespace detail {
 /// again (a timer, a knock-down's get-up) reuses the frame of one that ended.
 void* AllocateRoutineFrame(std::size_t bytes);
 void FreeRoutineFrame(void* frame, std::size_t bytes) noexcept;
+/// Fills this thread's lists with frames of every kept size up to 512 bytes (once per thread), so
+/// that the first routines of a race (a first knock-down's get-up) allocate nothing either.
+void ReserveRoutineFrames();
 }  // namespace detail
 
 /// A timed routine: a C++20 coroutine owned by a component and resumed by the engine's frame

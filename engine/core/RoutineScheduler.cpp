@@ -21,6 +21,11 @@ void SuspendRoutine(Routine::Handle handle, WaitKind kind, double seconds) {
 
 RoutineScheduler::RoutineScheduler(const TimeState& time) : _time(time) {
     _spareStates.reserve(MaxSpareStates);
+    // The states and frames of the first routines a race starts, made before it.
+    for (std::size_t i = 0; i < ReservedStates; ++i) {
+        _spareStates.push_back(std::make_unique<RoutineState>());
+    }
+    detail::ReserveRoutineFrames();
 }
 
 RoutineScheduler::~RoutineScheduler() {

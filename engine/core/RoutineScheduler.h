@@ -58,6 +58,7 @@ private:
     int _passDepth = 0;
     std::deque<std::vector<RoutineState*>> _dueLists;  // Resume's, one per depth
     static constexpr std::size_t MaxSpareStates = 256;
+    static constexpr std::size_t ReservedStates = 32;
     std::vector<std::unique_ptr<RoutineState>> _spareStates;  // of ended routines, for reuse
 };
 

@@ -7,14 +7,15 @@
 
 #include "engine/core/FileRead.h"
 #include "engine/core/FileReplace.h"
+#include "engine/nav/NavGeometry.h"
 
 namespace engine {
 
 namespace {
 constexpr std::array<char, 8> Magic = {'K', 'N', 'A', 'V', 'M', 'E', 'S', 'H'};
-constexpr std::uint32_t Version = 2;
+constexpr std::uint32_t Version = 3;  // 3: the sources' fingerprint
 constexpr std::size_t SettingsFloats = 6;
-constexpr std::size_t HeaderSize = Magic.size() + 4 + SettingsFloats * 4 + 4;
+constexpr std::size_t HeaderSize = Magic.size() + 4 + SettingsFloats * 4 + 8 + 4;
 constexpr std::size_t ChecksumSize = 8;
 
 // FNV-1a, 64 bits, over every byte before the checksum: a damaged tile whose header still reads
@@ -55,6 +56,23 @@ std::array<float*, SettingsFloats> Fields(NavMeshBuildSettings& s) {
 }
 }  // namespace
 
+std::uint64_t NavSourceFingerprint(const NavGeometry& geometry, const std::vector<OffMeshLink>& links) {
+    std::vector<char> bytes;
+    const auto put = [&bytes](const void* data, std::size_t size) {
+        const auto* p = static_cast<const char*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+    };
+    put(geometry.Vertices().data(), geometry.Vertices().size() * sizeof(float));
+    put(geometry.Indices().data(), geometry.Indices().size() * sizeof(int));
+    for (const OffMeshLink& link : links) {
+        const float values[] = {link.start.x, link.start.y, link.start.z, link.end.x,
+                                link.end.y,   link.end.z,   link.radius};
+        put(values, sizeof values);
+        bytes.push_back(link.bidirectional ? 1 : 0);
+    }
+    return Checksum(bytes.data(), bytes.size());
+}
+
 std::string BakedNavMeshPath(const std::string& scenePath) {
     static constexpr std::string_view SceneSuffix = ".scene.json";
     std::string base = scenePath;
@@ -71,6 +89,8 @@ std::string WriteNavMeshFile(const std::string& path, const NavMeshFileContents&
     for (float* field : Fields(settings)) {
         PutFloat(bytes, *field);
     }
+    PutU32(bytes, static_cast<std::uint32_t>(contents.source));
+    PutU32(bytes, static_cast<std::uint32_t>(contents.source >> 32));
     PutU32(bytes, static_cast<std::uint32_t>(contents.data.size()));
     bytes.insert(bytes.end(), contents.data.begin(), contents.data.end());
     const std::uint64_t checksum = Checksum(bytes.data(), bytes.size());
@@ -99,6 +119,8 @@ std::string ReadNavMeshFile(const std::string& path, NavMeshFileContents& out) {
         *field = GetFloat(p);
         p += 4;
     }
+    contents.source = GetU32(p) | (std::uint64_t{GetU32(p + 4)} << 32);
+    p += 8;
     const std::uint32_t size = GetU32(p);
     p += 4;
     const std::size_t body = bytes.size() - HeaderSize;

@@ -69,6 +69,7 @@ bool NavMeshSettings::Rebuild() {
         return false;
     }
     const NavGeometry geometry = detail::CollectStaticGeometry(*scene, _walkableLayers);
+    const std::uint64_t fingerprint = NavSourceFingerprint(geometry, _offMeshLinks);
     NavMeshBuildResult built = BuildNavMeshData(geometry, _offMeshLinks, BuildSettings());
     std::unique_ptr<NavMesh> mesh;
     if (built.Ok()) {
@@ -82,6 +83,7 @@ bool NavMeshSettings::Rebuild() {
     }
     _error.clear();
     _fromBakedFile = false;
+    _sourceFingerprint = fingerprint;
     detail::NavigationSystem::Of(GetGameObject()).SetMesh(*this, std::move(mesh));
     return true;
 }
@@ -102,16 +104,20 @@ bool NavMeshSettings::TryLoadBaked() {
     if (baked.empty() || !std::filesystem::exists(baked, ec)) {
         return false;
     }
-    const auto sceneFile = std::filesystem::path(scene->GetEngine().Config().contentDir) / scene->Path();
-    const auto sceneTime = std::filesystem::last_write_time(sceneFile, ec);
-    if (ec || sceneTime > std::filesystem::last_write_time(baked, ec) || ec) {
-        return false;  // the scene changed after baking: build afresh
-    }
     const auto start = std::chrono::steady_clock::now();
     NavMeshFileContents contents;
     std::string error = ReadNavMeshFile(baked, contents);
     if (error.empty() && !SameSettings(contents.settings, BuildSettings())) {
         error = baked + ": baked with other settings";
+    }
+    // What the scene holds now, not the files' dates (a checkout sets those in any order): a
+    // course changed after baking, in the scene or in a prefab it uses, is built afresh.
+    const std::uint64_t fingerprint =
+        NavSourceFingerprint(detail::CollectStaticGeometry(*scene, _walkableLayers), _offMeshLinks);
+    if (error.empty() && contents.source != fingerprint) {
+        Log::Notice(Describe() + ": " + baked +
+                    " was baked from another course; building the mesh (run navmesh-baker again)");
+        return false;
     }
     std::unique_ptr<NavMesh> mesh;
     if (error.empty()) {
@@ -124,6 +130,7 @@ bool NavMeshSettings::TryLoadBaked() {
     _buildSeconds = SecondsSince(start);
     _error.clear();
     _fromBakedFile = true;
+    _sourceFingerprint = fingerprint;
     detail::NavigationSystem::Of(GetGameObject()).SetMesh(*this, std::move(mesh));
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     bool FromBakedFile() const { return _fromBakedFile; }
     /// Seconds the last build (or load) took.
     double BuildSeconds() const { return _buildSeconds; }
+    /// `NavSourceFingerprint` of what the current mesh was built from (what a baked file must carry).
+    std::uint64_t SourceFingerprint() const { return _sourceFingerprint; }
 
     void Awake() override;
     void OnDestroy() override;
@@ -74,6 +77,7 @@ private:
     std::string _error;
     bool _fromBakedFile = false;
     double _buildSeconds = 0;
+    std::uint64_t _sourceFingerprint = 0;
 };
 
 }  // namespace engine

@@ -69,6 +69,7 @@ private:
     /// Own collision object of a static collider, a trigger or a controller.
     std::unique_ptr<btCollisionObject> _object;
     std::unique_ptr<detail::Actor> _actor;
+    std::unique_ptr<detail::Actor> _spareActor;  // kept while the collider has no object
     Rigidbody* _attachedBody = nullptr;
 };
 

@@ -15,6 +15,18 @@ namespace engine {
 
 namespace detail {
 
+std::unique_ptr<Actor> RenewActor(std::unique_ptr<Actor>& spare) {
+    if (spare == nullptr) {
+        return std::make_unique<Actor>();
+    }
+    std::unique_ptr<Actor> actor = std::move(spare);
+    std::vector<Collider*> children = std::move(actor->children);
+    *actor = Actor{};
+    children.clear();
+    actor->children = std::move(children);
+    return actor;
+}
+
 bool Actor::IsDynamic() const {
     return kind == Kind::Body && body != nullptr && !body->IsKinematic();
 }
@@ -116,6 +128,7 @@ WorldImpl::WorldImpl(Engine& owner)
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(ToBt(project.gravity));
     gContactAddedCallback = &CombineMaterials;
+    orphanScratch.reserve(8);
 }
 
 WorldImpl::~WorldImpl() {

@@ -39,7 +39,7 @@ void Rigidbody::CreateBody() {
         Log::Warning(Describe() + ": mass must be above 0; using 1");
         _mass = 1;
     }
-    _actor = std::make_unique<detail::Actor>();
+    _actor = detail::RenewActor(_spareActor);
     _actor->kind = detail::Actor::Kind::Body;
     _actor->body = this;
     _actor->layer = GetGameObject().Layer();
@@ -57,12 +57,12 @@ void Rigidbody::CreateBody() {
     _body->setAngularVelocity(ToBt(_pendingAngularVelocity));
     world.AddBody(*this);
     // Colliders below that belonged to a parent body (or were static) are now this body's.
-    for (Collider* collider : GetGameObject().GetComponentsInChildren<Collider>()) {
-        if (collider->InWorld() && detail::WorldImpl::FindBodyFor(*collider) == this &&
-            collider->_attachedBody != this) {
-            world.Rehome(*collider);
+    GetGameObject().ForEachComponentInChildren<Collider>([&](Collider& collider) {
+        if (collider.InWorld() && detail::WorldImpl::FindBodyFor(collider) == this &&
+            collider._attachedBody != this) {
+            world.Rehome(collider);
         }
-    }
+    });
     world.BuildPendingJoints();
 }
 
@@ -76,7 +76,8 @@ void Rigidbody::DestroyBody() {
     const Vector3 position = Position();
     const Quaternion rotation = Rotation();
     world.RemoveBody(*this);
-    std::vector<Collider*> orphans = std::move(_colliders);
+    std::vector<Collider*>& orphans = world.orphanScratch;
+    orphans.assign(_colliders.begin(), _colliders.end());
     _colliders.clear();
     for (Collider* standalone : world.standalone) {
         if (standalone->_attachedBody == this) {
@@ -90,7 +91,7 @@ void Rigidbody::DestroyBody() {
     }
     _body.reset();
     _compound.reset();
-    _actor.reset();
+    _spareActor = std::move(_actor);
     // The object keeps the body's last pose.
     GetTransform().SetPositionAndRotation(position, rotation);
     for (Collider* collider : orphans) {
@@ -136,7 +137,8 @@ void Rigidbody::RebuildShape() {
     const Vector3 position = Position();
     const Quaternion rotation = Rotation();
     const Quaternion inverse = rotation.Inverse();
-    std::vector<btTransform> locals;
+    std::vector<btTransform>& locals = world.shapeScratch;
+    locals.clear();
     Vector3 weighted;
     float totalVolume = 0;
     for (Collider* collider : _colliders) {

@@ -157,6 +157,7 @@ private:
     std::unique_ptr<btRigidBody> _body;
     std::unique_ptr<btCompoundShape> _compound;
     std::unique_ptr<detail::Actor> _actor;
+    std::unique_ptr<detail::Actor> _spareActor;  // kept while the body is out of the world
     std::vector<Collider*> _colliders;
     /// Centre of mass in the object's local frame.
     Vector3 _centerOfMass;

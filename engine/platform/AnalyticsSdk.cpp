@@ -1,13 +1,15 @@
 #include "engine/platform/AnalyticsSdk.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Log.h"
 #include "engine/platform/UtcClock.h"
 
 namespace engine {
 
-AnalyticsSdk::AnalyticsSdk(Engine& engine) : _file(engine.Config().dataDir, "game.jsonl") {}
+AnalyticsSdk::AnalyticsSdk(Engine& engine) : _file(engine.Config().dataDir, "game.jsonl") {
+    // A session's events without regrowth: recording one allocates nothing.
+    _progressions.reserve(EventsReserved);
+    _resources.reserve(EventsReserved);
+}
 
 AnalyticsSdk& AnalyticsSdk::Get() {
     return Engine::Current().GetService<AnalyticsSdk>();
@@ -29,12 +31,16 @@ void AnalyticsSdk::AddProgressionEvent(ProgressionStatus status, const std::stri
     if (!Accepts("progression")) {
         return;
     }
-    _file.Append(nlohmann::json{{"time", UtcClock::UnixSeconds()},
-                                {"kind", "progression"},
-                                {"status", ToString(status)},
-                                {"progression01", progression01},
-                                {"progression02", progression02}}
-                     .dump());
+    // Fields in name order, as the lines have always had them.
+    if (_file.Enabled()) {
+        _file.Begin();
+        _file.Field("kind", "progression");
+        _file.Field("progression01", progression01);
+        _file.Field("progression02", progression02);
+        _file.Field("status", ToString(status));
+        _file.Field("time", UtcClock::UnixSeconds());
+        _file.End();
+    }
     _progressions.push_back({status, progression01, progression02});
 }
 
@@ -43,15 +49,17 @@ void AnalyticsSdk::AddResourceEvent(ResourceFlowType flowType, const std::string
     if (!Accepts("resource")) {
         return;
     }
-    _file.Append(nlohmann::json{
-        {"time", UtcClock::UnixSeconds()},
-        {"kind", "resource"},
-        {"flowType", ToString(flowType)},
-        {"currency", currency},
-        {"amount", amount},
-        {"itemType", itemType},
-        {"itemId",
-         itemId}}.dump());
+    if (_file.Enabled()) {
+        _file.Begin();
+        _file.Field("amount", amount);
+        _file.Field("currency", currency);
+        _file.Field("flowType", ToString(flowType));
+        _file.Field("itemId", itemId);
+        _file.Field("itemType", itemType);
+        _file.Field("kind", "resource");
+        _file.Field("time", UtcClock::UnixSeconds());
+        _file.End();
+    }
     _resources.push_back({flowType, currency, amount, itemType, itemId});
 }
 

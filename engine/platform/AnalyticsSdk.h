@@ -53,6 +53,7 @@ public:
 
 private:
     bool Accepts(const char* kind) const;
+    static constexpr std::size_t EventsReserved = 256;
 
     detail::JsonLines _file;
     std::vector<ProgressionEvent> _progressions;

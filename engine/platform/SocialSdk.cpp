@@ -1,13 +1,12 @@
 #include "engine/platform/SocialSdk.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Log.h"
 #include "engine/platform/UtcClock.h"
 
 namespace engine {
 
 SocialSdk::SocialSdk(Engine& engine) : _engine(&engine), _file(engine.Config().dataDir, "social.jsonl") {
+    _events.reserve(EventsReserved);  // recording an event moves it in without regrowth
     engine.OnPhase(FramePhase::PlatformEvents, [this] {
         if (_initPending && _engine->GetTime().frameCount > _initRequestFrame) {
             CompleteInit();
@@ -55,6 +54,14 @@ void SocialSdk::LogAppEvent(const std::string& name, std::optional<float> valueT
     Record({name, valueToSum, parameters});
 }
 
+void SocialSdk::LogAppEvent(SocialEvent event) {
+    if (!_initialized) {
+        Log::Warning("social SDK event '" + event.name + "' dropped: the SDK is not initialised");
+        return;
+    }
+    Record(std::move(event));
+}
+
 void SocialSdk::SetGameShown(bool shown) {
     const auto callbacks = _hideCallbacks;
     for (const auto& callback : callbacks) {
@@ -63,14 +70,15 @@ void SocialSdk::SetGameShown(bool shown) {
 }
 
 void SocialSdk::Record(SocialEvent event) {
-    nlohmann::json line = {{"time", UtcClock::UnixSeconds()},
-                           {"event", event.name},
-                           {"valueToSum", nullptr},
-                           {"parameters", event.parameters}};
-    if (event.valueToSum) {
-        line["valueToSum"] = *event.valueToSum;
+    // Fields in name order, as the lines have always had them.
+    if (_file.Enabled()) {
+        _file.Begin();
+        _file.Field("event", event.name);
+        _file.Field("parameters", event.parameters);
+        _file.Field("time", UtcClock::UnixSeconds());
+        _file.Field("valueToSum", event.valueToSum);
+        _file.End();
     }
-    _file.Append(line.dump());
     _events.push_back(std::move(event));
 }
 

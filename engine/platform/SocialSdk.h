@@ -66,6 +66,8 @@ public:
     void ActivateApp();
     void LogAppEvent(const std::string& name, std::optional<float> valueToSum,
                      const std::map<std::string, std::string>& parameters);
+    /// The same for an event made ahead (at a level's start): recording it allocates nothing.
+    void LogAppEvent(SocialEvent event);
 
     bool IsLoggedIn() const { return _accessToken.has_value(); }
     const std::optional<AccessToken>& CurrentAccessToken() const { return _accessToken; }
@@ -85,6 +87,7 @@ public:
 private:
     void CompleteInit();
     void Record(SocialEvent event);
+    static constexpr std::size_t EventsReserved = 256;
 
     Engine* _engine;
     detail::JsonLines _file;

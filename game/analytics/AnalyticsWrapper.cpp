@@ -1,6 +1,7 @@
 #include "game/analytics/AnalyticsWrapper.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/platform/AnalyticsSdk.h"
@@ -19,15 +20,63 @@ void SendSocial(const char* eventName, const Parameters& parameters) {
     }
 }
 
+constexpr const char* LevelAchieved = "fb_mobile_level_achieved";
+
 // `moment` names the content id's last part: level_{world}_{level}_{moment}.
+engine::SocialEvent LevelEvent(int world, int level, const char* moment, const char* description) {
+    return {LevelAchieved,
+            std::nullopt,
+            {{"fb_content_id", "level_" + std::to_string(world) + "_" + std::to_string(level) + "_" + moment},
+             {"fb_description", description},
+             {"fb_success", "1"}}};
+}
+
+constexpr const char* CompleteMoment = "complete";
+constexpr const char* CompleteText = "Level completed!";
+constexpr const char* FailMoment = "fail";
+constexpr const char* FailText = "Level failed!";
+
+/// The end events of the level that started last, made at its start; each is sent once.
+struct EndEvents {
+    int world = 0;
+    int level = 0;
+    std::optional<engine::SocialEvent> complete;
+    std::optional<engine::SocialEvent> fail;
+};
+EndEvents& Prepared() {
+    static EndEvents events;
+    return events;
+}
+
+void Prepare(int world, int level) {
+    EndEvents& events = Prepared();
+    events.world = world;
+    events.level = level;
+    events.complete = LevelEvent(world, level, CompleteMoment, CompleteText);
+    events.fail = LevelEvent(world, level, FailMoment, FailText);
+}
+
 void TrackLevel(int world, int level, const char* moment, const char* description,
                 engine::ProgressionStatus status) {
-    const std::string w = std::to_string(world);
-    const std::string l = std::to_string(level);
-    SendSocial("fb_mobile_level_achieved", {{"fb_content_id", "level_" + w + "_" + l + "_" + moment},
-                                            {"fb_description", description},
-                                            {"fb_success", "1"}});
-    engine::AnalyticsSdk::Get().AddProgressionEvent(status, "world_" + w, "level_" + l);
+    engine::SocialSdk& social = engine::SocialSdk::Get();
+    if (social.IsInitialized()) {
+        EndEvents& prepared = Prepared();
+        std::optional<engine::SocialEvent>* made = nullptr;
+        if (prepared.world == world && prepared.level == level) {
+            made = status == engine::ProgressionStatus::Complete ? &prepared.complete
+                   : status == engine::ProgressionStatus::Fail   ? &prepared.fail
+                                                                 : nullptr;
+        }
+        if (made != nullptr && made->has_value()) {
+            social.LogAppEvent(std::move(**made));
+            made->reset();
+        } else {
+            social.LogAppEvent(LevelEvent(world, level, moment, description));
+        }
+    }
+    // Short enough to stay in the strings themselves.
+    engine::AnalyticsSdk::Get().AddProgressionEvent(status, "world_" + std::to_string(world),
+                                                    "level_" + std::to_string(level));
 }
 
 void TrackCoins(int amount, const char* contentId, const char* description, engine::ResourceFlowType flow,
@@ -62,15 +111,16 @@ void AnalyticsWrapper::TrackLevelFailed(int levelLoaderIndex) {
 }
 
 void AnalyticsWrapper::TrackLevelStarted(int worldIndex, int levelIndex) {
+    Prepare(worldIndex, levelIndex);
     TrackLevel(worldIndex, levelIndex, "start", "Level started!", engine::ProgressionStatus::Start);
 }
 
 void AnalyticsWrapper::TrackLevelCompleted(int worldIndex, int levelIndex) {
-    TrackLevel(worldIndex, levelIndex, "complete", "Level completed!", engine::ProgressionStatus::Complete);
+    TrackLevel(worldIndex, levelIndex, CompleteMoment, CompleteText, engine::ProgressionStatus::Complete);
 }
 
 void AnalyticsWrapper::TrackLevelFailed(int worldIndex, int levelIndex) {
-    TrackLevel(worldIndex, levelIndex, "fail", "Level failed!", engine::ProgressionStatus::Fail);
+    TrackLevel(worldIndex, levelIndex, FailMoment, FailText, engine::ProgressionStatus::Fail);
 }
 
 void AnalyticsWrapper::TrackIncome(int amount) {

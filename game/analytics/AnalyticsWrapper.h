@@ -4,7 +4,9 @@
 
 /// The game's single facade to the two analytics SDKs: each call sends one app event to the
 /// social-network SDK (only once it is initialised) and one event to the game-analytics SDK.
-/// Keeps no state. Level list positions map to world (position / 5 + 1) and level (position % 5 + 1).
+/// Level list positions map to world (position / 5 + 1) and level (position % 5 + 1). The start of
+/// a level makes its end events ahead, so that the end of a race (a win, or a fall off the course)
+/// sends them without allocating.
 class AnalyticsWrapper {
 public:
     /// `levelLoaderIndex`: 0-based position in the level list.

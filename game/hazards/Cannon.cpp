@@ -31,6 +31,22 @@ engine::Routine Cannon::FireJob() {
     }
 }
 
+engine::GameObject& Cannon::TakeBomb(const FruitBomb& bombTemplate, const engine::Transform& muzzle) {
+    std::erase_if(_pool, [](const PooledBomb& p) { return p.bomb.IsMissing(); });
+    for (const PooledBomb& pooled : _pool) {
+        if (pooled.from == &bombTemplate && !pooled.bomb->GetGameObject().ActiveSelf()) {
+            pooled.bomb->Rearm(muzzle.Position(), muzzle.Rotation());
+            return pooled.bomb->GetGameObject();
+        }
+    }
+    engine::GameObject& bomb =
+        engine::Instantiate(bombTemplate.GetGameObject(), muzzle.Position(), muzzle.Rotation());
+    auto* copy = bomb.GetComponent<FruitBomb>();
+    copy->MarkPooled();
+    _pool.push_back({&bombTemplate, engine::Ref<FruitBomb>(copy)});
+    return bomb;
+}
+
 void Cannon::Fire() {
     const auto& bombs = FruitPrefabs::FruitBombs();
     // A scene-setup fault: the cannon switches itself off and the engine logs the error.
@@ -47,8 +63,7 @@ void Cannon::Fire() {
     const FruitBomb& bombTemplate =
         *bombs[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(bombs.size())))];
     const engine::Transform& muzzle = *_projectileSpawnPoint;
-    engine::GameObject& bomb =
-        engine::Instantiate(bombTemplate.GetGameObject(), muzzle.Position(), muzzle.Rotation());
+    engine::GameObject& bomb = TakeBomb(bombTemplate, muzzle);
     const float speed = engine::Random::Range(_forceShot.X(), _forceShot.Y());
     // An impulse of mass × speed: every bomb leaves at `speed`, whatever it weighs.
     auto* body = bomb.GetComponent<engine::Rigidbody>();

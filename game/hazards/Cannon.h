@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/assets/Reflection.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -9,8 +11,12 @@
 #include "game/common/TwoValueVaribals.h"
 #include "game/hazards/TwoValueVaribalsField.h"
 
+class FruitBomb;
+
 /// Fires fruit bombs (copies of FruitPrefabs::FruitBombs) from its muzzle at random moments while
-/// it is switched on. Its firing routine ends with its object.
+/// it is switched on. Its firing routine ends with its object. Spent bombs are parked, not
+/// destroyed, and fired again: once the pool holds as many as fly at a time, a shot allocates
+/// nothing.
 class Cannon : public engine::Component {
 public:
     /// Switches the cannon on; a running firing loop restarts with a fresh random pause.
@@ -31,6 +37,13 @@ private:
     engine::Routine FireJob();
     /// Copies a random template to the muzzle and launches it along the muzzle's forward axis.
     void Fire();
+    /// A parked copy of `bombTemplate` brought back at the muzzle, or a new one.
+    engine::GameObject& TakeBomb(const FruitBomb& bombTemplate, const engine::Transform& muzzle);
+
+    struct PooledBomb {
+        const FruitBomb* from;  // the template it is a copy of
+        engine::Ref<FruitBomb> bomb;
+    };
 
     /// Muzzle: pose of every new bomb.
     engine::Ref<engine::Transform> _projectileSpawnPoint;
@@ -40,6 +53,7 @@ private:
     engine::Ref<engine::ParticleSystem> _explosion;
     /// Launch speed range, metres per second, both ends included.
     TwoValueVaribals _forceShot;
+    std::vector<PooledBomb> _pool;
     engine::RoutineHandle _fire;
     bool _isFire = false;
 };

@@ -2,6 +2,8 @@
 
 #include "engine/assets/Reflection.h"
 #include "engine/core/Component.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 
 /// A fired fruit bomb: knocks over every character it touches until it removes itself after its
 /// lifetime (or an ObjectDestroyer removes it earlier). Its object also carries a rigid body and a
@@ -12,6 +14,15 @@ public:
     float Force() const { return _force; }
     /// Seconds of game time from the bomb's first frame to its removal.
     float LifeTime() const { return _lifeTime; }
+
+    /// Removes the bomb `delaySeconds` of game time from now (the earliest removal asked wins):
+    /// parks it when it belongs to a cannon's pool, destroys it otherwise.
+    void Expire(float delaySeconds);
+    /// Marks a cannon's copy: it is parked at its end, for Rearm.
+    void MarkPooled() { _pooled = true; }
+    /// Brings a parked copy back as a new one: posed, at rest, unsplashed, alive (its lifetime
+    /// starts in the next start pass).
+    void Rearm(engine::Vector3 position, engine::Quaternion rotation);
 
     void Start() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
@@ -30,4 +41,5 @@ private:
     float _maxTorque = 20;
     float _lifeTime = 30;
     bool _splashed = false;
+    bool _pooled = false;
 };

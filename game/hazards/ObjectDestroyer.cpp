@@ -4,8 +4,7 @@
 #include "game/hazards/FruitBomb.h"
 
 void ObjectDestroyer::OnTriggerEnter(engine::Collider& other) {
-    engine::GameObject& object = other.GetGameObject();
-    if (object.GetComponent<FruitBomb>() != nullptr) {
-        engine::Destroy(object, DestroyDelay);
+    if (auto* bomb = other.GetGameObject().GetComponent<FruitBomb>()) {
+        bomb->Expire(DestroyDelay);
     }
 }

@@ -63,7 +63,15 @@ void GameSounds::Play(SoundCue cue, float volume) {
     engine::Audio::Play2D(ClipOf(cue), volume);
 }
 
+void GameSounds::Preload() {
+    engine::AudioService& service = engine::AudioService::Get();
+    for (const SoundCue cue : All()) {
+        service.LoadClip(ClipOf(cue));
+    }
+}
+
 void LevelMusic::Start() {
+    GameSounds::Preload();
     if (!_music.empty()) {
         engine::Audio::PlayMusic(_music);
     }

@@ -43,10 +43,13 @@ public:
     static void PlayAt(SoundCue cue, engine::Vector3 position, float volume = 1);
     /// The cue heard the same everywhere (UI, jingles).
     static void Play(SoundCue cue, float volume = 1);
+    /// Loads every cue's clip now (once per engine), so that a cue first heard in the middle of a
+    /// race (the first knock-down, splash or fall) reads and decodes no file in that frame.
+    static void Preload();
 };
 
 /// A level's music loop, started when the level starts; the same tune already playing (a restart)
-/// plays on.
+/// plays on. Its start also preloads the cues' clips.
 class LevelMusic : public engine::Component {
 public:
     void Start() override;

@@ -572,6 +572,13 @@ TEST(FrameStatsCommandLine, EveryFrameIsRecordedWithItsPhasesAndSummedUp) {
         EXPECT_LE(summary["p99_us"].get<double>(), summary["max_us"].get<double>());
     }
     EXPECT_GT(stats["summary"]["total"]["max_us"].get<double>(), 0);
+    // The main thread's CPU time of each frame, never more than the frame took.
+    const json& cpu = stats["cpuPerFrame"];
+    ASSERT_EQ(cpu.size(), 90u);
+    for (std::size_t i = 0; i < cpu.size(); ++i) {
+        EXPECT_GE(cpu[i].get<double>(), 0);
+        EXPECT_LE(cpu[i].get<double>(), stats["perFrame"][i][0].get<double>() + 1) << i;
+    }
 }
 
 }  // namespace

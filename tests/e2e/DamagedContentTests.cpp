@@ -148,8 +148,11 @@ const Damage Cases[] = {
      },
      1, "level2.navmesh.bin: damaged (checksum mismatch)", 0, "checksum mismatch"},
     {"NavMeshPathIsAFolder",
-     [](const fs::path& c) { fs::create_directories(c / "scenes/levels/level2.navmesh.bin"); }, 1,
-     "scenes/levels/level2.navmesh.bin: is a folder", 0, "level2.navmesh.bin: is a folder"},
+     [](const fs::path& c) {
+         fs::remove(c / "scenes/levels/level2.navmesh.bin");  // the shipped one
+         fs::create_directories(c / "scenes/levels/level2.navmesh.bin");
+     },
+     1, "scenes/levels/level2.navmesh.bin: is a folder", 0, "level2.navmesh.bin: is a folder"},
     {"OversizedClip",
      [](const fs::path& c) {
          std::ofstream clip(c / "anim/huge.clip.json");

@@ -123,6 +123,29 @@ def check_boot(browser, server, shots):
     return f"first level ready {ms:.0f} ms after navigation"
 
 
+def check_hint_follows_touch_points(browser, server, shots):
+    """The pre-race hint names the keys where the device has no touch points (this headless
+    browser) and the stick where it has (DevTools' touch emulation): the hint's strip differs."""
+    keys = os.path.join(shots, "web-pre-race.png")
+    assert os.path.exists(keys), "needs the boot check's screenshot"
+    browser.devtools("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    try:
+        open_game(browser, server.url + "?no-analytics")
+        assert browser.run("return navigator.maxTouchPoints;") == 5, "touch emulation did not take"
+        time.sleep(1.5)
+        touch = os.path.join(shots, "web-pre-race-touch.png")
+        browser.screenshot(touch)
+    finally:
+        browser.devtools("Emulation.setTouchEmulationEnabled", {"enabled": False})
+    top, height = browser.run("const r = document.getElementById('canvas').getBoundingClientRect();"
+                              "return [r.top, r.height];")
+    # The hint's line just below START; the rest of the screen shows the same pre-race scene.
+    strip = (top + 0.865 * height, top + 0.9 * height)
+    changed = picture_difference(keys, touch, rows=strip)
+    assert changed > 0.02, f"the hint looks the same with and without touch points ({changed:.1%} of its strip)"
+    return f"{changed:.0%} of the hint's strip differs"
+
+
 def canvas_point(browser, fx, fy):
     """The page position (CSS px) at fractions fx, fy of the canvas's width and height."""
     box = browser.run("const r = document.getElementById('canvas').getBoundingClientRect();"
@@ -180,12 +203,16 @@ def hold_stick_until_decided(browser, stick, limit):
     raise AssertionError(f"no race decided within {limit} s of touch play")
 
 
-def picture_difference(a, b):
-    """The share of sampled pixels that differ clearly between two screenshots of one size."""
-    _, _, rows_a = decode_png(open(a, "rb").read())
+def picture_difference(a, b, rows=None):
+    """The share of sampled pixels that differ clearly between two screenshots of one size; with
+    `rows` (first, last in CSS px) only between those rows."""
+    _, height, rows_a = decode_png(open(a, "rb").read())
     _, _, rows_b = decode_png(open(b, "rb").read())
+    first, last, step = 0, height, 4
+    if rows:
+        first, last, step = max(0, int(rows[0])), min(height, int(rows[1]) + 1), 1
     differ = total = 0
-    for row_a, row_b in zip(rows_a[::4], rows_b[::4]):
+    for row_a, row_b in zip(rows_a[first:last:step], rows_b[first:last:step]):
         for x in range(0, min(len(row_a), len(row_b)), 16):
             total += 1
             differ += sum(abs(row_a[x + c] - row_b[x + c]) for c in range(3)) > 60
@@ -248,6 +275,8 @@ def main():
     try:
         with tempfile.TemporaryDirectory() as profile, Browser(profile) as browser:
             check("the game boots and shows its pre-race screen", lambda: check_boot(browser, server, shots))
+            check("the pre-race hint names the keys without touch points and the stick with them",
+                  lambda: check_hint_follows_touch_points(browser, server, shots))
             check("a tap on START and a finger on the stick play a race to its end", lambda: check_touch(browser, server, shots))
             races = []
 

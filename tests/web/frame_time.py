@@ -2,7 +2,7 @@
 """The race frame time of the web build in headless Chromium against the desktop program's, on
 the same seeded autoplay run.
 
-  tests/web/frame_time.py BUILD_DIR KNOCKABOUT [--seconds 40] [--seed 3] [--runs 3]
+  tests/web/frame_time.py BUILD_DIR [KNOCKABOUT] [--seconds 40] [--seed 3] [--runs 3] [--sound-suspended]
 
 BUILD_DIR is the web build's app folder (build/web/app), KNOCKABOUT a desktop program (a release
 build for a fair figure). Both play level 0 with the same seed, headless on the desktop and as a
@@ -58,10 +58,11 @@ def web_run(browser, server, seconds, seed):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
-    parser.add_argument("desktop")
+    parser.add_argument("desktop", nargs="?", help="without it only the page is measured")
     parser.add_argument("--seconds", type=int, default=40)
     parser.add_argument("--seed", type=int, default=3)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--sound-suspended", action="store_true")
     args = parser.parse_args()
 
     means = {"desktop": [], "web": []}
@@ -75,13 +76,18 @@ def main():
 
     server = Server(args.build)
     try:
-        with tempfile.TemporaryDirectory() as profile, Browser(profile) as browser:
+        with tempfile.TemporaryDirectory() as profile, Browser(profile, sound_running=not args.sound_suspended) as browser:
             for _ in range(args.runs):  # alternated, so a change of the machine's load hits both
-                show("desktop", desktop_run(args.desktop, args.seconds, args.seed))
+                if args.desktop:
+                    show("desktop", desktop_run(args.desktop, args.seconds, args.seed))
                 show("web", web_run(browser, server, args.seconds, args.seed))
     finally:
         server.close()
-    desktop, web = statistics.median(means["desktop"]), statistics.median(means["web"])
+    web = statistics.median(means["web"])
+    if not args.desktop:
+        print(f"median of the runs' means: web {web:.0f} us")
+        return 0
+    desktop = statistics.median(means["desktop"])
     print(f"median of the runs' means: desktop {desktop:.0f} us, web {web:.0f} us, web / desktop {web / desktop:.2f}")
     return 0
 

@@ -44,15 +44,20 @@ def free_port():
 
 
 class Browser:
-    """One ChromeDriver process and one Chromium session; use as a context manager."""
+    """One ChromeDriver process and one Chromium session; use as a context manager. With
+    `sound_running` the page's audio runs from the start, as it does once a player has tapped
+    (otherwise the browser keeps it suspended until a touch, click or key)."""
 
-    def __init__(self, profile_dir):
+    def __init__(self, profile_dir, sound_running=False):
         self._port = free_port()
         self._driver = subprocess.Popen(
             [CHROMEDRIVER, f"--port={self._port}"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._base = f"http://127.0.0.1:{self._port}"
         self._wait_ready()
-        options = {"binary": CHROMIUM, "args": CHROMIUM_ARGS + [f"--user-data-dir={profile_dir}"]}
+        args = CHROMIUM_ARGS + [f"--user-data-dir={profile_dir}"]
+        if sound_running:
+            args.append("--autoplay-policy=no-user-gesture-required")
+        options = {"binary": CHROMIUM, "args": args}
         caps = {"browserName": "chrome", "goog:chromeOptions": options, "goog:loggingPrefs": {"browser": "ALL"}}
         answer = self._call("POST", "/session", {"capabilities": {"alwaysMatch": caps}})
         self._session = f"/session/{answer['sessionId']}"

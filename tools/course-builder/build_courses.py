@@ -13,6 +13,7 @@ import json
 import math
 import os
 import random
+import subprocess
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LEVELS = os.path.join(ROOT, "content", "scenes", "levels")
@@ -309,6 +310,22 @@ def build(number, plan, opponents, coins, world=1, level=None, change=None):
     return course
 
 
+def bake_navigation():
+    """Writes every level's navigation mesh beside its scene with navmesh-baker, so the game reads it
+    instead of building it at load. The baker is $KNOCKABOUT_NAVMESH_BAKER or the one of a build
+    tree; without one the levels keep building their meshes at load (a stale file is never used:
+    the game checks that it was baked from the course the scene holds)."""
+    candidates = [os.environ.get("KNOCKABOUT_NAVMESH_BAKER", "")] + [
+        os.path.join(ROOT, "build", tree, "tools", "navmesh-baker", "navmesh-baker")
+        for tree in ("release", "dev", "bench")]
+    baker = next((c for c in candidates if c and os.access(c, os.X_OK)), None)
+    if baker is None:
+        print("navmesh-baker not built: no navigation meshes baked")
+        return
+    scenes = sorted(f"scenes/levels/{name}" for name in os.listdir(LEVELS) if name.endswith(".scene.json"))
+    subprocess.run([baker, os.path.join(ROOT, "content")] + scenes, check=True)
+
+
 # The worlds and their levels -------------------------------------------------------------------
 
 WORLDS = [
@@ -477,3 +494,4 @@ if __name__ == "__main__":
                        world, level, change)
         print(f"level{index + 1} ({world}-{level}): {course.z:.0f} m, {len(course.links)} links, "
               f"{len(course.cannons)} cannons")
+    bake_navigation()

@@ -48,7 +48,8 @@ std::string Bake(engine::Engine& engine, const std::string& contentDir, const st
     } else {
         const std::string out =
             (std::filesystem::path(contentDir) / engine::BakedNavMeshPath(scenePath)).string();
-        error = engine::WriteNavMeshFile(out, {settings->BuildSettings(), settings->Mesh()->Data()});
+        error = engine::WriteNavMeshFile(
+            out, {settings->BuildSettings(), settings->Mesh()->Data(), settings->SourceFingerprint()});
         if (error.empty()) {
             std::cout << out << ": " << settings->Mesh()->PolygonCount() << " polygons, "
                       << settings->Mesh()->Data().size() << " bytes, built in "

@@ -3,6 +3,7 @@
 #include <AL/alc.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -24,16 +25,40 @@ Vector3 ToAl(Vector3 v) {
 constexpr int MusicBuffers = 4;
 constexpr double MusicBufferSeconds = 0.25;
 
+// Changes below these are inaudible, so they are not sent: every OpenAL call costs, and in the
+// browser each one ends in Web Audio parameter writes. The comparison is with what was last sent,
+// so slow drifts still arrive once they add up.
+constexpr float GainStep = 1e-3f;
+constexpr float PositionStep = 0.01f;  // metres
+
+bool Moved(Vector3 a, Vector3 b, float step) {
+    return std::abs(a.x - b.x) > step || std::abs(a.y - b.y) > step || std::abs(a.z - b.z) > step;
+}
+
+bool GainChanged(float sent, float gain) {
+    // Silence and full volume are always reached exactly.
+    return std::abs(sent - gain) > GainStep || ((sent == 0) != (gain == 0)) || ((sent == 1) != (gain == 1));
+}
+
+// What a voice was last told; nothing is known of a fresh voice.
+struct SentSettings {
+    bool known = false;
+    VoiceSettings settings;
+};
+
 class OpenAlDevice final : public AudioDevice {
 public:
     OpenAlDevice(AudioOutput output, ALCdevice* device, ALCcontext* context)
         : _output(output), _device(device), _context(context) {
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+        const std::array<float, 6> ahead{0, 0, -1, 0, 1, 0};  // the browser's layer starts without one
+        alListener3f(AL_POSITION, 0, 0, 0);
+        alListenerfv(AL_ORIENTATION, ahead.data());
     }
 
     ~OpenAlDevice() override {
         StopMusic();
-        for (ALuint voice : _voices) {
+        for (const auto& [voice, sent] : _voices) {
             alDeleteSources(1, &voice);
         }
         for (auto& [clip, buffer] : _buffers) {
@@ -54,13 +79,19 @@ public:
         RenderLoopbackSamples(_device, out.data(), frames);
     }
 
+    // OpenAL's listener stays at the origin facing forward; voices are placed where the listener
+    // hears them. A listener move then costs nothing by itself (the browser's OpenAL layer would
+    // update every voice, playing or not) and only playing voices are moved, by their next Apply.
     void SetListener(Vector3 position, Vector3 forward, Vector3 up) override {
-        position = ToAl(position);
-        forward = ToAl(forward);
-        up = ToAl(up);
-        alListener3f(AL_POSITION, position.x, position.y, position.z);
-        const std::array<float, 6> orientation{forward.x, forward.y, forward.z, up.x, up.y, up.z};
-        alListenerfv(AL_ORIENTATION, orientation.data());
+        _listenerPosition = position;
+        _listenerForward = forward.Normalized();
+        _listenerRight = Vector3::Cross(up, _listenerForward).Normalized();
+        _listenerUp = Vector3::Cross(_listenerForward, _listenerRight);
+        if (_listenerForward == Vector3() || _listenerRight == Vector3()) {
+            _listenerForward = Vector3::Forward();  // no usable orientation: face the world's forward
+            _listenerRight = Vector3::Right();
+            _listenerUp = Vector3::Up();
+        }
     }
 
     unsigned CreateVoice() override {
@@ -69,7 +100,7 @@ public:
         if (alGetError() != AL_NO_ERROR) {
             return 0;
         }
-        _voices.push_back(voice);
+        _voices.emplace(voice, SentSettings{});
         return voice;
     }
 
@@ -80,7 +111,7 @@ public:
         const ALuint id = voice;
         alSourceStop(id);
         alDeleteSources(1, &id);
-        std::erase(_voices, id);
+        _voices.erase(id);
     }
 
     void Start(unsigned voice, const std::shared_ptr<AudioClip>& clip,
@@ -96,16 +127,37 @@ public:
     }
 
     void Apply(unsigned voice, const VoiceSettings& settings) override {
-        if (voice == 0) {
+        const auto found = _voices.find(voice);
+        if (found == _voices.end()) {
             return;
         }
-        alSourcef(voice, AL_GAIN, settings.gain);
-        alSourcei(voice, AL_SOURCE_RELATIVE, settings.spatial ? AL_FALSE : AL_TRUE);
-        const Vector3 p = settings.spatial ? ToAl(settings.position) : Vector3();
-        alSource3f(voice, AL_POSITION, p.x, p.y, p.z);
-        alSourcef(voice, AL_REFERENCE_DISTANCE, settings.minDistance);
-        alSourcef(voice, AL_MAX_DISTANCE, settings.maxDistance);
-        alSourcef(voice, AL_ROLLOFF_FACTOR, settings.spatial ? 1.0f : 0.0f);
+        SentSettings& sent = found->second;
+        const bool all = !sent.known;
+        VoiceSettings& last = sent.settings;
+        if (all || GainChanged(last.gain, settings.gain)) {
+            alSourcef(voice, AL_GAIN, settings.gain);
+            last.gain = settings.gain;
+        }
+        if (all || last.spatial != settings.spatial) {
+            alSourcei(voice, AL_SOURCE_RELATIVE, settings.spatial ? AL_FALSE : AL_TRUE);
+            alSourcef(voice, AL_ROLLOFF_FACTOR, settings.spatial ? 1.0f : 0.0f);
+        }
+        const Vector3 position = settings.spatial ? HeardAt(settings.position) : Vector3();
+        if (all || last.spatial != settings.spatial || Moved(last.position, position, PositionStep)) {
+            const Vector3 p = ToAl(position);
+            alSource3f(voice, AL_POSITION, p.x, p.y, p.z);
+            last.position = position;
+        }
+        last.spatial = settings.spatial;
+        if (all || last.minDistance != settings.minDistance) {
+            alSourcef(voice, AL_REFERENCE_DISTANCE, settings.minDistance);
+            last.minDistance = settings.minDistance;
+        }
+        if (all || last.maxDistance != settings.maxDistance) {
+            alSourcef(voice, AL_MAX_DISTANCE, settings.maxDistance);
+            last.maxDistance = settings.maxDistance;
+        }
+        sent.known = true;
     }
 
     void Stop(unsigned voice) override {
@@ -155,6 +207,7 @@ public:
             alSourceQueueBuffers(_musicVoice, 1, &buffer);
         }
         alSourcef(_musicVoice, AL_GAIN, gain);
+        _musicGain = gain;
         alSourcePlay(_musicVoice);
         return true;
     }
@@ -175,7 +228,10 @@ public:
         if (_musicVoice == 0) {
             return;
         }
-        alSourcef(_musicVoice, AL_GAIN, gain);
+        if (GainChanged(_musicGain, gain)) {
+            alSourcef(_musicVoice, AL_GAIN, gain);
+            _musicGain = gain;
+        }
         ALint processed = 0;
         alGetSourcei(_musicVoice, AL_BUFFERS_PROCESSED, &processed);
         bool queued = false;
@@ -196,7 +252,7 @@ public:
 
     int AudibleVoices() override {
         int playing = 0;
-        for (ALuint voice : _voices) {
+        for (const auto& [voice, sent] : _voices) {
             ALint state = 0;
             alGetSourcei(voice, AL_SOURCE_STATE, &state);
             playing += state == AL_PLAYING ? 1 : 0;
@@ -205,6 +261,13 @@ public:
     }
 
 private:
+    // Where the listener hears `position` from: right, up and forward of it.
+    Vector3 HeardAt(Vector3 position) const {
+        const Vector3 offset = position - _listenerPosition;
+        return {Vector3::Dot(offset, _listenerRight), Vector3::Dot(offset, _listenerUp),
+                Vector3::Dot(offset, _listenerForward)};
+    }
+
     struct Buffer {
         std::shared_ptr<AudioClip> clip;  // keeps the address the cache is keyed by alive
         ALuint id = 0;
@@ -238,11 +301,16 @@ private:
     AudioOutput _output;
     ALCdevice* _device;
     ALCcontext* _context;
-    std::vector<ALuint> _voices;
+    std::unordered_map<ALuint, SentSettings> _voices;
+    Vector3 _listenerPosition;
+    Vector3 _listenerForward = Vector3::Forward();
+    Vector3 _listenerRight = Vector3::Right();
+    Vector3 _listenerUp = Vector3::Up();
     std::unordered_map<const AudioClip*, Buffer> _buffers;
     std::unique_ptr<WavStream> _music;
     bool _musicLoop = true;
     ALuint _musicVoice = 0;
+    float _musicGain = 1;
     std::array<ALuint, MusicBuffers> _musicBuffers{};
     std::vector<std::int16_t> _scratch;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -11,6 +12,12 @@
 #include "engine/core/Scene.h"
 
 namespace engine::detail {
+
+namespace {
+/// Snapshots of the children being walked, one range per level of the walk, in one list that
+/// keeps its storage: activating a tree allocates nothing once it has been deep and wide enough.
+thread_local std::vector<Ref<GameObject>> walkStack;
+}  // namespace
 
 bool Lifecycle::Runs(const GameObject& object) {
     return object._scene != nullptr && object._scene->IsAwake();
@@ -44,16 +51,19 @@ void Lifecycle::Walk(GameObject& object, bool parentActive) {
         }
     }
     // A snapshot: a hook may move a child elsewhere; children it adds were walked when added.
-    std::vector<Ref<GameObject>> children(object._children.size());
-    for (std::size_t i = 0; i < object._children.size(); ++i) {
-        children[i] = Ref<GameObject>(object._children[i].get());
+    // Read by index: deeper levels append to the same list.
+    const std::size_t base = walkStack.size();
+    for (const auto& child : object._children) {
+        walkStack.emplace_back(child.get());
     }
-    for (const Ref<GameObject>& child : children) {
-        GameObject* c = child.Get();
+    const std::size_t end = walkStack.size();
+    for (std::size_t i = base; i < end; ++i) {
+        GameObject* c = walkStack[i].Get();
         if (c != nullptr && c->_parent == &object) {
             Walk(*c, object._activeInHierarchy);
         }
     }
+    walkStack.resize(base);
 }
 
 void Lifecycle::RefreshComponent(Component& c) {
@@ -166,6 +176,18 @@ void Lifecycle::RunStart(Component& c) {
     if (c._live && !c._started && !c._destroyPending) {
         c._started = true;
         Invoke(c, "Start", [&] { c.Start(); });
+    }
+}
+
+void Lifecycle::ResetStarts(GameObject& object) {
+    if (object._activeInHierarchy) {
+        throw InvalidOperationError("ResetStarts needs an inactive object: " + object.Name());
+    }
+    for (const auto& c : object._components) {
+        c->_started = false;
+    }
+    for (const auto& child : object._children) {
+        ResetStarts(*child);
     }
 }
 

@@ -46,6 +46,8 @@ public:
     /// Which per-frame hooks the frame calls on `c` (bits of FrameHook).
     static std::uint8_t FrameHooks(const Component& c);
     static void RunStart(Component& c);
+    /// Clears the started flags of the components of the inactive `object`'s tree.
+    static void ResetStarts(GameObject& object);
 
 private:
     static void Walk(GameObject& object, bool parentActive);

@@ -49,7 +49,27 @@ std::size_t ClassOf(std::size_t bytes) {
     return index == 0 || index > Classes ? Classes : index - 1;
 }
 
+constexpr std::size_t ReservedClasses = 8;  // sizes up to 512 bytes: 37 KB in all
+constexpr int ReservedPerClass = 16;
+
+thread_local bool reserved = false;
+
 }  // namespace
+
+void ReserveRoutineFrames() {
+    if (reserved || listsState == ListsState::Gone) {
+        return;
+    }
+    reserved = true;
+    for (std::size_t c = 0; c < ReservedClasses; ++c) {
+        for (int i = lists.counts[c]; i < ReservedPerClass; ++i) {
+            auto* frame = static_cast<FreeFrame*>(::operator new((c + 1) * Granule));
+            frame->next = lists.heads[c];
+            lists.heads[c] = frame;
+            ++lists.counts[c];
+        }
+    }
+}
 
 void* AllocateRoutineFrame(std::size_t bytes) {
     const std::size_t c = ClassOf(bytes);

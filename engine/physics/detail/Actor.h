@@ -43,4 +43,8 @@ struct Actor {
     Collider* ColliderAt(int index) const;
 };
 
+/// A fresh actor in the storage of `spare` (emptied; its children list keeps its capacity), or a
+/// new one: bodies and colliders that leave the world and come back allocate nothing.
+std::unique_ptr<Actor> RenewActor(std::unique_ptr<Actor>& spare);
+
 }  // namespace engine::detail

@@ -91,6 +91,8 @@ struct WorldImpl {
     /// Made at the first report; shared only so that this header need not define its entries.
     std::shared_ptr<ContactReports> reports;
     std::vector<Collider*> overlapScratch;  // CheckSphere's results
+    std::vector<Collider*> orphanScratch;   // a leaving body's colliders, in Rigidbody::DestroyBody
+    std::vector<btTransform> shapeScratch;  // compound child poses, in Rigidbody::RebuildShape
 
     // Membership; called by the components when they enter or leave the world.
     void AddBody(Rigidbody& body);

@@ -65,10 +65,15 @@ void WorldImpl::AddCollider(Collider& collider) {
     Rigidbody* body = kind == Actor::Kind::Controller ? nullptr : FindBodyFor(collider);
     if (body != nullptr && kind == Actor::Kind::Static) {
         body->Attach(collider);
+        // The actor it stands alone with for a moment when its body leaves the world, made now
+        // so that a body leaving (a pooled object parked) allocates nothing.
+        if (collider._spareActor == nullptr) {
+            collider._spareActor = std::make_unique<Actor>();
+        }
         return;
     }
     collider._attachedBody = body;
-    auto actor = std::make_unique<Actor>();
+    std::unique_ptr<Actor> actor = RenewActor(collider._spareActor);
     actor->kind = kind;
     actor->body = body;
     actor->collider = &collider;
@@ -94,7 +99,7 @@ void WorldImpl::RemoveCollider(Collider& collider) {
         world.removeCollisionObject(collider._object.get());
         ForgetPairs(collider._object.get());
         collider._object.reset();
-        collider._actor.reset();
+        collider._spareActor = std::move(collider._actor);
         std::erase(standalone, &collider);
     } else if (collider._attachedBody != nullptr) {
         collider._attachedBody->Detach(collider);

@@ -195,6 +195,51 @@ TEST_F(LoopbackAudioTest, OneShotsPlayToTheirEndAndAreRecorded) {
     EXPECT_TRUE(Audio().Played()[0].spatial);
 }
 
+// Changes too small to hear are not sent to the mixer each frame, but they add up: a source that
+// creeps away, a volume that fades and a listener that turns slowly end where they were taken.
+TEST_F(LoopbackAudioTest, SlowChangesAddUpToWhatIsHeard) {
+    engine::AudioSource& source = Source({0, 0, 1});
+    source.SetDistances(1, 8);
+    source.Play();
+    const double near = Level();
+    constexpr int Frames = 1500;
+    for (int i = 1; i <= Frames; ++i) {
+        source.GetTransform().SetPosition({0, 0, 1 + 3.0f * i / Frames});
+        Audio().SetVolume(AudioGroup::Effects, 1 - 0.5f * i / Frames);
+        StepFrames(1);
+    }
+    EXPECT_NEAR(Level() / near, 0.25 * 0.5, 0.01);
+
+    engine::GameObject& camera = CreateObject("camera");
+    camera.AddComponent<engine::AudioListener>();
+    for (int i = 1; i <= Frames; ++i) {
+        camera.GetTransform().SetEulerAngles({0, -90.0f * i / Frames, 0});
+        StepFrames(1);
+    }
+    EXPECT_GT(Level(1), 3 * Level(0));  // facing -x, the source is on the right
+}
+
+// Finished one-shots leave their voices for the next ones; a reused voice sounds as the new
+// one-shot asks, not as the last one did.
+TEST_F(LoopbackAudioTest, OneShotVoicesAreReusedAndCapped) {
+    // A listener away from the origin: a voice left spatial would sound from there, faint.
+    CreateObject("camera").AddComponent<engine::AudioListener>().GetTransform().SetPosition({0, 0, -5});
+    auto shortClip = std::make_shared<engine::AudioClip>(1, Rate, Tone(0.4));
+    Audio().PlayOneShot(shortClip, {10, 0, -5}, AudioGroup::Effects, 1, true);
+    EXPECT_GT(Level(1), 3 * Level(0));
+    Level();
+    Level();  // played to its end
+    Audio().PlayOneShot(_clip, {}, AudioGroup::Effects, 1, false);
+    const double left = Level(0);
+    EXPECT_GT(left, 0.1);
+    EXPECT_NEAR(Level(1) / left, 1.0, 0.05);
+
+    for (std::size_t i = 0; i < AudioService::MaxOneShots + 8; ++i) {
+        Audio().PlayOneShot(_clip, {0, 0, 1}, AudioGroup::Effects, 1, true);
+    }
+    EXPECT_EQ(Audio().AudibleVoices(), static_cast<int>(AudioService::MaxOneShots));
+}
+
 TEST_F(LoopbackAudioTest, EffectsPauseAtTimeScaleZeroAndMusicPlaysOn) {
     std::ofstream(_content.File("tune.wav"), std::ios::binary) << Wav(Tone(0.6));
     std::string error;

@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -278,6 +279,32 @@ TEST_F(LifecycleTest, DelayedDestroyWaitsGameTime) {
     EXPECT_FALSE(ref);
     EXPECT_THAT(_journal.Take(),
                 ElementsAre("A1.FixedUpdate", "A1.Update", "A1.LateUpdate", "A1.OnDisable", "A1.OnDestroy"));
+}
+
+// A pool's object: deactivated where a destroy would remove it (the end of the frame its time
+// is up), the earliest of several pending deactivations winning and the later ones dropped, so
+// they cannot end its next life; ResetStarts makes it start again as a new copy would.
+TEST_F(LifecycleTest, DelayedDeactivationParksTheObjectForAFreshStart) {
+    GameObject& a = CreateObject("A");
+    Add(a, "A1");
+    StepFrames(1);
+    Deactivate(a, 0.1f);
+    Deactivate(a, 0.04f);
+    _journal.Take();
+    StepFrames(2);  // 0.04 s
+    EXPECT_THAT(_journal.Take(), ElementsAre("A1.FixedUpdate", "A1.Update", "A1.LateUpdate", "A1.FixedUpdate",
+                                             "A1.Update", "A1.LateUpdate", "A1.OnDisable"));
+    EXPECT_FALSE(a.ActiveSelf());
+    EXPECT_THROW(ResetStarts(CreateObject("Live")), InvalidOperationError);
+
+    ResetStarts(a);
+    a.SetActive(true);
+    StepFrames(10);  // past the dropped 0.1 s deactivation
+    EXPECT_TRUE(a.ActiveSelf());
+    const std::vector<std::string> lines = _journal.Take();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "A1.OnEnable");
+    EXPECT_EQ(lines[1], "A1.Start");
 }
 
 TEST_F(LifecycleTest, ComponentDestroyedInItsAwakeNeverStarts) {

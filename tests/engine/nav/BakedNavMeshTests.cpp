@@ -50,13 +50,11 @@ protected:
         return *GetEngine().Scenes().FindAll<NavMeshSettings>().front();
     }
     void Bake(const NavMeshSettings& settings) {
-        ASSERT_EQ(WriteNavMeshFile(BakedPath(), {settings.BuildSettings(), settings.Mesh()->Data()}), "");
+        ASSERT_EQ(WriteNavMeshFile(BakedPath(), {settings.BuildSettings(), settings.Mesh()->Data(),
+                                                 settings.SourceFingerprint()}),
+                  "");
     }
     std::string BakedPath() const { return dir.File("course.navmesh.bin"); }
-    void AgeScene() {
-        const auto baked = std::filesystem::last_write_time(BakedPath());
-        std::filesystem::last_write_time(dir.File("course.scene.json"), baked - std::chrono::seconds(10));
-    }
 };
 
 TEST_F(BakedNavMeshTests, ACurrentBakedFileIsLoadedInsteadOfBuilding) {
@@ -65,26 +63,31 @@ TEST_F(BakedNavMeshTests, ACurrentBakedFileIsLoadedInsteadOfBuilding) {
     EXPECT_FALSE(built.FromBakedFile());
     const int polygons = built.Mesh()->PolygonCount();
     Bake(built);
-    AgeScene();
+    // Newer than the file, as a checkout may leave it: the course is the same, so the file holds.
+    const auto baked = std::filesystem::last_write_time(BakedPath());
+    std::filesystem::last_write_time(dir.File("course.scene.json"), baked + std::chrono::seconds(10));
     NavMeshSettings& loaded = Load();
     ASSERT_NE(loaded.Mesh(), nullptr);
     EXPECT_TRUE(loaded.FromBakedFile());
     EXPECT_EQ(loaded.Mesh()->PolygonCount(), polygons);
 }
 
-TEST_F(BakedNavMeshTests, ASceneNewerThanItsBakedFileIsBuiltAfresh) {
+TEST_F(BakedNavMeshTests, AFileBakedFromAnotherCourseIsBuiltAfresh) {
     Bake(Load());
     const auto baked = std::filesystem::last_write_time(BakedPath());
-    std::filesystem::last_write_time(dir.File("course.scene.json"), baked + std::chrono::seconds(10));
+    std::ofstream(dir.File("course.scene.json")) << R"({"objects": [
+  {"id": "floor", "position": [0, -0.5, 0], "scale": [12, 1, 10], "components": [{"type": "engine.BoxCollider"}]},
+  {"id": "navigation", "components": [{"type": "engine.NavMeshSettings"}]}]})";
+    std::filesystem::last_write_time(dir.File("course.scene.json"), baked - std::chrono::seconds(10));
     NavMeshSettings& settings = Load();
     ASSERT_NE(settings.Mesh(), nullptr);
     EXPECT_FALSE(settings.FromBakedFile());
+    EXPECT_TRUE(Logged().Contains("was baked from another course"));
 }
 
 TEST_F(BakedNavMeshTests, ADamagedBakedFileIsIgnoredWithAWarning) {
     Bake(Load());
     std::filesystem::resize_file(BakedPath(), 40);
-    AgeScene();
     NavMeshSettings& settings = Load();
     ASSERT_NE(settings.Mesh(), nullptr);
     EXPECT_FALSE(settings.FromBakedFile());

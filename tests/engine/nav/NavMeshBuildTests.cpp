@@ -134,11 +134,17 @@ TEST(NavMeshFileTests, RoundTripsAndRejectsDamagedFiles) {
     const std::string path = dir.File("a.navmesh.bin");
     NavMeshFileContents written{{}, built.data};
     written.settings.cellSize = 0.25f;
+    written.source = NavSourceFingerprint(floor, {});
     ASSERT_EQ(WriteNavMeshFile(path, written), "");
     NavMeshFileContents read;
     ASSERT_EQ(ReadNavMeshFile(path, read), "");
     EXPECT_EQ(read.data, built.data);
     EXPECT_EQ(read.settings.cellSize, 0.25f);
+    EXPECT_EQ(read.source, written.source);
+    NavGeometry moved;
+    moved.AddBox({0, -0.5f, 0.001f}, Quaternion::Identity(), {6, 1, 6});
+    EXPECT_NE(NavSourceFingerprint(moved, {}), written.source);
+    EXPECT_NE(NavSourceFingerprint(floor, {OffMeshLink{}}), written.source);
 
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - 3);
     EXPECT_NE(ReadNavMeshFile(path, read).find("truncated"), std::string::npos);

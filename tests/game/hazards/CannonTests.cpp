@@ -143,6 +143,29 @@ TEST_F(CannonTests, BombsLeaveAlongTheMuzzleAtTheDrawnSpeedWhateverTheirMass) {
     EXPECT_EQ(masses, (std::set<float>{1, 5}));  // both templates came up
 }
 
+// Spent bombs are parked, not destroyed, and fired again as new ones: from the muzzle at the drawn
+// speed, with their full lifetime; the cannon makes only as many as fly at a time.
+TEST_F(CannonTests, SpentBombsAreParkedAndFiredAgainAsNew) {
+    WriteBombPrefab("prefabs/apple.prefab.json", "Apple", 1, 0.1f);
+    WriteBombPrefab("prefabs/melon.prefab.json", "Melon", 5, 0.1f);
+    LoadCannons(0, 4, 4);
+    cannons[0]->StartFire();  // one shot a frame; each bomb lives 0.1 s
+    std::set<FruitBomb*> alive;
+    for (int frame = 0; frame < 60; ++frame) {
+        StepFrames(1);
+        FruitBomb* fired = Bombs().back();  // a parked bomb comes back last among its siblings
+        auto& body = *fired->GetComponent<engine::Rigidbody>();
+        EXPECT_NEAR(body.Velocity().x, 4, 1e-4f);
+        EXPECT_NEAR(body.Position().x, -10 + 1, 1e-4f);
+        alive.insert(fired);
+    }
+    // At most as many of each template as fly at a time (up to 7 a template, while 60 were fired).
+    EXPECT_LE(GetEngine().Scenes().FindAll<FruitBomb>(true).size(), 16u);
+    EXPECT_LE(alive.size(), 16u);
+    EXPECT_LE(Bombs().size(), 8u);  // those fired in the last 0.1 s
+    EXPECT_FALSE(Logged().ContainsAny("rror"));
+}
+
 TEST_F(CannonTests, SpeedsAreDrawnFromTheClosedRange) {
     LoadCannons(0, 2, 3);
     cannons[1]->StartFire();  // faces -X

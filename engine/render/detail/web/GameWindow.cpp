@@ -1,5 +1,6 @@
 #include "engine/render/detail/GameWindow.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
@@ -10,13 +11,24 @@
 
 // The web build's window: the page's canvas "#canvas" (the page stretches it over the whole view)
 // with a WebGL 2 context. Its drawing buffer follows the canvas's size on the page times the
-// device pixel ratio. The page's touch, mouse, key, visibility and focus events are kept until the
-// next Pump and then go to the input system and the callbacks, the same path as on the desktop.
+// device pixel ratio (read again on the page's resize events). It is a touch screen when the
+// device reports touch points or a finger touched it. The page's touch, mouse, key, visibility
+// and focus events are kept until the next Pump and then go to the input system and the
+// callbacks, the same path as on the desktop.
+
+// The touch points the device reports (0 on most desktops and laptops).
+// clang-format off
+EM_JS(int, knockabout_max_touch_points, (), {
+    return typeof navigator.maxTouchPoints === "number" ? navigator.maxTouchPoints : 0;
+});
+// clang-format on
+
 namespace engine::detail {
 
 namespace {
 
 constexpr const char* Canvas = "#canvas";
+constexpr int SizeCheckPumps = 30;
 
 // What the browser reported since the last Pump, in the order it came.
 struct PageEvents {
@@ -25,6 +37,13 @@ struct PageEvents {
     int height = 1;
     double cssWidth = 1;
     double cssHeight = 1;
+    // Set by the page's resize and full-screen events. Reading the canvas's size makes the
+    // browser bring its layout up to date, so it is read then, and every SizeCheckPumps pumps in
+    // case the page changed it some other way.
+    bool resized = true;
+    int pumpsSinceSizeCheck = 0;
+    // A touch screen: the device reports touch points, or a finger has touched the canvas.
+    bool touchScreen = false;
 
     // Canvas coordinates (CSS pixels from the top left) to drawable pixels from the bottom left.
     Vector2 ToPixels(long x, long y) const {
@@ -41,10 +60,11 @@ PageEvents& Events() {
     return events;
 }
 
-// Matches the drawing buffer to the canvas's size on the page; called every frame, cheap when
-// nothing changed.
+// Matches the drawing buffer to the canvas's size on the page.
 void FollowCanvasSize() {
     PageEvents& events = Events();
+    events.resized = false;
+    events.pumpsSinceSizeCheck = 0;
     double cssWidth = 0;
     double cssHeight = 0;
     emscripten_get_element_css_size(Canvas, &cssWidth, &cssHeight);
@@ -62,6 +82,7 @@ void FollowCanvasSize() {
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     PageEvents& events = Events();
+    events.touchScreen = true;
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& touch = e->touches[i];
         if (!touch.isChanged) {
@@ -139,6 +160,16 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+    Events().resized = true;
+    return EM_FALSE;
+}
+
+EM_BOOL OnFullscreen(int, const EmscriptenFullscreenChangeEvent*, void*) {
+    Events().resized = true;
+    return EM_FALSE;
+}
+
 EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
     const bool focused = type == EMSCRIPTEN_EVENT_FOCUS;
     Events().Add(
@@ -161,6 +192,9 @@ void ListenToPage() {
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
     emscripten_set_focus_callback(window, nullptr, EM_TRUE, OnFocus);
     emscripten_set_blur_callback(window, nullptr, EM_TRUE, OnFocus);
+    emscripten_set_resize_callback(window, nullptr, EM_FALSE, OnResize);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
+                                             OnFullscreen);
 }
 
 }  // namespace
@@ -181,6 +215,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings&, std::string&
     }
     emscripten_webgl_make_context_current(context);
     FollowCanvasSize();
+    Events().touchScreen = knockabout_max_touch_points() > 0;
     ListenToPage();
     std::unique_ptr<GameWindow> window(new GameWindow());
     window->_context = reinterpret_cast<void*>(static_cast<std::intptr_t>(context));
@@ -203,7 +238,10 @@ int GameWindow::Height() const {
 }
 
 void GameWindow::Pump(InputSystem& input, const Callbacks& callbacks) {
-    FollowCanvasSize();
+    if (Events().resized || ++Events().pumpsSinceSizeCheck >= SizeCheckPumps) {
+        FollowCanvasSize();
+    }
+    input.SetTouchScreenPresent(Events().touchScreen);
     auto queued = std::move(Events().queued);
     Events().queued.clear();
     for (const auto& event : queued) {
