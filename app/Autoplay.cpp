@@ -31,6 +31,7 @@
 #include "game/legacy/runner/PlayerMove.h"
 #include "game/legacy/runner/StickInput.h"
 #include "game/player/BodyJumper.h"
+#include "game/player/GroundChecker.h"
 #include "game/player/Joystick.h"
 #include "game/player/JoystickMover.h"
 #include "game/player/PlayerSetup.h"
@@ -299,6 +300,7 @@ void Autoplay::Starting() {
 
 void Autoplay::Racing() {
     WatchKnockDowns();
+    WatchFooting();
     if (_race.outcome->RaceOver()) {
         Decide();
         return;
@@ -321,6 +323,13 @@ void Autoplay::WatchKnockDowns() {
     _race.down = down;
 }
 
+void Autoplay::WatchFooting() {
+    const auto* ground = _race.player->GetComponent<Rework::GroundChecker>();
+    if (ground != nullptr && ground->OnGround()) {
+        _race.lastFooting = _race.player->GetTransform().Position();
+    }
+}
+
 std::string Autoplay::LostAt() const {
     if (!_race.record.fell) {
         return _race.firstKnock.empty() ? "outrun" : _race.firstKnock;
@@ -333,7 +342,9 @@ std::string Autoplay::LostAt() const {
     if (_race.takeOff && _now - _race.lastJumpAt < Recent) {
         return ObstacleAt(_engine, _race.scene, *_race.takeOff, false);
     }
-    return ObstacleAt(_engine, _race.scene, _race.lastBody.value_or(Vector3()), false);
+    // Where the player last stood, steered or not: the fall volume lies far below the course.
+    const Vector3 left = _race.lastFooting.value_or(_race.player->GetTransform().Position());
+    return ObstacleAt(_engine, _race.scene, left, false);
 }
 
 void Autoplay::Decide() {

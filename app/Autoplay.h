@@ -138,6 +138,8 @@ private:
         double shopTapAt = -1;
         double lastJumpAt = -1e9;
         std::optional<engine::Vector3> lastBody;
+        /// Where the player last stood on the ground, steered or not.
+        std::optional<engine::Vector3> lastFooting;
         double lastBodyAt = 0;
         /// Metres per second over the ground.
         float speed = 0;
@@ -211,6 +213,7 @@ private:
     void Decide();
     /// Counts and names the knock-down when the player has just been knocked over.
     void WatchKnockDowns();
+    void WatchFooting();
     /// Where a lost race was lost (see RaceRecord::lostAt).
     std::string LostAt() const;
     void EndScreen();

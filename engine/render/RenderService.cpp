@@ -162,7 +162,7 @@ void RenderService::Render() {
     frame.light = _lights.empty() ? nullptr : _lights.front();
     frame.shadows = _quality.shadows;
     frame.particleStride = _quality.particleStride;
-    frame.settings = _settings.empty() ? RenderSettings::Values{} : _settings.front()->Get();
+    frame.settings = Settings() != nullptr ? Settings()->Get() : RenderSettings::Values{};
     frame.renderers = &_renderers;
     frame.particles = &_particles;
     frame.overlay = &_overlay;

@@ -96,7 +96,9 @@ public:
     const std::vector<Light*>& Lights() const { return _lights; }
     const std::vector<MeshRenderer*>& Renderers() const { return _renderers; }
     const std::vector<ParticleSystem*>& ParticleSystems() const { return _particles; }
-    const RenderSettings* Settings() const { return _settings.empty() ? nullptr : _settings.front(); }
+    /// The sky, fog and ambient light in force: the settings enabled last (a level's own look over
+    /// the shared scene's), null when none is enabled.
+    const RenderSettings* Settings() const { return _settings.empty() ? nullptr : _settings.back(); }
 
     /// Frame phases (InstallRender hooks them).
     void PumpWindowEvents();

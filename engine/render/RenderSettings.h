@@ -6,8 +6,8 @@
 
 namespace engine {
 
-/// Sky gradient, ambient light and fog of the world; the first live instance in the loaded scenes
-/// applies, otherwise these defaults do.
+/// Sky gradient, ambient light and fog of the world; of the live instances in the loaded scenes the
+/// one enabled last applies (a level's own over the shared scene's), otherwise these defaults do.
 class RenderSettings : public Component {
 public:
     struct Values {

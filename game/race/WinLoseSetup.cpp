@@ -1,5 +1,6 @@
 #include "game/race/WinLoseSetup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/assets/SceneManager.h"
@@ -66,6 +67,7 @@ void WinLoseSetup::Awake() {
     FindEnemies();
     HandOutBodies();
     _finishedOnce = false;
+    _fallenEnemies.clear();
     _finishTrigger->CharacterFinished.Add(this, &WinLoseSetup::OnCharacterFinished);
     _finishTrigger->FirstGenerationFinished.Add(this, &WinLoseSetup::OnFirstGenerationFinished);
     _fallTrigger->CharacterFall.Add(this, &WinLoseSetup::OnCharacterFall);
@@ -160,8 +162,18 @@ void WinLoseSetup::OnCharacterFall(WinnableCharacter& character) {
 
 void WinLoseSetup::OnRacerFall(IRacer& racer) {
     racer.FallOff();
-    if (&racer == _player.Get()) {
-        OnPlayerLose();
+    if (&racer != _player.Get()) {
+        if (std::find(_fallenEnemies.begin(), _fallenEnemies.end(), &racer) == _fallenEnemies.end()) {
+            _fallenEnemies.push_back(&racer);
+        }
+        return;
+    }
+    OnPlayerLose();
+    if (!_finishedOnce) {
+        // Out of the race: behind every opponent still running, ahead only of those that fell
+        // before. Where the body fell from says nothing about that.
+        const auto running = static_cast<int>(_enemies.size() - _fallenEnemies.size());
+        Required(_runnerPlace, *this, "_runnerPlace").ChangeUIText(running + 1);
     }
 }
 

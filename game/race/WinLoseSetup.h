@@ -19,8 +19,8 @@ namespace Rework {
 /// the racers' bodies to the placing display and the player's body to every opponent's catch-up
 /// boost, and listens to the finish and fall triggers. The player is a racer of either generation.
 /// The first finisher of either generation decides the race; a fall makes the fallen racer go limp
-/// and, for the player, loses the race. The player's result is reported, the placing stops and the
-/// end screen shows.
+/// and, for the player, loses the race in the place behind every opponent still running. The
+/// player's result is reported, the placing stops and the end screen shows.
 class WinLoseSetup : public engine::Component {
 public:
     /// The set-up; throws engine::InvalidOperationError naming the first missing reference or part,
@@ -61,6 +61,7 @@ private:
     engine::Ref<FinishEffects> _finishEffects;
     engine::Ref<IRacer> _player;
     std::vector<engine::Ref<IRacer>> _enemies;
+    std::vector<const IRacer*> _fallenEnemies;  // identities only, never dereferenced
     bool _finishedOnce = false;
 };
 

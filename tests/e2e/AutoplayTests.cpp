@@ -125,34 +125,53 @@ int LastLevelRunning(const GameRun& run) {
     return level;
 }
 
+constexpr int LevelCount = 15;
+constexpr int LastLevel = LevelCount - 1;
+
+/// The win screen's reward of the level at `level`: 50 coins, and 10 more for each level on.
+int RewardOf(int level) {
+    return 50 + 10 * level;
+}
+
 class AutoplayLevel : public ::testing::TestWithParam<int> {};
 
-TEST_P(AutoplayLevel, ARaceIsDecidedWithinTwoMinutesAndReportedAsPrinted) {
+// Every level can be won: the driver at its best wins it within two minutes. Even at its best it
+// loses some races to the field and the hazards, so seeds are tried in turn, at most three; every
+// race is reported as printed.
+TEST_P(AutoplayLevel, TheBestDriverWinsWithinTwoMinutesAndTheRaceIsReportedAsPrinted) {
     const int level = GetParam();
-    engine::testing::TempDir data;
-    const GameRun run = RunAutoplay("--level " + std::to_string(level) + " --seconds 125 --report " +
-                                        data.File("report.json") + " --data-dir " + data.Path().string(),
-                                    1);
-    const json races = ReadJson(data.Path() / "report.json");
-    ASSERT_TRUE(races.is_array() && !races.empty()) << run.output;
-    const json& race = races[0];
-    EXPECT_EQ(race["level"], level);
-    EXPECT_FALSE(race["scene"].get<std::string>().empty());
-    EXPECT_TRUE(race["result"] == "win" || race["result"] == "lose") << race;
-    EXPECT_GE(race["place"].get<int>(), 1);
-    EXPECT_GT(race["time"].get<double>(), 0);
-    EXPECT_LE(race["time"].get<double>(), 120);
-    if (race["result"] == "win") {
-        EXPECT_EQ(race["place"], 1);
+    constexpr int Seeds = 3;
+    bool won = false;
+    for (int seed = 1; seed <= Seeds && !won; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        engine::testing::TempDir data;
+        const GameRun run = RunAutoplay("--level " + std::to_string(level) + " --skill 1 --seed " +
+                                            std::to_string(seed) + " --seconds 125 --report " +
+                                            data.File("report.json") + " --data-dir " + data.Path().string(),
+                                        1);
+        const json races = ReadJson(data.Path() / "report.json");
+        ASSERT_TRUE(races.is_array() && !races.empty()) << run.output;
+        const json& race = races[0];
+        EXPECT_EQ(race["level"], level);
+        EXPECT_FALSE(race["scene"].get<std::string>().empty());
+        EXPECT_TRUE(race["result"] == "win" || race["result"] == "lose") << race;
+        won = race["result"] == "win";
+        EXPECT_EQ(race["place"].get<int>() == 1, won) << race;
+        EXPECT_GT(race["time"].get<double>(), 0);
+        EXPECT_LE(race["time"].get<double>(), 120);
+        ASSERT_FALSE(Matching(run, "race: ").empty()) << run.output;
+        EXPECT_EQ(Matching(run, "race: ").front(), LineOf(race));
+        EXPECT_EQ(Errors(run), "");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
     }
-    ASSERT_FALSE(Matching(run, "race: ").empty()) << run.output;
-    EXPECT_EQ(Matching(run, "race: ").front(), LineOf(race));
-    EXPECT_EQ(Errors(run), "");
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(won) << "lost on seeds 1 to " << Seeds;
 }
 
 // The level list's levels; the hardest comes last.
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayLevel, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayLevel, ::testing::Range(0, LevelCount),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param + 1);
+                         });
 
 // The opponents are real competition on the hardest level: over ten seeds the player wins some
 // races and loses some, and every race is decided in time.
@@ -162,9 +181,9 @@ TEST(Autoplay, OnTheHardestLevelThePlayerWinsSomeSeedsAndLosesOthers) {
     std::vector<std::future<GameRun>> runs;
     for (int seed = 0; seed < Seeds; ++seed) {
         runs.push_back(std::async(std::launch::async, [&data, seed] {
-            return RunAutoplay("--level 2 --seconds 125 --seed " + std::to_string(seed + 1) + " --report " +
-                                   data[seed].File("report.json") + " --data-dir " +
-                                   data[seed].Path().string(),
+            return RunAutoplay("--level " + std::to_string(LastLevel) + " --seconds 125 --seed " +
+                                   std::to_string(seed + 1) + " --report " + data[seed].File("report.json") +
+                                   " --data-dir " + data[seed].Path().string(),
                                1);
         }));
     }
@@ -247,14 +266,14 @@ Progression ReadProgression(const fs::path& dataDir) {
 }
 
 // Level after level from the last one: a win pays the level's reward into the stored coins,
-// reports the level completed and moves on (after the third level the first follows); a loss
+// reports the level completed and moves on (after the last level the first follows); a loss
 // pays nothing and plays the same level again.
 TEST(Autoplay, WinsPayTheRewardAndMoveOnLossesRestartAndTheLastLevelWrapsToTheFirst) {
-    constexpr int Rewards[] = {50, 75, 100};  // the win screens' rewards of the shipped levels
     engine::testing::TempDir data;
-    const GameRun run = RunAutoplay("--level 2 --seed 1 --skill 1 --seconds 400 --report " +
-                                        data.File("report.json") + " --data-dir " + data.Path().string(),
-                                    3);
+    const GameRun run =
+        RunAutoplay("--level " + std::to_string(LastLevel) + " --seed 1 --skill 1 --seconds 400 --report " +
+                        data.File("report.json") + " --data-dir " + data.Path().string(),
+                    3);
     const json report = ReadJson(data.Path() / "report.json");
     ASSERT_TRUE(report.is_array()) << run.output;
     // Purchases in the shop between the races spend their price.
@@ -266,12 +285,12 @@ TEST(Autoplay, WinsPayTheRewardAndMoveOnLossesRestartAndTheLastLevelWrapsToTheFi
             EXPECT_EQ(entry["coins"], coins) << entry;
             continue;
         }
-        coins += entry["result"] == "win" ? Rewards[entry["level"].get<int>()] : 0;
+        coins += entry["result"] == "win" ? RewardOf(entry["level"].get<int>()) : 0;
         EXPECT_EQ(entry["coins"], coins) << entry;
         races.push_back(entry);
     }
     ASSERT_GE(races.size(), 3u) << run.output;
-    ASSERT_EQ(races[0]["level"], 2);
+    ASSERT_EQ(races[0]["level"], LastLevel);
     int wins = 0;
     bool wrapped = false;
     for (std::size_t i = 0; i < races.size(); ++i) {
@@ -280,8 +299,8 @@ TEST(Autoplay, WinsPayTheRewardAndMoveOnLossesRestartAndTheLastLevelWrapsToTheFi
         const bool won = race["result"] == "win";
         wins += won ? 1 : 0;
         if (i + 1 < races.size()) {
-            EXPECT_EQ(races[i + 1]["level"], won ? (level + 1) % 3 : level) << race;
-            wrapped = wrapped || (won && level == 2);
+            EXPECT_EQ(races[i + 1]["level"], won ? (level + 1) % LevelCount : level) << race;
+            wrapped = wrapped || (won && level == LastLevel);
         }
     }
     EXPECT_TRUE(wrapped) << "no win on the last level to wrap from (try another seed)\n" << run.output;
@@ -290,7 +309,7 @@ TEST(Autoplay, WinsPayTheRewardAndMoveOnLossesRestartAndTheLastLevelWrapsToTheFi
     EXPECT_EQ(progression.failed, static_cast<int>(races.size()) - wins);
     int income = 0;
     for (const json& race : races) {
-        income += race["result"] == "win" ? Rewards[race["level"].get<int>()] : 0;
+        income += race["result"] == "win" ? RewardOf(race["level"].get<int>()) : 0;
     }
     EXPECT_EQ(progression.income, income);
     EXPECT_EQ(Errors(run), "");
@@ -471,6 +490,12 @@ TEST_F(GapCourse, ThePlayerJumpsTheGapAtItsLinkAndFallsIntoOneWithout) {
     const json lost = ReadJson(out.Path() / "fell.json");
     ASSERT_TRUE(lost.is_array() && !lost.empty()) << fell.output;
     EXPECT_EQ(lost[0]["result"], "lose") << fell.output;
+    // Lost where the player left the course (the gap lies between 24 and 27 m), alone in the race.
+    EXPECT_EQ(lost[0]["place"], 1);
+    const std::string lostAt = lost[0]["lostAt"].get<std::string>();
+    int metres = -1;
+    std::sscanf(lostAt.c_str(), "course edge at %d m", &metres);
+    EXPECT_TRUE(metres >= 24 && metres <= 27) << lostAt;
 }
 
 TEST_F(GapCourse, AnUnwritableReportIsAWarningAndTheRacesGoOn) {

@@ -12,6 +12,7 @@ The written scenes are committed; edit the plans here, not the scenes.
 import json
 import math
 import os
+import random
 import subprocess
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -43,6 +44,8 @@ class Course:
         self.x, self.top, self.z = 0.0, 0.0, 6.0
         self.lowest = 0.0
         self.counts = {}
+        self.track_colour = None
+        self.prop_spots = []
 
     def _id(self, kind):
         n = self.counts.get(kind, 0)
@@ -67,9 +70,14 @@ class Course:
 
     def deck(self, prefab, kind, length, width=TRACK_WIDTH, thickness=1.0, dx=0.0):
         centre_x = self.x + dx / 2
+        colour = self.track_colour if prefab in ("straight", "turn") else None
         self.place(prefab, kind, [centre_x, self.top - thickness / 2, self.z + length / 2],
-                   scale=[width + abs(dx), thickness, length])
+                   scale=[width + abs(dx), thickness, length],
+                   overrides={"engine.MeshRenderer": {"_color": colour}} if colour else None)
         start = self.z
+        for z in range(int(start) + 7, int(start + length), 14):
+            side = 1 if (z // 14) % 2 else -1
+            self.prop_spots.append((self.x + dx / 2 + side * (width / 2 + abs(dx) / 2 + 4), self.top, float(z)))
         self.z += length
         self.x += dx
         return start
@@ -120,8 +128,10 @@ class Course:
     def block(self, x, z, width=1.6):
         self.place("block", "block", [self.x + x, self.top + 0.6, z], scale=[width, 1.2, 1.2])
 
-    def bumper(self, x, z, width=2.4):
-        self.place("bumper-wall", "bumper", [self.x + x, self.top + 0.6, z], scale=[width, 1.2, 0.6])
+    def bumper(self, x, z, width=2.4, force=None):
+        overrides = {"AddForceObject": {"_force": round(force, 2)}} if force is not None else None
+        self.place("bumper-wall", "bumper", [self.x + x, self.top + 0.6, z], scale=[width, 1.2, 0.6],
+                   overrides=overrides)
 
     def sweeper(self, z, speed=110):
         overrides = None
@@ -160,16 +170,16 @@ def shop_entry():
     return overrides, opener
 
 
-def ui_objects(number, coins):
-    """The start gate, the countdown after START, the canvases and the shop's entry; `number`: the level's caption
-    number, `coins`: the win screen's reward."""
+def ui_objects(number, coins, world=1):
+    """The start gate, the countdown after START, the canvases and the shop's entry; `world` and
+    `number`: the level's caption ("Level 2-3"), `coins`: the win screen's reward."""
     shop_overrides, shop_opener = shop_entry()
     return [
         {"id": "startGame", "name": "StartGame", "components": [{"type": "StartGame", "fields": {
             "_closedUI": [ref("preRaceUI")], "_openedUI": [ref("raceUI")],
             "_startablesGameObjects": [ref("place"), ref("cannons")]}}]},
         {"prefab": "prefabs/ui/pre-race-ui.prefab.json", "id": "preRaceUI", "name": "PreRaceUI", "overrides": {
-            "LevelPanel:LevelShow": {"_location": 1, "_level": number},
+            "LevelPanel:LevelShow": {"_location": world, "_level": number},
             "StartButton:engine.Button": {"_onClick": [
                 {"target": ref("countdown", "RaceCountdown"), "method": "Begin"}]},
             **shop_overrides}},
@@ -260,17 +270,47 @@ def music(world):
         {"type": "Rework.LevelMusic", "fields": {"_music": f"sounds/music-{world}.wav"}}]}
 
 
-def build(number, plan, opponents, coins):
+def look_objects(course, world):
+    """The world's own sky, fog and light, a ground far below the course, and props beside it."""
+    look = WORLDS[world - 1]
+    objects = [{"id": "look", "name": "WorldLook", "rotation": [50, -35, 0], "components": [
+        {"type": "engine.RenderSettings", "fields": {
+            "_skyTop": look["sky"], "_skyHorizon": look["horizon"], "_ambient": look["ambient"],
+            "_fogColor": look["horizon"], "_fogStart": look["fog"][0], "_fogEnd": look["fog"][1]}}]}]
+    ground_y = course.lowest - 40
+    objects.append({"id": "ground", "name": "Ground", "position": rounded([0, ground_y, course.z / 2]),
+                    "scale": rounded([600, 1, course.z + 400]), "components": [
+                        {"type": "engine.MeshRenderer", "fields": {"_mesh": "Cube", "_color": look["ground"]}}]})
+    for n, (x, top, z) in enumerate(course.prop_spots):
+        height = top - ground_y - 1.5
+        trunk = {"name": "Trunk", "position": [0, height / 2, 0], "scale": rounded([0.8, height, 0.8]),
+                 "components": [{"type": "engine.MeshRenderer", "fields": {"_mesh": look["trunk_mesh"],
+                                                                           "_color": look["trunk"]}}]}
+        crown = {"name": "Crown", "position": rounded([0, height + 0.8, 0]), "scale": look["crown_scale"],
+                 "components": [{"type": "engine.MeshRenderer", "fields": {"_mesh": look["crown_mesh"],
+                                                                           "_color": look["crown"]}}]}
+        objects.append({"id": f"prop{n}", "name": look["prop"], "position": rounded([x, ground_y, z]),
+                        "children": [trunk, crown]})
+    return objects
+
+
+def build(number, plan, opponents, coins, world=1, level=None, change=None):
+    """Writes level `number`; `change`, if given, turns the finished scene dict into the one written."""
     name = f"level{number}"
     course = Course()
+    course.track_colour = WORLDS[world - 1]["track"]
     plan(course)
     tail = finish_objects(course)
-    objects = ui_objects(number, coins) + [music(plan.__name__)] + start_objects() + course.objects
+    objects = ui_objects(number if level is None else level, coins, world) + [music(WORLDS[world - 1]["music"])]
+    objects += start_objects() + course.objects
     objects += [navigation(course)]
-    objects += hazard_objects(course) + tail + racers(opponents)
+    objects += hazard_objects(course) + tail + racers(opponents) + look_objects(course, world)
+    scene = {"objects": objects}
+    if change is not None:
+        scene = change(scene)
     path = os.path.join(LEVELS, name + ".scene.json")
     with open(path, "w") as f:
-        json.dump({"objects": objects}, f, indent=1)
+        json.dump(scene, f, indent=1)
         f.write("\n")
     return course
 
@@ -291,119 +331,172 @@ def bake_navigation():
     subprocess.run([baker, os.path.join(ROOT, "content")] + scenes, check=True)
 
 
-# The courses ----------------------------------------------------------------------------------
+# The worlds and their levels -------------------------------------------------------------------
 
-def meadow(c):
-    """Level 1: wide and forgiving; blocks to steer round, a ramp, one short gap, bumpers."""
-    c.gear(5, z=2)
-    c.straight(24)
-    for x, z in ((0, 12), (2.2, 19), (-2, 26)):
-        c.block(x, z)
-    c.straight(14)
-    c.ramp(10, 1.5)
-    c.straight(16)
-    c.bumper(-2, c.z - 10)
-    c.bumper(2.2, c.z - 4)
-    c.ramp(10, -1.5)
-    c.gear(5.5)
-    c.turn(-6)
-    c.straight(18)
-    c.gap(2.5)
-    c.straight(22)
-    for x, z in ((-2.4, c.z - 16), (0.5, c.z - 10), (2.4, c.z - 4)):
-        c.block(x, z)
-    c.turn(6)
-    c.gear(6)
-    c.straight(26)
-    for x, z in ((-2.5, c.z - 18), (2.5, c.z - 18), (0, c.z - 8)):
-        c.bumper(x, z, width=2)
-    c.ramp(8, 1)
-    c.straight(14)
-    c.ramp(8, -1)
-    c.straight(30)
-    for x, z in ((-2, c.z - 24), (2, c.z - 17), (-2, c.z - 10)):
-        c.block(x, z, width=3)
-    c.straight(20)
-    c.bumper(0, c.z - 10, width=3)
+WORLDS = [
+    {"name": "meadow", "music": "meadow", "sky": [0.33, 0.62, 0.98], "horizon": [0.82, 0.93, 1.0],
+     "ambient": [0.5, 0.52, 0.6], "fog": [35, 110], "ground": [0.42, 0.72, 0.36], "track": [0.98, 0.9, 0.7],
+     "prop": "Tree", "trunk_mesh": "Cylinder", "trunk": [0.5, 0.35, 0.2], "crown_mesh": "Sphere",
+     "crown": [0.3, 0.65, 0.3], "crown_scale": [3, 3, 3]},
+    {"name": "orchard", "music": "orchard", "sky": [0.55, 0.5, 0.85], "horizon": [1.0, 0.8, 0.6],
+     "ambient": [0.55, 0.5, 0.5], "fog": [30, 100], "ground": [0.62, 0.7, 0.3], "track": [0.95, 0.8, 0.62],
+     "prop": "FruitTree", "trunk_mesh": "Cylinder", "trunk": [0.45, 0.3, 0.2], "crown_mesh": "Sphere",
+     "crown": [0.95, 0.55, 0.2], "crown_scale": [2.6, 2.6, 2.6]},
+    {"name": "volcano", "music": "volcano", "sky": [0.35, 0.12, 0.1], "horizon": [0.85, 0.4, 0.25],
+     "ambient": [0.5, 0.4, 0.4], "fog": [25, 90], "ground": [0.3, 0.12, 0.08], "track": [0.72, 0.66, 0.64],
+     "prop": "Spire", "trunk_mesh": "Cube", "trunk": [0.25, 0.2, 0.2], "crown_mesh": "Cube",
+     "crown": [0.95, 0.35, 0.1], "crown_scale": [1.2, 0.6, 1.2]},
+]
+
+LEVELS_PER_WORLD = 5
+# Opponents per level in each world.
+OPPONENTS = (5, 5, 6)
+
+
+def blocks(c, r, d):
+    start = c.straight(24)
+    for n in range(2 + int(2 * d)):
+        c.block(r.choice((-2.4, -1, 0, 1.2, 2.4)), start + 6 + n * 6, width=r.choice((1.6, 2.4)))
+
+
+# Rows of bumper walls, (x, width) each: every row leaves lanes of 2 m or more, and a wall at the
+# side reaches the edge, so nobody is squeezed through a slot there and thrown off the course.
+BUMPER_ROWS = (((-2.75, 2.5), (2.75, 2.5)), ((0, 3),), ((-2.5, 3),), ((2.5, 3),))
+
+
+def bumpers(c, r, d):
+    start = c.straight(22)
+    rows = 2 + int(d) if d > 0 else 1  # the first level's walls come one at a time
+    first = r.randrange(len(BUMPER_ROWS))
+    for n in range(rows):
+        for x, width in BUMPER_ROWS[(first + n) % len(BUMPER_ROWS)]:
+            # Softer walls early on: a beginner knocked aside stays on the course.
+            c.bumper(x, start + 5 + n * 16 / rows, width=width, force=3 + 4 * d)
+
+
+def ramp(c, r, d):
+    rise = 1 + 1.5 * d
+    c.ramp(10, rise)
+    c.straight(10 + r.randrange(6))
+    c.ramp(10, -rise)
+
+
+def turn(c, r, d):
+    c.turn(r.choice((-6, -5, 5, 6)))
     c.straight(12)
 
 
-def orchard(c):
-    """Level 2: cannons across a long straight, a conveyor, a narrow bridge, a sweeper, two gaps."""
-    c.gear(6, z=2)
-    c.straight(20)
-    c.block(-2, 12)
-    c.block(2, 17)
-    c.straight(30)
-    c.cannon(1, c.z - 22)
-    c.cannon(-1, c.z - 8)
-    c.gear(6)
-    c.conveyor(18)
-    c.gap(2.5)
-    c.straight(20)
-    c.sweeper(c.z - 10)
-    c.turn(5)
-    c.gear(5)
-    c.bridge(16)
-    c.straight(14)
-    c.ramp(10, 2)
+def gap(c, r, d):
+    c.straight(10)
+    c.gap(2.5 + 0.7 * d)
     c.straight(12)
-    c.gap(3)
-    c.gear(6.5)
-    c.straight(24)
-    for x, z in ((-2.2, c.z - 18), (2.2, c.z - 18), (0, c.z - 10), (-2.5, c.z - 4), (2.5, c.z - 4)):
-        c.bumper(x, z, width=1.8)
-    c.ramp(10, -2)
-    c.straight(30)
-    c.cannon(-1, c.z - 20)
-    c.sweeper(c.z - 8, speed=-100)
-    c.straight(14)
 
 
-def volcano(c):
-    """Level 3: fast opponents, two sweepers, cannons on both sides, narrow bridges, three gaps."""
-    c.gear(7, z=2)
-    c.straight(18)
-    c.block(0, 14, width=2.4)
-    c.straight(24)
-    c.sweeper(c.z - 12, speed=130)
-    c.gap(3)
-    c.gear(7.5)
-    c.straight(26)
-    c.cannon(1, c.z - 20)
-    c.cannon(-1, c.z - 12)
-    c.cannon(1, c.z - 4)
-    c.conveyor(16)
-    c.turn(-5)
-    c.gear(6.5)
-    c.bridge(14, width=2.2)
-    c.gap(2.5)
-    c.bridge(12, width=2.2)
-    c.gear(7.5)
-    c.straight(22)
-    c.sweeper(c.z - 11, speed=-120)
-    c.ramp(12, 2.5)
-    c.straight(18)
-    for x, z in ((-2.5, c.z - 13), (0, c.z - 8), (2.5, c.z - 13), (-1.5, c.z - 3), (1.5, c.z - 3)):
-        c.bumper(x, z, width=1.6)
-    c.gap(3.5)
-    c.straight(20)
-    c.cannon(-1, c.z - 14)
-    c.cannon(1, c.z - 6)
-    c.ramp(12, -2.5)
-    c.turn(5)
-    c.gear(7.5)
-    c.straight(26)
-    c.sweeper(c.z - 13, speed=140)
-    c.conveyor(16)
-    c.bridge(16, width=2.4)
-    c.straight(24)
-    for x, z in ((-2.4, c.z - 16), (2.4, c.z - 16), (0, c.z - 8)):
-        c.bumper(x, z, width=2)
+def conveyor(c, r, d):
+    c.conveyor(14 + r.randrange(6))
+    c.straight(8)
+
+
+def cannons(c, r, d):
+    start = c.straight(30)
+    sides = r.choice(((1, -1), (-1, 1), (1, -1, 1)) if d > 0.6 else ((1, -1), (-1, 1)))
+    for n, side in enumerate(sides):
+        c.cannon(side, start + 6 + n * 22 / len(sides))
+
+
+def bridge(c, r, d):
+    c.bridge(12 + r.randrange(5), width=2.6 - 0.4 * d)
+    c.straight(10)
+
+
+def sweeper(c, r, d):
+    # A long run-up in sight of the arm, and a deck wider than its reach: a racer can time it or
+    # pass outside the sweep.
+    width = TRACK_WIDTH + 3
+    start = c.deck("straight", "straight", 28, width=width)
+    c.sweeper(start + 16, speed=r.choice((1, -1)) * (90 + 25 * d))
+    # Rails along the sides, beyond the arm's reach: a racer the arm throws stays on the deck.
+    for side in (-1, 1):
+        c.place("block", "rail", [c.x + side * (width / 2 - 0.25), c.top + 0.5, start + 14],
+                scale=[0.5, 1.0, 28], name="Rail")
+
+
+def bridge_gap(c, r, d):
+    c.bridge(10, width=2.8)
+    c.gap(2.5 + 0.3 * d)
+    c.bridge(10, width=2.8)
+    c.straight(10)
+
+
+# The course elements each world brings in (first met there) and those it keeps.
+NEW = [(blocks, bumpers, ramp, turn, gap, conveyor), (cannons, bridge), (sweeper, bridge_gap)]
+
+
+HAZARDS = (cannons, sweeper, bridge_gap)
+
+# Hazard sections per level, the world's own first-met ones included: with the opponents' speed
+# the knob that sets how hard a level is.
+HAZARD_BUDGET = (0, 0, 0, 0, 0, 2, 2, 3, 3, 4, 4, 4, 5, 5, 6)
+
+
+def plan_for(index):
+    """Level `index` (0-based): sections from its world's elements and the earlier ones', longer
+    and harder the further on; the world's own elements come first."""
+    world = index // LEVELS_PER_WORLD
+    d = index / 14.0
+    r = random.Random(1000 + index)
+    pool = [s for w in range(world + 1) for s in NEW[w]]
+    calm_pool = [s for s in pool if s not in HAZARDS]
+    hazard_pool = [s for s in pool if s in HAZARDS]
+    length = 250 + 11 * index
+
+    def plan(c):
+        c.gear(5.4 + 2.6 * d, z=2)
+        c.straight(14)
+        first = list(NEW[world])
+        r.shuffle(first)
+        # A calm opening lets the field string out before the world's own elements come, and a
+        # calm stretch lies between those two.
+        calm = (blocks, turn, ramp)
+        sections = [r.choice(calm), r.choice(calm), first[0], r.choice(calm), first[1]]
+        hazards = HAZARD_BUDGET[index] - sum(s in HAZARDS for s in sections)
+        last, calm_run = None, 0
+        while c.z < length:
+            if sections:
+                section = sections.pop(0)
+            elif hazards > 0 and calm_run >= 1 + r.randrange(2):
+                # One or two calm sections after each hazard: a racer who gets past has time to recover.
+                section = r.choice([s for s in hazard_pool if s is not last] or hazard_pool)
+                hazards -= 1
+            else:
+                section = r.choice([s for s in calm_pool if s is not last])
+            section(c, r, d)
+            last = section
+            calm_run = 0 if section in HAZARDS else calm_run + 1
+            if r.random() < 0.35:
+                c.gear(round(5.4 + 2.6 * d + r.uniform(-0.4, 0.6), 1))
+            c.straight(6)
+
+    plan.__name__ = f"level{index + 1}"
+    return plan
+
+
+def first_generation_levels():
+    """The levels the first generation races in, by index, with how many of the level's opponents
+    are of the first generation: 1-4 is run by a first-generation player, 2-2 has two
+    first-generation opponents beside its second-generation ones."""
+    import legacy_levels as legacy  # builds on this file's pieces
+
+    return {3: (legacy.first_gen_level, 0), 6: (lambda scene: legacy.with_first_gen_opponents(scene, 2), 2)}
 
 
 if __name__ == "__main__":
-    for number, plan, opponents, coins in ((1, meadow, 5, 50), (2, orchard, 6, 75), (3, volcano, 7, 100)):
-        course = build(number, plan, opponents, coins)
-        print(f"level{number}: {course.z:.0f} m, {len(course.links)} links, {len(course.cannons)} cannons")
+    first_generation = first_generation_levels()
+    for index in range(3 * LEVELS_PER_WORLD):
+        world, level = index // LEVELS_PER_WORLD + 1, index % LEVELS_PER_WORLD + 1
+        change, first_gen_opponents = first_generation.get(index, (None, 0))
+        course = build(index + 1, plan_for(index), OPPONENTS[world - 1] - first_gen_opponents, 50 + 10 * index,
+                       world, level, change)
+        print(f"level{index + 1} ({world}-{level}): {course.z:.0f} m, {len(course.links)} links, "
+              f"{len(course.cannons)} cannons")
     bake_navigation()

@@ -156,6 +156,28 @@ TEST_F(RaceOutcomeTests, ThePlayerFallingOutLosesWhileOpponentsRunOn) {
     EXPECT_TRUE(ScreenPlays("LooseScreenShow"));
 }
 
+// A player who was leading when thrown off is out of the race: the label stops behind every
+// opponent still running (ahead of one that fell before), not at the place held on the way down.
+TEST_F(RaceOutcomeTests, APlayerWhoFallsOutIsPlacedBehindTheOpponentsStillRunning) {
+    LoadCourse(3);
+    auto& place = On<RunnerPlace>("place");
+    place.EnableInGame();
+    PushOffCourse("enemy1");
+    Carry("enemy1", {8, -10, -10});
+    Carry("player", {0, 0.05f, 5});
+    ASSERT_EQ(Label(), "1st");
+
+    PushOffCourse("player");
+    for (int frame = 0; frame < 300 && Shown().empty(); ++frame) {
+        StepFrames(1);
+    }
+    ASSERT_EQ(Shown(), Calls{"lose"});
+    EXPECT_EQ(Label(), "3rd");
+    EXPECT_EQ(place.LastPlace(), 3);
+    StepSeconds(1);
+    EXPECT_EQ(Label(), "3rd") << "the placing stopped";
+}
+
 TEST_F(RaceOutcomeTests, AnOpponentThatFellEarlierIsAlsoDefeatedAtTheFinish) {
     LoadCourse(2);
     PushOffCourse("enemy1");
