@@ -21,7 +21,8 @@ void SuspendRoutine(Routine::Handle handle, WaitKind kind, double seconds) {
 
 RoutineScheduler::RoutineScheduler(const TimeState& time) : _time(time) {
     _spareStates.reserve(MaxSpareStates);
-    // The states and frames of the first routines a race starts, made before it.
+    // The states, frames and list places of the first routines a race starts, made before it.
+    _routines.reserve(ReservedStates);
     for (std::size_t i = 0; i < ReservedStates; ++i) {
         _spareStates.push_back(std::make_unique<RoutineState>());
     }
@@ -127,7 +128,7 @@ void RoutineScheduler::Resume(WaitKind kind) {
     };
     // One list per nesting depth, kept between passes; a deque keeps outer passes' lists in place.
     if (_dueLists.size() <= static_cast<std::size_t>(_passDepth)) {
-        _dueLists.emplace_back();
+        _dueLists.emplace_back().reserve(ReservedStates);
     }
     std::vector<RoutineState*>& due = _dueLists[static_cast<std::size_t>(_passDepth)];
     due.clear();

@@ -325,11 +325,9 @@ std::string LevelName(const ::testing::TestParamInfo<int>& info) {
 }
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelRaceTests, ::testing::Range(0, LevelCount), LevelName);
 INSTANTIATE_TEST_SUITE_P(FirstLevel, SteeredLevel, ::testing::Values(0), LevelName);
-// Level 1-4's player is of the first generation (no JoystickMover). Levels 2-2, 2-4, 3-2 and 3-4
-// are left out for now: there a fruit bomb knocks the player over in the measured seconds, and
-// the hit reaction's routine allocates its frame when it starts.
+// Level 1-4's player is of the first generation (no JoystickMover).
 INSTANTIATE_TEST_SUITE_P(EveryLevel, SecondGenerationPlayerLevel,
-                         ::testing::Values(0, 1, 2, 4, 5, 7, 9, 10, 12, 14), LevelName);
+                         ::testing::Values(0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14), LevelName);
 INSTANTIATE_TEST_SUITE_P(FirstOfEachWorld, LevelOfEachWorld, ::testing::Values(0, 5, 10), LevelName);
 
 }  // namespace
