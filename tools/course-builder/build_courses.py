@@ -436,7 +436,13 @@ HAZARDS = (cannons, sweeper, bridge_gap)
 
 # Hazard sections per level, the world's own first-met ones included: with the opponents' speed
 # the knob that sets how hard a level is.
-HAZARD_BUDGET = (0, 0, 0, 0, 0, 2, 2, 3, 3, 4, 4, 4, 5, 5, 6)
+HAZARD_BUDGET = (0, 0, 0, 0, 0, 2, 2, 3, 3, 4, 5, 5, 5, 5, 6)
+
+# The opponents' base gear speed per level, m/s (gear zones vary it by -0.4 to +0.6). The player
+# runs about 8 m/s (the first-generation runner of 1-4 about 6.7), so the closer to that, the less
+# a knock-down or a missed jump may cost before the race is lost. 3-4 keeps its earlier speed:
+# at 7.8 or 7.9 its field bunches into more contacts than the physics step reserved room for.
+OPPONENT_SPEED = (5.4, 6.6, 6.7, 6.2, 6.8, 6.6, 6.6, 7.1, 7.0, 7.4, 7.5, 7.6, 7.9, 5.4 + 2.6 * 13 / 14, 8.3)
 
 
 def plan_for(index):
@@ -449,9 +455,10 @@ def plan_for(index):
     calm_pool = [s for s in pool if s not in HAZARDS]
     hazard_pool = [s for s in pool if s in HAZARDS]
     length = 250 + 11 * index
+    speed = OPPONENT_SPEED[index]
 
     def plan(c):
-        c.gear(5.4 + 2.6 * d, z=2)
+        c.gear(speed, z=2)
         c.straight(14)
         first = list(NEW[world])
         r.shuffle(first)
@@ -474,7 +481,7 @@ def plan_for(index):
             last = section
             calm_run = 0 if section in HAZARDS else calm_run + 1
             if r.random() < 0.35:
-                c.gear(round(5.4 + 2.6 * d + r.uniform(-0.4, 0.6), 1))
+                c.gear(round(speed + r.uniform(-0.4, 0.6), 1))
             c.straight(6)
 
     plan.__name__ = f"level{index + 1}"
