@@ -116,17 +116,30 @@ void AudioService::PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 p
     if (!_device || detail::OutputHeld()) {
         return;  // a one-shot heard only once the output is let go would come too late
     }
-    const unsigned voice = OneShotVoice();
-    if (voice == 0) {
-        return;
-    }
     volume = std::clamp(volume, 0.0f, 1.0f);
     detail::VoiceSettings settings;
     settings.gain = volume * Volume(group);
     settings.spatial = spatial;
     settings.position = position;
+    if (HeardGain(settings) < InaudibleGain) {
+        return;  // a voice costs audio nodes in the browser; this one would not be heard
+    }
+    const unsigned voice = OneShotVoice();
+    if (voice == 0) {
+        return;
+    }
     _device->Start(voice, clip, settings);
     _oneShots.push_back({voice, group, volume, settings});
+}
+
+float AudioService::HeardGain(const detail::VoiceSettings& settings) const {
+    if (!settings.spatial) {
+        return settings.gain;
+    }
+    const Vector3 listener = _listeners.empty() ? Vector3() : _listeners.front()->GetTransform().Position();
+    const float distance = std::clamp(Vector3::Distance(settings.position, listener), settings.minDistance,
+                                      settings.maxDistance);
+    return settings.gain * settings.minDistance / distance;
 }
 
 unsigned AudioService::OneShotVoice() {

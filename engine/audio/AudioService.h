@@ -18,6 +18,7 @@ class AudioListener;
 class AudioSource;
 namespace detail {
 class AudioDevice;
+struct VoiceSettings;
 }
 
 /// The volume groups every sound belongs to; each has its own volume (the player's settings).
@@ -51,6 +52,9 @@ public:
     static constexpr int LoopbackRate = 44100;
     /// One-shots playing at once; a further one takes the place of the oldest.
     static constexpr std::size_t MaxOneShots = 32;
+    /// One-shots heard below this gain (volume, group volume and distance; -34 dB) get no voice:
+    /// footsteps of far racers, masked by the rest of the mix. They are still recorded.
+    static constexpr float InaudibleGain = 0.02f;
 
     explicit AudioService(Engine& engine);
     ~AudioService() override;
@@ -73,7 +77,8 @@ public:
 
     /// Plays `clip` once at `position` (`spatial`) or unpositioned at `volume` [0..1] of its
     /// group. A null clip plays nothing; while the platform holds the output silent (a browser
-    /// before the first tap) the one-shot is recorded and not played.
+    /// before the first tap), or when it would be heard below `InaudibleGain`, the one-shot is
+    /// recorded and not played.
     void PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 position, AudioGroup group, float volume,
                      bool spatial);
     /// Streams the WAV file at content path `path` in the music group, in place of any music
@@ -115,6 +120,8 @@ private:
     /// A voice for the next one-shot: an idle one, a new one, or the oldest playing one when
     /// `MaxOneShots` play (0 when the device has none to give).
     unsigned OneShotVoice();
+    /// The gain `settings` is heard at from the listener (inverse distance, clamped).
+    float HeardGain(const detail::VoiceSettings& settings) const;
     /// Sends the listener's place and the playing voices' settings; frees finished one-shots.
     void SyncVoices();
 

@@ -240,6 +240,21 @@ TEST_F(LoopbackAudioTest, OneShotVoicesAreReusedAndCapped) {
     EXPECT_EQ(Audio().AudibleVoices(), static_cast<int>(AudioService::MaxOneShots));
 }
 
+// A one-shot heard below the audible floor gets no voice but is still recorded: a footstep at
+// half volume 40 m away (0.0125), one muted by its group; the same footstep 10 m away plays.
+TEST_F(LoopbackAudioTest, InaudibleOneShotsTakeNoVoiceButAreRecorded) {
+    CreateObject("camera").AddComponent<engine::AudioListener>().GetTransform().SetPosition({0, 0, -5});
+    Audio().PlayOneShot(_clip, {0, 0, 35}, AudioGroup::Effects, 0.5f, true);
+    Audio().PlayOneShot(_clip, {0, 0, 1000}, AudioGroup::Effects, 1, true);  // 0.02 at its 50 m clamp
+    Audio().SetVolume(AudioGroup::Effects, 0);
+    Audio().PlayOneShot(_clip, {}, AudioGroup::Effects, 1, false);
+    Audio().SetVolume(AudioGroup::Effects, 1);
+    EXPECT_EQ(Audio().AudibleVoices(), 1);
+    Audio().PlayOneShot(_clip, {0, 0, 5}, AudioGroup::Effects, 0.5f, true);
+    EXPECT_EQ(Audio().AudibleVoices(), 2);
+    EXPECT_EQ(Audio().Played().size(), 4u);
+}
+
 TEST_F(LoopbackAudioTest, EffectsPauseAtTimeScaleZeroAndMusicPlaysOn) {
     std::ofstream(_content.File("tune.wav"), std::ios::binary) << Wav(Tone(0.6));
     std::string error;
