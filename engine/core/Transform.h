@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "engine/math/Quaternion.h"
@@ -26,18 +27,25 @@ public:
 
     Vector3 LocalPosition() const { return _localPosition; }
     void SetLocalPosition(Vector3 position) {
-        _localPosition = position;
-        MarkWorldDirty();
+        if (!SameBits(_localPosition, position)) {
+            _localPosition = position;
+            MarkWorldDirty();
+        }
     }
     Quaternion LocalRotation() const { return _localRotation; }
     void SetLocalRotation(Quaternion rotation) {
-        _localRotation = rotation.Normalized();
-        MarkWorldDirty();
+        const Quaternion normalized = rotation.Normalized();
+        if (!SameBits(_localRotation, normalized)) {
+            _localRotation = normalized;
+            MarkWorldDirty();
+        }
     }
     Vector3 LocalScale() const { return _localScale; }
     void SetLocalScale(Vector3 scale) {
-        _localScale = scale;
-        MarkWorldDirty();
+        if (!SameBits(_localScale, scale)) {
+            _localScale = scale;
+            MarkWorldDirty();
+        }
     }
     /// Euler angles in degrees, each in [0, 360).
     Vector3 LocalEulerAngles() const { return _localRotation.EulerAngles(); }
@@ -115,6 +123,13 @@ private:
         }
     }
     void MarkSubtreeDirty();
+    /// Writing back the bits already stored changes no world pose (bones and bodies at rest are
+    /// written every frame), so such writes leave the subtree's cache alone. Bitwise, so that a
+    /// sign change of zero still counts as a change.
+    template <typename T>
+    static bool SameBits(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
 
     GameObject* _owner;
     Vector3 _localPosition;
