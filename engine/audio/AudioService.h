@@ -19,7 +19,7 @@ class AudioSource;
 namespace detail {
 class AudioDevice;
 struct VoiceSettings;
-}
+}  // namespace detail
 
 /// The volume groups every sound belongs to; each has its own volume (the player's settings).
 enum class AudioGroup { Effects, Music };
