@@ -172,7 +172,7 @@ bool Autoplay::Seek() {
 void Autoplay::Begin(engine::Component& player, IRacer& outcome) {
     _race = Race{};
     _race.player = engine::Ref<engine::Component>(&player);
-    _race.outcome = engine::Ref<IRacer>(&outcome, dynamic_cast<const engine::Object*>(&outcome));
+    _race.outcome = engine::RefToInterface<IRacer>(&outcome);
     _race.scene = player.GetGameObject().GetScene();
     _race.record.scene = _race.scene != nullptr ? _race.scene->Name() : std::string();
     if (const LevelLoader* loader = LevelLoader::Instance()) {

@@ -49,4 +49,11 @@ private:
     std::weak_ptr<const void> _token;
 };
 
+/// A reference to `target`, an interface implemented by an engine object, following that object's
+/// life; missing for null or for an implementer that is no engine object.
+template <class T>
+requires std::is_polymorphic_v<T> Ref<T> RefToInterface(T* target) {
+    return Ref<T>(target, dynamic_cast<const Object*>(target));
+}
+
 }  // namespace engine

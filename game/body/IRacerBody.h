@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/core/Object.h"
-#include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
 
 namespace Rework {
@@ -14,11 +12,5 @@ public:
     /// World position of the racer's main body, metres.
     virtual engine::Vector3 Position() const = 0;
 };
-
-/// A weak reference to `body`, following the life of the object that implements it; missing for
-/// null or for a body that is no engine object.
-inline engine::Ref<IRacerBody> RefToBody(IRacerBody* body) {
-    return engine::Ref<IRacerBody>(body, dynamic_cast<const engine::Object*>(body));
-}
 
 }  // namespace Rework

@@ -15,7 +15,7 @@ float GearBoostFromDistanceToPlayer::BoostFactor(float lead, float minDistance, 
 }
 
 void GearBoostFromDistanceToPlayer::SetPlayer(IRacerBody& player) {
-    _player = RefToBody(&player);
+    _player = engine::RefToInterface(&player);
     StartRoutine(UpdateBoost());
 }
 

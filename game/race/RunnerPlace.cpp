@@ -14,10 +14,10 @@ void RunnerPlace::SetTargets(Rework::IRacerBody* player, const std::vector<Rewor
     if (player == nullptr) {
         throw engine::ArgumentNullError("player");
     }
-    _player = Rework::RefToBody(player);
+    _player = engine::RefToInterface(player);
     _enemies.clear();
     for (Rework::IRacerBody* enemy : enemies) {
-        _enemies.push_back(Rework::RefToBody(enemy));
+        _enemies.push_back(engine::RefToInterface(enemy));
     }
 }
 

@@ -17,10 +17,6 @@
 namespace Rework {
 namespace {
 
-engine::Ref<IRacer> RefTo(IRacer* racer) {
-    return engine::Ref<IRacer>(racer, dynamic_cast<const engine::Object*>(racer));
-}
-
 std::string Describe(IRacer& racer) {
     const auto* component = dynamic_cast<const engine::Component*>(&racer);
     return component != nullptr ? component->Describe() : std::string("a racer");
@@ -98,7 +94,7 @@ void WinLoseSetup::FindEnemies() {
     _enemies.clear();
     for (IRacer* racer : GetGameObject().GetScene()->GetEngine().Scenes().FindAll<IRacer>()) {
         if (racer != _player.Get()) {
-            _enemies.push_back(RefTo(racer));
+            _enemies.push_back(engine::RefToInterface(racer));
         }
     }
 }

@@ -78,9 +78,12 @@ TEST_F(RefTest, RefToAnInterfaceOfAComponent) {
     Ref<IDamageable> direct(&crate);
     Ref<IDamageable> viaOwner(found, &crate);
     Ref<IDamageable> converted = Ref<Crate>(&crate);
+    Ref<IDamageable> fromInterface = RefToInterface(found);
     EXPECT_EQ(direct, viaOwner);
     EXPECT_EQ(converted, direct);
+    EXPECT_EQ(fromInterface, direct);
     EXPECT_EQ(direct.Owner(), &crate);
+    EXPECT_EQ(fromInterface.Owner(), &crate);
     direct->Hit(3);
     (*converted).Hit(4);
     EXPECT_EQ(crate.damage, 7);
@@ -90,6 +93,16 @@ TEST_F(RefTest, RefToAnInterfaceOfAComponent) {
     EXPECT_FALSE(direct);
     EXPECT_FALSE(viaOwner);
     EXPECT_FALSE(converted);
+    EXPECT_FALSE(fromInterface);
+}
+
+// An interface whose implementer is no engine object has no life to follow.
+TEST_F(RefTest, RefToAnInterfaceOfAPlainObjectReadsMissing) {
+    struct Plain : IDamageable {
+        void Hit(int) override {}
+    } plain;
+    EXPECT_TRUE(RefToInterface<IDamageable>(&plain).IsMissing());
+    EXPECT_TRUE(RefToInterface<IDamageable>(nullptr).IsMissing());
 }
 
 TEST_F(RefTest, PartRefWithoutAnOwnerReadsMissing) {
