@@ -144,7 +144,7 @@ bool NavMeshAgent::Attach(NavMesh& mesh, Vector3 position) {
     params.height = _height;
     params.maxAcceleration = _acceleration;
     params.maxSpeed = _speed;
-    params.collisionQueryRange = params.radius * 12.0f;
+    params.collisionQueryRange = params.radius * mesh.GetCrowdSettings().neighbourRange;
     params.pathOptimizationRange = params.radius * 30.0f;
     params.separationWeight = 2.0f;
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
@@ -184,7 +184,7 @@ void NavMeshAgent::ApplyParameters() {
     params.radius = std::min(std::max(_radius, 0.01f), NavMesh::MaxAgentRadius);
     params.height = std::max(_height, 0.01f);
     params.maxAcceleration = std::max(_acceleration, 0.01f);
-    params.collisionQueryRange = params.radius * 12.0f;
+    params.collisionQueryRange = params.radius * _mesh->GetCrowdSettings().neighbourRange;
     params.pathOptimizationRange = params.radius * 30.0f;
     float speed = _isStopped ? 0.0f : _speed;
     if (_autoBraking && agent->targetState == DT_CROWDAGENT_TARGET_VALID) {
