@@ -8,6 +8,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/engine/nav/NavFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace engine::testing {
 namespace {
@@ -61,6 +62,23 @@ TEST_F(NavMeshAgentTests, GoesAroundTheWallAndStopsWithinTheStoppingDistance) {
     EXPECT_LE(left, 1.1f);
     EXPECT_GE(left, 0.8f) << "braked at the stopping distance instead of running on";
     EXPECT_TRUE(agent.HasPath()) << "the path stays after arrival";
+}
+
+// Braking asks for it every frame near the end of a path.
+TEST_F(NavMeshAgentTests, TheRemainingDistanceIsThePathsLengthAndAllocatesNothing) {
+    NavMeshAgent& agent = AddAgent("Agent", {-2, 0, -10});
+    ASSERT_TRUE(agent.SetDestination({-2, 0, 10}));
+    StepSeconds(0.5);
+    const std::vector<Vector3> corners = agent.PathCorners();
+    ASSERT_GE(corners.size(), 3u) << "around the wall";
+    float length = 0;
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+        length += Vector3::Distance(corners[i - 1], corners[i]);
+    }
+    const knockabout::AllocationScope scope;
+    const float remaining = agent.RemainingDistance();
+    EXPECT_EQ(scope.Tally().count, 0u);
+    EXPECT_EQ(remaining, length);
 }
 
 TEST_F(NavMeshAgentTests, KeepsToItsSpeedAndHaltsWhenStoppedKeepingThePath) {
