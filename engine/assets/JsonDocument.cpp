@@ -1,5 +1,6 @@
 #include "engine/assets/JsonDocument.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -51,17 +52,18 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+/// The correctly rounded value of a JSON number's text: an underflow gives zero or a subnormal, an
+/// overflow infinity. strtod, as the browser build's library has no floating-point from_chars; the
+/// engine never changes the C locale, so the decimal point is '.'.
+double ReadDouble(const char* first, const char* last) {
+    char buffer[64];
+    const auto length = static_cast<std::size_t>(last - first);
+    if (length < sizeof buffer) {
+        std::memcpy(buffer, first, length);
+        buffer[length] = '\0';
+        return std::strtod(buffer, nullptr);
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return std::strtod(std::string(first, last).c_str(), nullptr);
 }
 
 /// Bytes of the well-formed UTF-8 sequence at the start of `s` (RFC 3629: no overlong forms, no
@@ -333,16 +335,16 @@ private:
 
     // At the 'u' of \uXXXX; leaves the position after the four digits.
     std::uint32_t ReadHex4() {
-        std::uint32_t cp = 0;
-        for (int i = 0; i < 4; ++i) {
-            ++_pos;
-            const int digit = HexDigit(Peek());
-            if (digit < 0) {
-                Fail(_pos, "\\u must be followed by four hexadecimal digits");
-            }
-            cp = cp * 16 + static_cast<std::uint32_t>(digit);
-        }
         ++_pos;
+        const char* first = _text.data() + _pos;
+        const char* last = first + std::min<std::size_t>(4, _text.size() - _pos);
+        std::uint32_t cp = 0;
+        const auto [end, ec] = std::from_chars(first, last, cp, 16);
+        if (ec != std::errc() || end != first + 4) {
+            Fail(_pos + static_cast<std::size_t>(ec == std::errc() ? end - first : 0),
+                 "\\u must be followed by four hexadecimal digits");
+        }
+        _pos += 4;
         return cp;
     }
 
@@ -385,10 +387,7 @@ private:
             return node;
         }
         node.number = JsonNode::Number::Float;
-        if (std::from_chars(first, last, node.real).ec != std::errc()) {
-            // Out of range: strtod rounds an underflow to zero or a subnormal, an overflow to infinity.
-            node.real = std::strtod(std::string(first, last).c_str(), nullptr);
-        }
+        node.real = ReadDouble(first, last);
         if (!std::isfinite(node.real)) {
             Fail(_pos - 1, "number overflow parsing '" + std::string(first, last) + "'");
         }
@@ -478,7 +477,7 @@ bool JsonDocument::Parse(std::string_view text, const std::string& sourceName, s
         return false;
     }
     auto parsed = std::make_unique<Impl>();
-    parsed->strings = std::make_unique_for_overwrite<char[]>(text.size() + 1);
+    parsed->strings.reset(new char[text.size() + 1]);  // left unset: the parser writes before it reads
     parsed->nodes.reserve(text.size() / 16);
     try {
         parsed->root = Parser(text, parsed->nodes, parsed->strings.get()).ParseDocument();

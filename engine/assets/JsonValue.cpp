@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/assets/detail/JsonNode.h"
 #include "engine/core/Errors.h"
@@ -39,6 +40,19 @@ void DumpString(std::string_view text, std::string& out) {
     out += '"';
 }
 
+// The fewest significant digits that read back as `value` (the browser build's library has no
+// floating-point to_chars). Only error messages show these.
+std::size_t ShortestDouble(double value, char* buffer, std::size_t size) {
+    int length = 0;
+    for (int digits = 1; digits <= 17; ++digits) {
+        length = std::snprintf(buffer, size, "%.*g", digits, value);
+        if (std::strtod(buffer, nullptr) == value) {
+            break;
+        }
+    }
+    return static_cast<std::size_t>(length);
+}
+
 void DumpNumber(const JsonNode& node, std::string& out) {
     char buffer[32];
     std::to_chars_result written{};
@@ -47,7 +61,7 @@ void DumpNumber(const JsonNode& node, std::string& out) {
     } else if (node.number == JsonNode::Number::Unsigned) {
         written = std::to_chars(buffer, buffer + sizeof buffer, node.natural);
     } else {
-        written = std::to_chars(buffer, buffer + sizeof buffer, node.real);
+        written.ptr = buffer + ShortestDouble(node.real, buffer, sizeof buffer);
     }
     const std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
     out += text;
