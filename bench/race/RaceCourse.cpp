@@ -140,6 +140,7 @@ std::string RaceCourse::SceneText(int racers, Opponents opponents) {
         << R"(, "components": [{"type": "Rework.FinishBox", "fields": {"_size": [6, 1, 3]}}]},
   {"id": "fall", "layer": "Trigger", "position": [0, -10, 150], "components": [
     {"type": "engine.BoxCollider", "fields": {"_isTrigger": true, "_size": [400, 2, 800]}}, {"type": "Rework.FallTrigger"}]},
+  {"id": "music", "components": [{"type": "Rework.LevelMusic"}]},
   {"id": "placeLabel", "components": [{"type": "engine.Text", "fields": {"_text": "-"}}]},
   {"id": "place", "components": [{"type": "RunnerPlace", "fields": {"_placeText": {"ref": "placeLabel"}, "_finish": {"ref": "finish"}}}]},
   {"id": "fruits", "components": [{"type": "FruitPrefabs", "fields": {"_initBomb": [)";

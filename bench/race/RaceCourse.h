@@ -26,7 +26,8 @@ class StepCounter;
 /// prefabs on a start grid, a gear zone over the grid, two cannons from the course prefabs that
 /// fire the course's fruit bombs down the track at the racers, and the race pieces that run while
 /// a race is on (start gate, level loader, placing, finish and fall triggers, finish box 300 m
-/// away). No camera, UI or end screens: nothing is drawn.
+/// away), and the level music piece that loads every sound cue at the start, as each level has. No
+/// camera, UI or end screens: nothing is drawn.
 class RaceCourse {
 public:
     /// Which opponents race the player: the second generation's `prefabs/opponent.prefab.json` or

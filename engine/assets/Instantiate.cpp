@@ -32,6 +32,13 @@ GameObject& Instantiate(const GameObject& original, Transform* parent) {
     return Place(detail::CloneTree(original, Engine::Current().Types(), copies), parent);
 }
 
+GameObject& InstantiateInactive(const GameObject& original, Transform* parent) {
+    CopyContext copies;
+    std::unique_ptr<GameObject> copy = detail::CloneTree(original, Engine::Current().Types(), copies);
+    copy->SetActive(false);
+    return Place(std::move(copy), parent);
+}
+
 GameObject& Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
                         Transform* parent) {
     CopyContext copies;

@@ -15,6 +15,10 @@ GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr)
 GameObject& Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
                         Transform* parent = nullptr);
 
+/// As the first form, but the copy joins the scene switched off (its root inactive), so none of it
+/// wakes until it is activated: a copy kept ready to be brought into play later.
+GameObject& InstantiateInactive(const GameObject& original, Transform* parent = nullptr);
+
 /// Copies the object of `component` and returns the copy's matching component.
 template <class T>
 T& Instantiate(const T& component, Transform* parent = nullptr) {

@@ -1,5 +1,8 @@
 #include "game/hazards/Cannon.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Random.h"
@@ -9,6 +12,9 @@
 #include "game/sound/GameSounds.h"
 
 void Cannon::StartFire() {
+    if (!_poolReady) {
+        ReadyPool();
+    }
     if (_fire) {
         StopRoutine(_fire);
     }
@@ -28,6 +34,21 @@ engine::Routine Cannon::FireJob() {
     while (_isFire) {
         co_await engine::Seconds(engine::Random::Range(0.0f, _maxFireTime));
         Fire();
+    }
+}
+
+void Cannon::ReadyPool() {
+    // Before the level's FruitPrefabs starts there is nothing to park yet: the first shot tries again.
+    _poolReady = !FruitPrefabs::FruitBombs().empty();
+    for (const FruitBomb* bombTemplate : FruitPrefabs::FruitBombs()) {
+        const float meanPause = _maxFireTime / 2;
+        const float wanted = meanPause > 0 ? std::ceil(bombTemplate->LifeTime() / meanPause) : MaxReadyBombs;
+        const int count = wanted >= 1 ? static_cast<int>(std::min(wanted, float{MaxReadyBombs})) : 1;
+        for (int i = 0; i < count; ++i) {
+            auto* copy = engine::InstantiateInactive(bombTemplate->GetGameObject()).GetComponent<FruitBomb>();
+            copy->MarkPooled();
+            _pool.push_back({bombTemplate, engine::Ref<FruitBomb>(copy)});
+        }
     }
 }
 
@@ -59,6 +80,9 @@ void Cannon::Fire() {
     }
     if (!_projectileSpawnPoint) {
         throw engine::InvalidOperationError("the cannon has no _projectileSpawnPoint");
+    }
+    if (!_poolReady) {
+        ReadyPool();
     }
     const FruitBomb& bombTemplate =
         *bombs[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(bombs.size())))];

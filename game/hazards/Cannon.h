@@ -15,8 +15,9 @@ class FruitBomb;
 
 /// Fires fruit bombs (copies of FruitPrefabs::FruitBombs) from its muzzle at random moments while
 /// it is switched on. Its firing routine ends with its object. Spent bombs are parked, not
-/// destroyed, and fired again: once the pool holds as many as fly at a time, a shot allocates
-/// nothing.
+/// destroyed, and fired again; when it is first switched on (or at its first shot, if the bomb
+/// templates were not published yet) it parks copies of every template ahead (see ReadyPool), so a
+/// shot seldom needs a new one.
 class Cannon : public engine::Component {
 public:
     /// Switches the cannon on; a running firing loop restarts with a fresh random pause.
@@ -37,8 +38,13 @@ private:
     engine::Routine FireJob();
     /// Copies a random template to the muzzle and launches it along the muzzle's forward axis.
     void Fire();
+    /// Parks, per template, as many copies as can fly at once at the average pace (a pause of half
+    /// `_maxFireTime`, each shot of that template) within a bomb's lifetime; at most MaxReadyBombs.
+    void ReadyPool();
     /// A parked copy of `bombTemplate` brought back at the muzzle, or a new one.
     engine::GameObject& TakeBomb(const FruitBomb& bombTemplate, const engine::Transform& muzzle);
+
+    static constexpr int MaxReadyBombs = 8;
 
     struct PooledBomb {
         const FruitBomb* from;  // the template it is a copy of
@@ -56,4 +62,5 @@ private:
     std::vector<PooledBomb> _pool;
     engine::RoutineHandle _fire;
     bool _isFire = false;
+    bool _poolReady = false;
 };

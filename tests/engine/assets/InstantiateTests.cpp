@@ -122,6 +122,17 @@ TEST_F(Instantiating, InactiveOriginalGivesAnInactiveCopyThatWakesOnActivation) 
     EXPECT_EQ(Journal(), (std::vector<std::string>{"Awake:sleeper", "OnEnable:sleeper"}));
 }
 
+TEST_F(Instantiating, AnInactiveCopyOfAnActiveTemplateWakesOnlyWhenActivated) {
+    Journal().clear();
+    GameObject& copy = InstantiateInactive(Template());
+    EXPECT_FALSE(copy.ActiveSelf());
+    EXPECT_TRUE(Template().ActiveSelf());
+    EXPECT_EQ(copy.GetScene(), &GetScene());
+    EXPECT_TRUE(Journal().empty());
+    copy.SetActive(true);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"Awake:coin", "OnEnable:coin"}));
+}
+
 struct Unregistered : Component {};
 
 TEST_F(Instantiating, UnregisteredComponentCannotBeCopied) {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderService.h"
 #include "game/frame/StartGame.h"
@@ -159,10 +160,33 @@ TEST_F(CannonTests, SpentBombsAreParkedAndFiredAgainAsNew) {
         EXPECT_NEAR(body.Position().x, -10 + 1, 1e-4f);
         alive.insert(fired);
     }
-    // At most as many of each template as fly at a time (up to 7 a template, while 60 were fired).
+    // At most as many of each template as fly at a time (8 parked ahead, while 60 were fired).
     EXPECT_LE(GetEngine().Scenes().FindAll<FruitBomb>(true).size(), 16u);
     EXPECT_LE(alive.size(), 16u);
     EXPECT_LE(Bombs().size(), 8u);  // those fired in the last 0.1 s
+    EXPECT_FALSE(Logged().ContainsAny("rror"));
+}
+
+// Switched on, a cannon parks copies of each template ahead, as many as fly at a time at its
+// average pace; they stay out of play (and out of the physics world) until the shots take them.
+TEST_F(CannonTests, SwitchedOnItParksCopiesAheadAndFiresThoseFirst) {
+    WriteBombPrefab("prefabs/apple.prefab.json", "Apple", 1, 4);
+    WriteBombPrefab("prefabs/melon.prefab.json", "Melon", 5, 1.2f);
+    LoadCannons(1, 4, 4);  // an average pause of 0.5 s: 8 apples and 3 melons fly at a time
+    const auto everyBomb = [&] { return GetEngine().Scenes().FindAll<FruitBomb>(true); };
+    StepFrames(1);  // the templates are published as the level starts, before the race does
+    cannons[0]->StartFire();
+    ASSERT_EQ(everyBomb().size(), 11u);
+    EXPECT_TRUE(Bombs().empty());
+    for (const FruitBomb* bomb : everyBomb()) {
+        EXPECT_FALSE(bomb->GetComponent<engine::SphereCollider>()->InWorld());
+    }
+    StepSeconds(1);
+    EXPECT_FALSE(Bombs().empty());
+    EXPECT_EQ(everyBomb().size(), 11u) << "the shots took parked copies";
+    cannons[0]->StopFire();
+    cannons[0]->StartFire();
+    EXPECT_EQ(everyBomb().size(), 11u) << "a cannon parks its copies once";
     EXPECT_FALSE(Logged().ContainsAny("rror"));
 }
 
