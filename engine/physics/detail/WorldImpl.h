@@ -26,8 +26,9 @@ struct ProjectSettings;
 
 namespace engine::detail {
 
-/// Whether the world lets two actors meet at all (layers, bodies, triggers, collision flags).
-bool ShouldPair(const Actor& a, const Actor& b, const ProjectSettings& project);
+/// Whether the world lets the actors of two objects meet at all (layers, bodies, triggers,
+/// collision flags), from the pair traits stored on the objects.
+bool ShouldPair(const btCollisionObject& a, const btCollisionObject& b, const ProjectSettings& project);
 
 /// Decides the broadphase pairs by ShouldPair.
 struct PairFilter : btOverlapFilterCallback {

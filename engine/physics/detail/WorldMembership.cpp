@@ -82,6 +82,7 @@ void WorldImpl::AddCollider(Collider& collider) {
     auto object = std::make_unique<btCollisionObject>();
     object->setCollisionShape(collider._shape.get());
     object->setUserPointer(actor.get());
+    StorePairTraits(*object, *actor);
     object->setCollisionFlags(StandaloneFlags(kind, body != nullptr));
     const bool moves = body != nullptr || kind == Actor::Kind::Controller;
     object->setActivationState(moves ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);

@@ -226,12 +226,11 @@ void WorldImpl::SyncTransformsToBodies() {
 
 void WorldImpl::WriteBack() {
     for (Rigidbody* body : bodies) {
+        body->_poseKnown = false;  // the step moved it
         if (body->_interpolation == RigidbodyInterpolation::Interpolate) {
             continue;  // placed once per frame by Interpolate
         }
-        const btTransform& pose = body->_body->getWorldTransform();
-        const Quaternion rotation = FromBt(pose.getRotation());
-        const Vector3 position = FromBt(pose.getOrigin()) - rotation * body->_centerOfMass;
+        const auto [position, rotation] = body->BodyPose();
         if (position == body->_syncedPosition && SameRotation(rotation, body->_syncedRotation)) {
             continue;
         }
