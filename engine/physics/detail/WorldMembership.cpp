@@ -113,7 +113,7 @@ void WorldImpl::Rehome(Collider& collider) {
     AddCollider(collider);
 }
 
-void WorldImpl::SyncStandalone(Collider& collider) {
+void WorldImpl::SyncStandalone(Collider& collider, bool anyAsleep) {
     const Transform& transform = collider.GetTransform();
     const Vector3 position = transform.TransformPoint(collider.Center());
     Actor& actor = *collider._actor;
@@ -128,7 +128,7 @@ void WorldImpl::SyncStandalone(Collider& collider) {
     actor.syncedPosition = position;
     actor.syncedRotation = rotation;
     const bool inWorld = collider._object->getBroadphaseHandle() != nullptr;
-    const bool supports = inWorld && !actor.IsTrigger();  // nothing rests on a trigger
+    const bool supports = anyAsleep && inWorld && !actor.IsTrigger();  // nothing rests on a trigger
     if (supports) {
         WakeAround(*collider._object);  // what rested on it at the old place
     }
