@@ -58,8 +58,7 @@ GameObject& GameObject::AddChild(std::unique_ptr<GameObject> child) {
         return _scene->Adopt(std::move(child), this);
     }
     GameObject& added = *child;
-    child->_parent = this;
-    child->_transform.MarkWorldDirty();
+    child->LinkParent(this);
     _children.push_back(std::move(child));
     detail::Lifecycle::RefreshActive(added);
     return added;

@@ -90,6 +90,11 @@ public:
 
 private:
     explicit GameObject(std::string name);
+    /// Sets the parent link of the object and of its transform.
+    void LinkParent(GameObject* parent) {
+        _parent = parent;
+        _transform.LinkParent(parent != nullptr ? &parent->_transform : nullptr);
+    }
     friend class Transform;
     friend class Scene;
     friend class detail::Lifecycle;

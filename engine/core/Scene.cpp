@@ -48,8 +48,7 @@ GameObject& Scene::Adopt(std::unique_ptr<GameObject> root, GameObject* parent) {
                                          : parent->AddChild(std::move(root));
     }
     GameObject& adopted = *root;
-    root->_parent = parent;
-    root->GetTransform().MarkWorldDirty();
+    root->LinkParent(parent);
     if (parent != nullptr) {
         parent->_children.push_back(std::move(root));
     } else {
@@ -77,8 +76,7 @@ std::unique_ptr<GameObject> Scene::Detach(GameObject& object) {
     const std::size_t index = IndexIn(list, object);
     std::unique_ptr<GameObject> owned = std::move(list[index]);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-    owned->_parent = nullptr;
-    owned->GetTransform().MarkWorldDirty();
+    owned->LinkParent(nullptr);
     return owned;
 }
 
@@ -88,8 +86,7 @@ void Scene::MoveObject(GameObject& object, GameObject* newParent, Scene* scene) 
     }
     Scene* oldScene = object._scene;
     std::unique_ptr<GameObject> owned = Detach(object);
-    object._parent = newParent;
-    object.GetTransform().MarkWorldDirty();
+    object.LinkParent(newParent);
     if (newParent != nullptr) {
         newParent->_children.push_back(std::move(owned));
     } else {

@@ -13,16 +13,12 @@ Vector3 SafeDivide(Vector3 v, Vector3 s) {
 }
 }  // namespace
 
-Transform* Transform::Parent() const {
-    return _owner->Parent() != nullptr ? &_owner->Parent()->GetTransform() : nullptr;
-}
-
 // The same arithmetic, in the same order, as composing the parent's world pose with the local
 // values on every read did, so cached and uncached poses agree to the bit.
 void Transform::UpdateWorld() const {
-    const Transform* parent = Parent();
-    if (parent != nullptr) {
-        const WorldPose& p = parent->World();
+    if (_parent != nullptr) {
+        const WorldPose& p = _parent->World();
+        _parent->_childClean = true;
         _world.position = p.position + p.rotation * Vector3::Scale(p.scale, _localPosition);
         _world.rotation = p.rotation * _localRotation;
         _world.scale = Vector3::Scale(p.scale, _localScale);
@@ -37,6 +33,10 @@ void Transform::UpdateWorld() const {
 
 void Transform::MarkSubtreeDirty() {
     _worldDirty = true;
+    if (!_childClean) {
+        return;
+    }
+    _childClean = false;
     for (const auto& child : _owner->Children()) {
         child->GetTransform().MarkWorldDirty();
     }
@@ -52,9 +52,22 @@ void Transform::SetRotation(Quaternion rotation) {
     SetLocalRotation(parent != nullptr ? parent->World().inverseRotation * rotation : rotation);
 }
 
+// SetPosition then SetRotation, with the parent's pose read once and the subtree marked once.
 void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
-    SetPosition(position);
-    SetRotation(rotation);
+    Vector3 localPosition = position;
+    Quaternion localRotation = rotation;
+    if (_parent != nullptr) {
+        const WorldPose& p = _parent->World();
+        localPosition = SafeDivide(p.inverseRotation * (position - p.position), p.scale);
+        localRotation = p.inverseRotation * rotation;
+    }
+    localRotation = localRotation.Normalized();
+    if (SameBits(_localPosition, localPosition) && SameBits(_localRotation, localRotation)) {
+        return;
+    }
+    _localPosition = localPosition;
+    _localRotation = localRotation;
+    MarkWorldDirty();
 }
 
 void Transform::SetForward(Vector3 forward) {

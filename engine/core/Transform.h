@@ -16,7 +16,9 @@ enum class Space { World, Self };
 /// Position, rotation and scale of a game object, local to its parent. World values are derived
 /// from the parent chain (scale is taken component-wise, without shear) and cached: a change of
 /// local values or of the parent marks the object and its descendants, and the next read of a world
-/// value recomputes the marked chain once. Y is up, +Z forward.
+/// value recomputes the marked chain once. The marking walk visits only the objects whose pose was
+/// read since they were last marked, so writing a bone of a skeleton whose mesh parts nobody read
+/// touches none of them. Y is up, +Z forward.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : _owner(&owner) {}
@@ -82,7 +84,7 @@ public:
     void Rotate(Vector3 axis, float angleDegrees, Space relativeTo = Space::Self);
     void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3::Up());
 
-    Transform* Parent() const;
+    Transform* Parent() const { return _parent; }
     /// Re-parents the object (null: to its scene's root). With `worldPositionStays` the world pose
     /// is kept and the local values change; otherwise the local values are kept.
     void SetParent(Transform* parent, bool worldPositionStays = true);
@@ -123,6 +125,11 @@ private:
         }
     }
     void MarkSubtreeDirty();
+    /// Called by the owner whenever its parent object changes (null: a root).
+    void LinkParent(Transform* parent) {
+        _parent = parent;
+        MarkWorldDirty();
+    }
     /// Writing back the bits already stored changes no world pose (bones and bodies at rest are
     /// written every frame), so such writes leave the subtree's cache alone. Bitwise, so that a
     /// sign change of zero still counts as a change.
@@ -132,11 +139,17 @@ private:
     }
 
     GameObject* _owner;
+    /// The parent object's transform, held here so that the walks up the chain stay within the
+    /// transforms.
+    Transform* _parent = nullptr;
+    mutable bool _worldDirty = true;
+    /// Whether a child's pose may have been computed since the last walk that marked the
+    /// children: while false, every child is marked already and a walk need not visit them.
+    mutable bool _childClean = false;
+    mutable WorldPose _world;
     Vector3 _localPosition;
     Quaternion _localRotation;
     Vector3 _localScale = Vector3::One();
-    mutable WorldPose _world;
-    mutable bool _worldDirty = true;
 };
 
 }  // namespace engine

@@ -41,30 +41,43 @@ Collider* Actor::ColliderAt(int index) const {
     return children.empty() ? nullptr : children.front();
 }
 
-bool ShouldPair(const Actor& a, const Actor& b, const ProjectSettings& project) {
-    if (!a.collides || !b.collides) {
+int PairTraits::Of(const Actor& actor) {
+    const bool shapeless = actor.kind == Actor::Kind::Body && actor.children.empty();
+    int traits = actor.collides && !shapeless ? Pairs : 0;
+    traits |= actor.HasBody() ? Moves : 0;
+    traits |= actor.IsTrigger() ? Trigger : 0;
+    traits |= actor.IsDynamic() ? Dynamic : 0;
+    traits |= actor.body != nullptr ? OnBody : 0;
+    return traits | (actor.layer & 31) << LayerShift;
+}
+
+void StorePairTraits(btCollisionObject& object, const Actor& actor) {
+    object.setUserIndex2(PairTraits::Of(actor));
+}
+
+bool ShouldPair(const btCollisionObject& a, const btCollisionObject& b, const ProjectSettings& project) {
+    const int ta = a.getUserIndex2();
+    const int tb = b.getUserIndex2();
+    if (!PairTraits::CanPair(ta) || !PairTraits::CanPair(tb)) {
         return false;
     }
-    if (a.body != nullptr && a.body == b.body) {
-        return false;  // a body's own triggers never see its compound
-    }
-    if ((a.kind == Actor::Kind::Body && a.children.empty()) ||
-        (b.kind == Actor::Kind::Body && b.children.empty())) {
-        return false;
-    }
-    if (!a.HasBody() && !b.HasBody()) {
+    if (((ta | tb) & PairTraits::Moves) == 0) {
         return false;  // static against static never changes
     }
-    if (!a.IsTrigger() && !b.IsTrigger() && !a.IsDynamic() && !b.IsDynamic()) {
+    if (((ta | tb) & (PairTraits::Trigger | PairTraits::Dynamic)) == 0) {
         return false;  // kinematic against static or kinematic: nothing to solve or report
     }
-    return project.LayersCollide(a.layer, b.layer);
+    // A body's own triggers never see its compound (two body actors are two bodies).
+    if ((ta & tb & PairTraits::OnBody) != 0 && ((ta | tb) & PairTraits::Trigger) != 0 &&
+        ActorOf(&a)->body == ActorOf(&b)->body) {
+        return false;
+    }
+    return project.LayersCollide(PairTraits::Layer(ta), PairTraits::Layer(tb));
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
-    const Actor* a = ActorOf(static_cast<btCollisionObject*>(proxy0->m_clientObject));
-    const Actor* b = ActorOf(static_cast<btCollisionObject*>(proxy1->m_clientObject));
-    return a != nullptr && b != nullptr && ShouldPair(*a, *b, *project);
+    return ShouldPair(*static_cast<const btCollisionObject*>(proxy0->m_clientObject),
+                      *static_cast<const btCollisionObject*>(proxy1->m_clientObject), *project);
 }
 
 bool QueryFilter::Accepts(const btCollisionObject* object) const {

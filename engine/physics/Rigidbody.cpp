@@ -216,6 +216,7 @@ void Rigidbody::ApplyFlags() {
                                       axis(RigidbodyConstraints::FreezeRotationZ)));
     _actor->collides = _detectCollisions;
     _actor->layer = GetGameObject().Layer();
+    detail::StorePairTraits(*_body, *_actor);
 }
 
 void Rigidbody::ApplyDamping() {
@@ -240,6 +241,7 @@ void Rigidbody::Reinsert() {
     for (Collider* collider : world.standalone) {
         if (collider->_attachedBody == this) {
             collider->_actor->collides = _detectCollisions;
+            detail::StorePairTraits(*collider->_object, *collider->_actor);
             world.world.removeCollisionObject(collider->_object.get());
             world.world.addCollisionObject(collider->_object.get(), btBroadphaseProxy::DefaultFilter,
                                            btBroadphaseProxy::AllFilter);
@@ -250,6 +252,7 @@ void Rigidbody::Reinsert() {
 void Rigidbody::PlaceBody(Vector3 position, Quaternion rotation, bool teleport) {
     const btTransform pose = ToBt(position + rotation * _centerOfMass, rotation);
     _body->setWorldTransform(pose);
+    _poseKnown = false;
     if (teleport) {
         _body->setInterpolationWorldTransform(pose);
     }
@@ -348,12 +351,18 @@ void Rigidbody::SetAngularVelocity(Vector3 velocity) {
     }
 }
 
-Vector3 Rigidbody::Position() const {
-    if (_body == nullptr) {
-        return GetTransform().Position();
+const Rigidbody::Pose& Rigidbody::BodyPose() const {
+    if (!_poseKnown) {
+        const btTransform& pose = _body->getWorldTransform();
+        _pose.rotation = FromBt(pose.getRotation());
+        _pose.position = FromBt(pose.getOrigin()) - _pose.rotation * _centerOfMass;
+        _poseKnown = true;
     }
-    const btTransform& pose = _body->getWorldTransform();
-    return FromBt(pose.getOrigin()) - FromBt(pose.getRotation()) * _centerOfMass;
+    return _pose;
+}
+
+Vector3 Rigidbody::Position() const {
+    return _body != nullptr ? BodyPose().position : GetTransform().Position();
 }
 
 void Rigidbody::SetPosition(Vector3 position) {
@@ -366,7 +375,7 @@ void Rigidbody::SetPosition(Vector3 position) {
 }
 
 Quaternion Rigidbody::Rotation() const {
-    return _body != nullptr ? FromBt(_body->getWorldTransform().getRotation()) : GetTransform().Rotation();
+    return _body != nullptr ? BodyPose().rotation : GetTransform().Rotation();
 }
 
 void Rigidbody::GetPositionAndRotation(Vector3& position, Quaternion& rotation) const {

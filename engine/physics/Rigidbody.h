@@ -146,6 +146,13 @@ private:
     /// Puts the Bullet body (its centre of mass) where the object pose says. A teleport also
     /// resets the pose Bullet derives a kinematic body's velocity from.
     void PlaceBody(Vector3 position, Quaternion rotation, bool teleport = true);
+    struct Pose {
+        Vector3 position;
+        Quaternion rotation;
+    };
+    /// The Bullet body's pose as Position() and Rotation() give it, worked out once after each
+    /// step or placement (it converts Bullet's rotation matrix, and the puppet reads it often).
+    const Pose& BodyPose() const;
 
     float _mass = 1;
     float _drag = 0;
@@ -176,6 +183,8 @@ private:
     Vector3 _previousPosition;
     Quaternion _previousRotation;
     Vector3 _stepVelocity;
+    mutable Pose _pose;
+    mutable bool _poseKnown = false;  // cleared whenever the Bullet body's pose may have changed
 };
 
 template <>

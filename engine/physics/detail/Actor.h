@@ -1,10 +1,13 @@
 #pragma once
 // What the physics world knows of each Bullet collision object: stored as its user pointer.
 // Internal to engine/physics.
+#include <memory>
 #include <vector>
 
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+
+class btCollisionObject;
 
 namespace engine {
 class Collider;
@@ -42,6 +45,26 @@ struct Actor {
     /// The collider behind compound child `index` (or the actor's own collider).
     Collider* ColliderAt(int index) const;
 };
+
+/// What the broadphase pair filter needs of an actor, packed into the second user index of its
+/// Bullet object (next to the user pointer), so that deciding a pair reads the two objects and
+/// nothing behind them. Stored by StorePairTraits whenever a field it packs changes; Bullet's
+/// default index (-1) reads as an object that pairs with nothing.
+struct PairTraits {
+    static constexpr int Pairs = 1 << 0;    ///< collides, and a body has a shape to touch with
+    static constexpr int Moves = 1 << 1;    ///< HasBody()
+    static constexpr int Trigger = 1 << 2;  ///< IsTrigger()
+    static constexpr int Dynamic = 1 << 3;  ///< IsDynamic()
+    static constexpr int OnBody = 1 << 4;   ///< body != nullptr
+    static constexpr int LayerShift = 8;
+
+    static int Of(const Actor& actor);
+    static bool CanPair(int traits) { return traits >= 0 && (traits & Pairs) != 0; }
+    static int Layer(int traits) { return (traits >> LayerShift) & 31; }
+};
+
+/// Packs the actor's pair traits into `object`; call after changing any field they come from.
+void StorePairTraits(btCollisionObject& object, const Actor& actor);
 
 /// A fresh actor in the storage of `spare` (emptied; its children list keeps its capacity), or a
 /// new one: bodies and colliders that leave the world and come back allocate nothing.

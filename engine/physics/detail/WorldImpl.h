@@ -26,8 +26,9 @@ struct ProjectSettings;
 
 namespace engine::detail {
 
-/// Whether the world lets two actors meet at all (layers, bodies, triggers, collision flags).
-bool ShouldPair(const Actor& a, const Actor& b, const ProjectSettings& project);
+/// Whether the world lets the actors of two objects meet at all (layers, bodies, triggers,
+/// collision flags), from the pair traits stored on the objects.
+bool ShouldPair(const btCollisionObject& a, const btCollisionObject& b, const ProjectSettings& project);
 
 /// Decides the broadphase pairs by ShouldPair.
 struct PairFilter : btOverlapFilterCallback {
@@ -58,7 +59,15 @@ struct ContactReports {
     std::vector<Candidate> candidates;
     std::vector<int> fresh;  // manifolds of the pairs that began touching this step, in order
     std::vector<Entry> entries;
-    std::vector<btManifoldPoint> points;
+    /// A touching point of a new pair, from body 0's side, with the compound children it joins.
+    struct Point {
+        Vector3 position;
+        Vector3 normal;  // from body 1 towards body 0
+        float separation;
+        int index0;
+        int index1;
+    };
+    std::vector<Point> points;
     Collision collision;
     std::vector<Component*> components;
 };
@@ -115,7 +124,9 @@ struct WorldImpl {
     // The step.
     void Step(float seconds);
     void SyncTransformsToBodies();
-    void SyncStandalone(Collider& collider);
+    /// Places the collider's Bullet object where its transform is. `anyAsleep` false tells that no
+    /// body sleeps, so a support that moved has nothing to wake.
+    void SyncStandalone(Collider& collider, bool anyAsleep = true);
     void WriteBack();
     void Interpolate(float alpha);
     void ReportContacts();

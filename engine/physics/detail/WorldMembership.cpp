@@ -82,6 +82,7 @@ void WorldImpl::AddCollider(Collider& collider) {
     auto object = std::make_unique<btCollisionObject>();
     object->setCollisionShape(collider._shape.get());
     object->setUserPointer(actor.get());
+    StorePairTraits(*object, *actor);
     object->setCollisionFlags(StandaloneFlags(kind, body != nullptr));
     const bool moves = body != nullptr || kind == Actor::Kind::Controller;
     object->setActivationState(moves ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
@@ -112,7 +113,7 @@ void WorldImpl::Rehome(Collider& collider) {
     AddCollider(collider);
 }
 
-void WorldImpl::SyncStandalone(Collider& collider) {
+void WorldImpl::SyncStandalone(Collider& collider, bool anyAsleep) {
     const Transform& transform = collider.GetTransform();
     const Vector3 position = transform.TransformPoint(collider.Center());
     Actor& actor = *collider._actor;
@@ -127,7 +128,7 @@ void WorldImpl::SyncStandalone(Collider& collider) {
     actor.syncedPosition = position;
     actor.syncedRotation = rotation;
     const bool inWorld = collider._object->getBroadphaseHandle() != nullptr;
-    const bool supports = inWorld && !actor.IsTrigger();  // nothing rests on a trigger
+    const bool supports = anyAsleep && inWorld && !actor.IsTrigger();  // nothing rests on a trigger
     if (supports) {
         WakeAround(*collider._object);  // what rested on it at the old place
     }

@@ -138,13 +138,11 @@ const Collision& MakeCollision(ContactReports& reports, const Entry& e, const Si
     c.relativeVelocity = other.velocity - self.velocity;
     c.contacts.clear();
     for (std::size_t i = e.firstPoint; i < e.firstPoint + e.pointCount; ++i) {
-        const btManifoldPoint& p = reports.points[i];
+        const ContactReports::Point& p = reports.points[i];
         ContactPoint point;
-        point.point = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5);
-        // Bullet's normal points from body 1 towards body 0.
-        const Vector3 normal = FromBt(p.m_normalWorldOnB);
-        point.normal = self.isBody0 ? normal : -normal;
-        point.separation = static_cast<float>(p.getDistance());
+        point.point = p.position;
+        point.normal = self.isBody0 ? p.normal : -p.normal;
+        point.separation = p.separation;
         point.thisCollider = self.collider.Get();
         point.otherCollider = other.collider.Get();
         c.contacts.push_back(point);
@@ -203,6 +201,9 @@ void WorldImpl::Step(float seconds) {
 }
 
 void WorldImpl::SyncTransformsToBodies() {
+    // Moving controllers and colliders wake the sleepers around them: with none asleep (a field
+    // of driven ragdolls) that is a walk over every body per moved collider, skipped.
+    bool anyAsleep = false;
     for (Rigidbody* body : bodies) {
         PullTransform(*body, body->_syncedPosition, body->_syncedRotation);
         if (body->_interpolation == RigidbodyInterpolation::Interpolate) {
@@ -218,20 +219,20 @@ void WorldImpl::SyncTransformsToBodies() {
             body->_body->activate(true);
         }
         body->_stepVelocity = body->Velocity();
+        anyAsleep = anyAsleep || !body->_body->isActive();
     }
     for (Collider* collider : standalone) {
-        SyncStandalone(*collider);
+        SyncStandalone(*collider, anyAsleep);
     }
 }
 
 void WorldImpl::WriteBack() {
     for (Rigidbody* body : bodies) {
+        body->_poseKnown = false;  // the step moved it
         if (body->_interpolation == RigidbodyInterpolation::Interpolate) {
             continue;  // placed once per frame by Interpolate
         }
-        const btTransform& pose = body->_body->getWorldTransform();
-        const Quaternion rotation = FromBt(pose.getRotation());
-        const Vector3 position = FromBt(pose.getOrigin()) - rotation * body->_centerOfMass;
+        const auto [position, rotation] = body->BodyPose();
         if (position == body->_syncedPosition && SameRotation(rotation, body->_syncedRotation)) {
             continue;
         }
@@ -241,27 +242,36 @@ void WorldImpl::WriteBack() {
     }
 }
 
+namespace {
+
+// Room to spare, so that a field that bunches up a little more does not grow the lists every time.
+template <class List>
+void RoomFor(List& list, std::size_t count) {
+    if (list.capacity() < count) {
+        list.reserve(std::max<std::size_t>(2 * count, 64));
+    }
+}
+
+// The most points a Bullet manifold holds.
+constexpr std::size_t PointsPerManifold = 4;
+
+}  // namespace
+
 void WorldImpl::ReportContacts() {
     std::swap(touching, touchingBefore);
     if (!reports) {
         reports = std::make_shared<ContactReports>();
-        // A collision holds one manifold's points, four at most: room for them now, so the first
-        // pair that touches at several points mid-race does not grow the list.
-        reports->collision.contacts.reserve(4);
+        // A collision holds one manifold's points: room for them now, so that the first pair
+        // touching at several points mid-race does not grow the list.
+        reports->collision.contacts.reserve(PointsPerManifold);
     }
     ContactReports& r = *reports;
     // The touching pairs of this step, each with its first manifold; the pairs that were not
     // touching before are reported, in the order of those manifolds.
     r.candidates.clear();
     const int manifolds = dispatcher.getNumManifolds();
-    // Room to spare, so that a field that bunches up a little more does not grow them every time.
-    const auto roomFor = [](auto& list, std::size_t count) {
-        if (list.capacity() < count) {
-            list.reserve(std::max<std::size_t>(2 * count, 64));
-        }
-    };
-    roomFor(r.candidates, static_cast<std::size_t>(manifolds));
-    roomFor(touching, static_cast<std::size_t>(manifolds));
+    RoomFor(r.candidates, static_cast<std::size_t>(manifolds));
+    RoomFor(touching, static_cast<std::size_t>(manifolds));
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
         if (FirstTouchingPoint(*manifold) < 0 || ActorOf(manifold->getBody0()) == nullptr ||
@@ -278,7 +288,7 @@ void WorldImpl::ReportContacts() {
     });
     touching.clear();
     r.fresh.clear();
-    roomFor(r.fresh, r.candidates.size());
+    RoomFor(r.fresh, r.candidates.size());
     for (const ContactReports::Candidate& c : r.candidates) {
         if (!touching.empty() && touching.back() == c.pair) {
             continue;
@@ -291,8 +301,8 @@ void WorldImpl::ReportContacts() {
     std::sort(r.fresh.begin(), r.fresh.end());
     r.entries.clear();
     r.points.clear();
-    roomFor(r.entries, r.fresh.size());
-    roomFor(r.points, 4 * r.fresh.size());  // a manifold holds up to four points
+    RoomFor(r.entries, r.fresh.size());
+    RoomFor(r.points, PointsPerManifold * r.fresh.size());
     for (const int i : r.fresh) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
         const Actor* a = ActorOf(manifold->getBody0());
@@ -305,14 +315,18 @@ void WorldImpl::ReportContacts() {
         entry.trigger = trigger;
         entry.firstPoint = r.points.size();
         for (int p = FirstTouchingPoint(*manifold); p < manifold->getNumContacts(); ++p) {
-            if (manifold->getContactPoint(p).getDistance() < TouchDistance) {
-                r.points.push_back(manifold->getContactPoint(p));
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            if (point.getDistance() < TouchDistance) {
+                // Bullet's normal points from body 1 towards body 0.
+                r.points.push_back({FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5),
+                                    FromBt(point.m_normalWorldOnB), static_cast<float>(point.getDistance()),
+                                    point.m_index0, point.m_index1});
             }
         }
         entry.pointCount = r.points.size() - entry.firstPoint;
-        const btManifoldPoint& point = r.points[entry.firstPoint];
-        entry.a = MakeSide(*a, point.m_index0, true, a->body ? a->body->_stepVelocity : Vector3());
-        entry.b = MakeSide(*b, point.m_index1, false, b->body ? b->body->_stepVelocity : Vector3());
+        const ContactReports::Point& point = r.points[entry.firstPoint];
+        entry.a = MakeSide(*a, point.index0, true, a->body ? a->body->_stepVelocity : Vector3());
+        entry.b = MakeSide(*b, point.index1, false, b->body ? b->body->_stepVelocity : Vector3());
     }
     // Handlers may step nothing, but they may query: the entries stay put while they run.
     for (const Entry& e : r.entries) {

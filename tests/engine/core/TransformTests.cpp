@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -189,6 +190,63 @@ TEST_F(TransformTest, CachedWorldPosesFollowEveryChangeUpTheChain) {
             EXPECT_EQ(Exact(t->LossyScale()), Exact(expected.scale)) << t->GetGameObject().Name();
         }
     }
+}
+
+// Writes anywhere in a tree, each followed by reads of only a few objects, so that the cache holds
+// every mix of fresh and stale poses; each read must still match the pose composed from scratch.
+TEST_F(TransformTest, CachedPosesStayRightWhenOnlySomeObjectsAreRead) {
+    std::vector<Transform*> nodes = {&_parent, &_child, &_other};
+    for (int i = 0; i < 9; ++i) {
+        Transform* parent = nodes[static_cast<std::size_t>(i) % nodes.size()];
+        nodes.push_back(&CreateObject("Node", &parent->GetGameObject()).GetTransform());
+    }
+    std::mt19937 random(7);
+    auto pick = [&] { return nodes[random() % nodes.size()]; };
+    auto value = [&] { return std::uniform_real_distribution<float>(-2, 2)(random); };
+    for (int step = 0; step < 400; ++step) {
+        Transform& target = *pick();
+        switch (random() % 5) {
+            case 0:
+                target.SetLocalPosition({value(), value(), value()});
+                break;
+            case 1:
+                target.SetLocalRotation(Quaternion::Euler(30 * value(), 30 * value(), 30 * value()));
+                break;
+            case 2:
+                target.SetLocalScale({1 + value() / 4, 1, 1 - value() / 4});
+                break;
+            case 3:
+                target.SetPositionAndRotation({value(), value(), value()},
+                                              Quaternion::Euler(0, 40 * value(), 0));
+                break;
+            default: {
+                Transform* parent = pick();
+                if (!parent->IsChildOf(target)) {
+                    target.SetParent(parent, random() % 2 == 0);
+                }
+            }
+        }
+        for (int read = 0; read < 2; ++read) {
+            const Transform& t = *pick();
+            const Pose expected = ComposedPose(t);
+            ASSERT_EQ(Exact(t.Position()), Exact(expected.position)) << "step " << step;
+            ASSERT_EQ(Exact(t.Rotation()), Exact(expected.rotation)) << "step " << step;
+            ASSERT_EQ(Exact(t.LossyScale()), Exact(expected.scale)) << "step " << step;
+        }
+    }
+}
+
+// The one-pass world placement gives the very local values of placing position, then rotation.
+TEST_F(TransformTest, PlacingPositionAndRotationAtOnceMatchesPlacingThemInTurn) {
+    Transform& inTurn = CreateObject("InTurn", &_child.GetGameObject()).GetTransform();
+    Transform& atOnce = CreateObject("AtOnce", &_child.GetGameObject()).GetTransform();
+    const Vector3 position{0.3f, -1.7f, 4.1f};
+    const Quaternion rotation = Quaternion::Euler(12, 250, -33);
+    inTurn.SetPosition(position);
+    inTurn.SetRotation(rotation);
+    atOnce.SetPositionAndRotation(position, rotation);
+    EXPECT_EQ(Exact(atOnce.LocalPosition()), Exact(inTurn.LocalPosition()));
+    EXPECT_EQ(Exact(atOnce.LocalRotation()), Exact(inTurn.LocalRotation()));
 }
 
 }  // namespace

@@ -151,5 +151,25 @@ TEST_F(ContactTests, ReenabledTriggerReportsTheBodyInsideAgain) {
     EXPECT_EQ(zoneRecorder.triggers.size(), 2u);
 }
 
+// The sensor rides on the carrier's body: it hears the crate that falls in, never its own body, and
+// a second sensor of the same body never hears the first.
+TEST_F(ContactTests, ABodysTriggersSeeOtherBodiesButNotTheirOwn) {
+    GameObject& carrier = CreateMover({0, 1, 0});
+    auto addSensor = [&](const char* name) -> GameObject& {
+        GameObject& sensor = CreateObject(name, &carrier);
+        auto& box = sensor.AddComponent<BoxCollider>();
+        box.SetTrigger(true);
+        box.SetSize({3, 3, 3});
+        return sensor;
+    };
+    auto& sensorRecorder = addSensor("Sensor").AddComponent<ContactRecorder>();
+    addSensor("Twin");
+    StepFrames(5);
+    EXPECT_TRUE(sensorRecorder.triggers.empty());
+    CreateBox("Crate", {0, 4, 0});
+    StepSeconds(1);
+    EXPECT_EQ(sensorRecorder.triggers, std::vector<std::string>{"Crate"});
+}
+
 }  // namespace
 }  // namespace engine::testing
