@@ -21,9 +21,10 @@ Vector3 ToAl(Vector3 v) {
     return {v.x, v.y, -v.z};
 }
 
-// Four quarter-second buffers keep music going through a slow frame without holding the file.
+// Four half-second buffers keep music going through a slow frame without holding the file; in the
+// browser each refill makes an audio buffer and a buffer-source node, so fewer, larger ones cost less.
 constexpr int MusicBuffers = 4;
-constexpr double MusicBufferSeconds = 0.25;
+constexpr double MusicBufferSeconds = 0.5;
 
 // Changes below these are inaudible, so they are not sent: every OpenAL call costs, and in the
 // browser each one ends in Web Audio parameter writes. The comparison is with what was last sent,
