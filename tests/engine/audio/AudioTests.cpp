@@ -220,8 +220,8 @@ TEST_F(LoopbackAudioTest, SlowChangesAddUpToWhatIsHeard) {
     EXPECT_GT(Level(1), 3 * Level(0));  // facing -x, the source is on the right
 }
 
-// Finished one-shots leave their voices for the next ones; a reused voice sounds as the new
-// one-shot asks, not as the last one did.
+// Finished one-shots leave their voices for the next ones; a reused voice plays and sounds as the
+// new one-shot asks, not as the last one did.
 TEST_F(LoopbackAudioTest, OneShotVoicesAreReusedAndCapped) {
     // A listener away from the origin: a voice left spatial would sound from there, faint.
     CreateObject("camera").AddComponent<engine::AudioListener>().GetTransform().SetPosition({0, 0, -5});
@@ -234,6 +234,8 @@ TEST_F(LoopbackAudioTest, OneShotVoicesAreReusedAndCapped) {
     const double left = Level(0);
     EXPECT_GT(left, 0.1);
     EXPECT_NEAR(Level(1) / left, 1.0, 0.05);
+    Level();
+    EXPECT_GT(Level(), 0.1);  // the new clip, still playing where the last one would have ended
 
     for (std::size_t i = 0; i < AudioService::MaxOneShots + 8; ++i) {
         Audio().PlayOneShot(_clip, {0, 0, 1}, AudioGroup::Effects, 1, true);
