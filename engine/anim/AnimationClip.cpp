@@ -13,16 +13,15 @@ namespace {
 struct PropertyEntry {
     AnimatedProperty property;
     const char* name;
-    int channels;
 };
 
 constexpr PropertyEntry Properties[] = {
-    {AnimatedProperty::LocalPosition, "localPosition", 3},
-    {AnimatedProperty::LocalRotation, "localRotation", 3},
-    {AnimatedProperty::LocalScale, "localScale", 3},
-    {AnimatedProperty::Active, "active", 1},
-    {AnimatedProperty::Color, "color", 4},
-    {AnimatedProperty::UiScale, "uiScale", 3},
+    {AnimatedProperty::LocalPosition, "localPosition"},
+    {AnimatedProperty::LocalRotation, "localRotation"},
+    {AnimatedProperty::LocalScale, "localScale"},
+    {AnimatedProperty::Active, "active"},
+    {AnimatedProperty::Color, "color"},
+    {AnimatedProperty::UiScale, "uiScale"},
 };
 
 // Catmull-Rom slope at key `i` of channel `c`, from its neighbours (one-sided at the ends).
@@ -139,12 +138,22 @@ AnimationEvent ReadEvent(const detail::AnimJsonReader& reader, const JsonValue& 
 
 }  // namespace
 
-int ChannelCount(AnimatedProperty property) {
-    return Properties[static_cast<int>(property)].channels;
-}
-
 const char* PropertyName(AnimatedProperty property) {
     return Properties[static_cast<int>(property)].name;
+}
+
+void AnimationTrack::PrepareSlopes() {
+    slopes.clear();
+    if (interpolation != KeyInterpolation::Cubic || times.empty()) {
+        return;
+    }
+    const int n = Channels();
+    slopes.resize(values.size());
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        for (int c = 0; c < n; ++c) {
+            slopes[i * static_cast<std::size_t>(n) + static_cast<std::size_t>(c)] = Slope(*this, i, c);
+        }
+    }
 }
 
 void AnimationTrack::Sample(float time, float* out) const {
@@ -167,23 +176,31 @@ void AnimationTrack::Sample(float time, float* out) const {
     const std::size_t lo = hi - 1;
     const float span = times[hi] - times[lo];
     const float s = (time - times[lo]) / span;
-    for (int c = 0; c < n; ++c) {
-        const float a = values[lo * n + c];
-        const float b = values[hi * n + c];
-        switch (interpolation) {
-            case KeyInterpolation::Step:
-                out[c] = a;
-                break;
-            case KeyInterpolation::Linear:
-                out[c] = a + (b - a) * s;
-                break;
-            case KeyInterpolation::Cubic: {
-                const float s2 = s * s;
-                const float s3 = s2 * s;
-                out[c] = (2 * s3 - 3 * s2 + 1) * a + (s3 - 2 * s2 + s) * span * Slope(*this, lo, c) +
-                         (-2 * s3 + 3 * s2) * b + (s3 - s2) * span * Slope(*this, hi, c);
-                break;
+    const float* a = &values[lo * static_cast<std::size_t>(n)];
+    const float* b = &values[hi * static_cast<std::size_t>(n)];
+    switch (interpolation) {
+        case KeyInterpolation::Step:
+            std::copy(a, a + n, out);
+            return;
+        case KeyInterpolation::Linear:
+            for (int c = 0; c < n; ++c) {
+                out[c] = a[c] + (b[c] - a[c]) * s;
             }
+            return;
+        case KeyInterpolation::Cubic: {
+            const bool prepared = slopes.size() == values.size();
+            const float s2 = s * s;
+            const float s3 = s2 * s;
+            for (int c = 0; c < n; ++c) {
+                const std::size_t at = static_cast<std::size_t>(c);
+                const float from =
+                    prepared ? slopes[lo * static_cast<std::size_t>(n) + at] : Slope(*this, lo, c);
+                const float to =
+                    prepared ? slopes[hi * static_cast<std::size_t>(n) + at] : Slope(*this, hi, c);
+                out[c] = (2 * s3 - 3 * s2 + 1) * a[c] + (s3 - 2 * s2 + s) * span * from +
+                         (-2 * s3 + 3 * s2) * b[c] + (s3 - s2) * span * to;
+            }
+            return;
         }
     }
 }
@@ -250,6 +267,11 @@ void AnimationClip::Finish(const std::string& where) {
             reader.Fail(detail::Element("tracks", i), "keys and values do not match");
         }
     }
+    for (AnimationTrack& track : _tracks) {
+        track.PrepareSlopes();
+    }
+    _rootPosition.PrepareSlopes();
+    _rootRotation.PrepareSlopes();
     for (std::size_t i = 0; i < _events.size(); ++i) {
         if (_events[i].time < 0 || _events[i].time > _length || _events[i].method.empty()) {
             reader.Fail(detail::Element("events", i), "needs a method and a time within the clip");

@@ -23,7 +23,16 @@ enum class AnimatedProperty {
 };
 
 /// Floats per key of `property`.
-int ChannelCount(AnimatedProperty property);
+constexpr int ChannelCount(AnimatedProperty property) {
+    switch (property) {
+        case AnimatedProperty::Active:
+            return 1;
+        case AnimatedProperty::Color:
+            return 4;
+        default:
+            return 3;
+    }
+}
 /// The file name of `property` ("localPosition", ...).
 const char* PropertyName(AnimatedProperty property);
 
@@ -43,8 +52,13 @@ struct AnimationTrack {
     std::vector<float> times;
     /// `ChannelCount(property)` floats per key.
     std::vector<float> values;
+    /// Cubic tracks: the slope at each key, per channel, as `values`; AnimationClip::Finish fills
+    /// it. While it does not match `values` in size, sampling works the slopes out each time.
+    std::vector<float> slopes;
 
     int Channels() const { return ChannelCount(property); }
+    /// Fills `slopes` from the keys (cubic tracks; others need none).
+    void PrepareSlopes();
     /// Writes the channels at `time` into `out`; before the first and after the last key the end
     /// values hold.
     void Sample(float time, float* out) const;

@@ -5,6 +5,8 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/nav/detail/NavConstants.h"
@@ -14,9 +16,12 @@ namespace engine {
 namespace {
 constexpr int MaxQueryNodes = 4096;
 constexpr int MaxPathPolys = 512;
+constexpr int MaxAvoidanceDepth = 5;
+/// Agent radii; a neighbour range below it would not even see agents touching this one.
+constexpr float MinNeighbourRange = 2;
 
-/// Obstacle avoidance of the crowd's agents: a fine adaptive sampling (type 0, used by all agents).
-void SetUpAvoidance(dtCrowd& crowd) {
+/// Obstacle avoidance of the crowd's agents: adaptive sampling (type 0, used by all agents).
+void SetUpAvoidance(dtCrowd& crowd, const CrowdSettings& settings) {
     dtObstacleAvoidanceParams params{};
     params.velBias = 0.5f;
     params.weightDesVel = 2.0f;
@@ -25,9 +30,9 @@ void SetUpAvoidance(dtCrowd& crowd) {
     params.weightToi = 2.5f;
     params.horizTime = 2.5f;
     params.gridSize = 33;
-    params.adaptiveDivs = 7;
-    params.adaptiveRings = 2;
-    params.adaptiveDepth = 3;
+    params.adaptiveDivs = static_cast<unsigned char>(settings.avoidanceDivisions);
+    params.adaptiveRings = static_cast<unsigned char>(settings.avoidanceRings);
+    params.adaptiveDepth = static_cast<unsigned char>(settings.avoidanceDepth);
     crowd.setObstacleAvoidanceParams(0, &params);
 }
 }  // namespace
@@ -58,9 +63,24 @@ std::unique_ptr<NavMesh> NavMesh::Create(std::vector<std::uint8_t> data, const N
         error = "cannot set up path queries on the navigation mesh";
         return nullptr;
     }
-    SetUpAvoidance(*mesh->_crowd);
+    SetUpAvoidance(*mesh->_crowd, mesh->_crowdSettings);
     mesh->CollectLinkSegments();
     return mesh;
+}
+
+CrowdSettings CrowdSettings::Clamped() const {
+    CrowdSettings clamped = *this;
+    clamped.avoidanceDivisions = std::clamp(avoidanceDivisions, 1, DT_MAX_PATTERN_DIVS);
+    clamped.avoidanceRings = std::clamp(avoidanceRings, 1, DT_MAX_PATTERN_RINGS);
+    clamped.avoidanceDepth = std::clamp(avoidanceDepth, 1, MaxAvoidanceDepth);
+    clamped.neighbourRange = std::isfinite(neighbourRange) ? std::max(neighbourRange, MinNeighbourRange)
+                                                           : CrowdSettings{}.neighbourRange;
+    return clamped;
+}
+
+void NavMesh::SetCrowdSettings(const CrowdSettings& settings) {
+    _crowdSettings = settings.Clamped();
+    SetUpAvoidance(*_crowd, _crowdSettings);
 }
 
 NavMesh::~NavMesh() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/math/Vector3.h"
+#include "engine/nav/CrowdSettings.h"
 #include "engine/nav/NavMeshBuildSettings.h"
 
 class dtNavMesh;
@@ -44,6 +45,10 @@ public:
     const std::vector<std::uint8_t>& Data() const { return _data; }
     const NavMeshBuildSettings& Settings() const { return _settings; }
 
+    /// The crowd's avoidance; the agents take a new neighbour range at the next update.
+    const CrowdSettings& GetCrowdSettings() const { return _crowdSettings; }
+    void SetCrowdSettings(const CrowdSettings& settings);
+
     /// The Detour objects, for the agents and tools; valid while this mesh lives.
     dtNavMesh& Detour() const { return *_mesh; }
     dtNavMeshQuery& Query() const { return *_query; }
@@ -59,6 +64,7 @@ private:
     dtNavMeshQuery* _query = nullptr;
     dtCrowd* _crowd = nullptr;
     std::vector<Vector3> _links;
+    CrowdSettings _crowdSettings;
 };
 
 }  // namespace engine

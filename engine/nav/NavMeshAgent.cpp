@@ -144,7 +144,7 @@ bool NavMeshAgent::Attach(NavMesh& mesh, Vector3 position) {
     params.height = _height;
     params.maxAcceleration = _acceleration;
     params.maxSpeed = _speed;
-    params.collisionQueryRange = params.radius * 12.0f;
+    params.collisionQueryRange = params.radius * mesh.GetCrowdSettings().neighbourRange;
     params.pathOptimizationRange = params.radius * 30.0f;
     params.separationWeight = 2.0f;
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
@@ -184,7 +184,7 @@ void NavMeshAgent::ApplyParameters() {
     params.radius = std::min(std::max(_radius, 0.01f), NavMesh::MaxAgentRadius);
     params.height = std::max(_height, 0.01f);
     params.maxAcceleration = std::max(_acceleration, 0.01f);
-    params.collisionQueryRange = params.radius * 12.0f;
+    params.collisionQueryRange = params.radius * _mesh->GetCrowdSettings().neighbourRange;
     params.pathOptimizationRange = params.radius * 30.0f;
     float speed = _isStopped ? 0.0f : _speed;
     if (_autoBraking && agent->targetState == DT_CROWDAGENT_TARGET_VALID) {
@@ -290,37 +290,48 @@ Vector3 NavMeshAgent::Velocity() const {
     return agent->state == DT_CROWDAGENT_STATE_OFFMESH ? _linkVelocity : ToVector(agent->vel);
 }
 
-std::vector<Vector3> NavMeshAgent::PathCorners() const {
-    std::vector<Vector3> corners;
+// Calls `visit` with each corner from the agent's position to the path's end, without
+// allocating (the remaining distance is asked for every frame while an agent brakes).
+template <class Visit>
+void NavMeshAgent::VisitPathCorners(Visit&& visit) const {
     if (_crowdIndex < 0) {
-        return corners;
+        return;
     }
     const dtCrowdAgent* agent = _mesh->Crowd().getAgent(_crowdIndex);
-    corners.push_back(ToVector(agent->npos));
+    visit(ToVector(agent->npos));
     if (agent->targetState != DT_CROWDAGENT_TARGET_VALID) {
         if (_arrived) {
-            corners.push_back(_pathEnd);
+            visit(_pathEnd);
         }
-        return corners;
+        return;
     }
     const dtPathCorridor& corridor = agent->corridor;
-    std::vector<float> points(MaxPathPolys * 3);
+    float points[MaxPathPolys * 3];
     int count = 0;
     _mesh->Query().findStraightPath(agent->npos, corridor.getTarget(), corridor.getPath(),
-                                    corridor.getPathCount(), points.data(), nullptr, nullptr, &count,
-                                    MaxPathPolys);
+                                    corridor.getPathCount(), points, nullptr, nullptr, &count, MaxPathPolys);
     for (int i = 1; i < count; ++i) {
-        corners.push_back(ToVector(&points[i * 3]));
+        visit(ToVector(&points[i * 3]));
     }
+}
+
+std::vector<Vector3> NavMeshAgent::PathCorners() const {
+    std::vector<Vector3> corners;
+    VisitPathCorners([&](Vector3 corner) { corners.push_back(corner); });
     return corners;
 }
 
 float NavMeshAgent::RemainingDistance() const {
-    const std::vector<Vector3> corners = PathCorners();
     float total = 0;
-    for (std::size_t i = 1; i < corners.size(); ++i) {
-        total += Vector3::Distance(corners[i - 1], corners[i]);
-    }
+    bool first = true;
+    Vector3 last;
+    VisitPathCorners([&](Vector3 corner) {
+        if (!first) {
+            total += Vector3::Distance(last, corner);
+        }
+        first = false;
+        last = corner;
+    });
     return total;
 }
 

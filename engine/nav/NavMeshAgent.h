@@ -111,6 +111,8 @@ private:
     /// The object's rotation turned towards `velocity` by at most the angular speed.
     Quaternion TurnTowards(Vector3 velocity, float deltaTime) const;
     float RemainingFromCorners(bool& exact) const;
+    template <class Visit>
+    void VisitPathCorners(Visit&& visit) const;
     /// The agent's position on the link it crosses, lifted onto the hop's arc.
     Vector3 HopAcrossLink(Vector3 position);
 

@@ -369,6 +369,17 @@ Quaternion Rigidbody::Rotation() const {
     return _body != nullptr ? FromBt(_body->getWorldTransform().getRotation()) : GetTransform().Rotation();
 }
 
+void Rigidbody::GetPositionAndRotation(Vector3& position, Quaternion& rotation) const {
+    if (_body == nullptr) {
+        position = GetTransform().Position();
+        rotation = GetTransform().Rotation();
+        return;
+    }
+    const btTransform& pose = _body->getWorldTransform();
+    rotation = FromBt(pose.getRotation());
+    position = FromBt(pose.getOrigin()) - rotation * _centerOfMass;
+}
+
 void Rigidbody::SetRotation(Quaternion rotation) {
     if (_body == nullptr) {
         GetTransform().SetRotation(rotation);

@@ -94,6 +94,8 @@ public:
     void SetPosition(Vector3 position);
     Quaternion Rotation() const;
     void SetRotation(Quaternion rotation);
+    /// Position() and Rotation() at once, converting the body's rotation once.
+    void GetPositionAndRotation(Vector3& position, Quaternion& rotation) const;
     /// World position of the centre of mass.
     Vector3 WorldCenterOfMass() const;
 

@@ -181,85 +181,101 @@ void PuppetController::PhysicsStep(float seconds) {
         SampleTargets();
     }
     AdvanceBlend(seconds);
-    // This step's world targets, once per muscle: the drive uses them and the next step takes
-    // their motion as the target velocity.
-    for (Pose& pose : _poses) {
-        pose.target = WorldTarget(pose);
-        pose.targetRotation = WorldTargetRotation(pose);
-    }
-    if (_mode == PuppetMode::Kinematic) {
-        StepKinematic();
-    } else if (_mode == PuppetMode::Active && _state != PuppetState::Frozen) {
-        StepActive(seconds);
-    }
-    for (Pose& pose : _poses) {
+    const TargetFrame frame = CurrentTargetFrame();
+    const bool kinematic = _mode == PuppetMode::Kinematic;
+    const bool active = _mode == PuppetMode::Active && _state != PuppetState::Frozen;
+    const Drives drives{seconds, Physics::Gravity(), _maxAngularVelocity * _maxAngularVelocity};
+    // One pass per muscle: this step's world target, the body's drive towards it (a body's drive
+    // changes only its own velocities), then the target kept for the next step's target velocity.
+    const std::size_t count = std::min(_poses.size(), _muscles.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        Pose& pose = _poses[i];
+        pose.target = frame.Point(pose.localPosition);
+        pose.targetRotation = frame.Rotation(pose.localRotation);
+        if (kinematic || active) {
+            if (Rigidbody* body = _muscles[i].body.Get()) {
+                if (kinematic) {
+                    body->MovePosition(pose.target);
+                    body->MoveRotation(pose.targetRotation);
+                } else {
+                    StepActive(*body, _muscles[i], pose, drives);
+                }
+            }
+        }
         pose.lastTarget = pose.target;
         pose.lastTargetRotation = pose.targetRotation;
         pose.hasLastTarget = true;
     }
 }
 
-void PuppetController::StepKinematic() {
-    for (std::size_t i = 0; i < _muscles.size(); ++i) {
-        if (Rigidbody* body = _muscles[i].body.Get()) {
-            body->MovePosition(_poses[i].target);
-            body->MoveRotation(_poses[i].targetRotation);
+PuppetController::TargetFrame PuppetController::CurrentTargetFrame() const {
+    const Transform* root = _targetRoot.Get();
+    if (root == nullptr) {
+        return {};
+    }
+    return {true, root->Position(), root->Rotation(), root->LossyScale()};
+}
+
+// The arithmetic of Transform::TransformPoint, with the root's pose read once per step.
+Vector3 PuppetController::TargetFrame::Point(Vector3 local) const {
+    return rooted ? position + rotation * Vector3::Scale(scale, local) : local;
+}
+
+Quaternion PuppetController::TargetFrame::Rotation(Quaternion local) const {
+    return rooted ? rotation * local : local;
+}
+
+void PuppetController::StepActive(Rigidbody& body, const Muscle& muscle, const Pose& pose,
+                                  const Drives& drives) {
+    const float pin = Mathf::Clamp01(_pinWeight * muscle.pinWeight * _pinBlend);
+    const float drive = Mathf::Clamp01(_muscleWeight * muscle.muscleWeight * _stateBlend);
+    if (pin > 0 || drive > 0) {
+        if (body.IsSleeping()) {
+            body.WakeUp();
         }
+        Vector3 position;
+        Quaternion rotation;
+        body.GetPositionAndRotation(position, rotation);
+        Pin(body, position, pose, pin, drives);
+        Drive(body, rotation, pose, drive, drives.seconds);
+    }
+    const Vector3 spin = body.AngularVelocity();
+    if (spin.SqrMagnitude() > drives.maxSpinSquared) {
+        body.SetAngularVelocity(spin.Normalized() * _maxAngularVelocity);
     }
 }
 
-void PuppetController::StepActive(float seconds) {
-    // One pass per body: pin, muscle, then the spin limit (a body's drive changes only its own
-    // velocities).
-    const float maxSpin = _maxAngularVelocity * _maxAngularVelocity;
-    for (std::size_t i = 0; i < _muscles.size(); ++i) {
-        const Muscle& muscle = _muscles[i];
-        Rigidbody* body = muscle.body.Get();
-        if (body == nullptr) {
-            continue;
-        }
-        const float pin = Mathf::Clamp01(_pinWeight * muscle.pinWeight * _pinBlend);
-        const float drive = Mathf::Clamp01(_muscleWeight * muscle.muscleWeight * _stateBlend);
-        if ((pin > 0 || drive > 0) && body->IsSleeping()) {
-            body->WakeUp();
-        }
-        Pin(*body, _poses[i], pin, seconds);
-        Drive(*body, _poses[i], drive, seconds);
-        const Vector3 spin = body->AngularVelocity();
-        if (spin.SqrMagnitude() > maxSpin) {
-            body->SetAngularVelocity(spin.Normalized() * _maxAngularVelocity);
-        }
-    }
-}
-
-void PuppetController::Pin(Rigidbody& body, Pose& pose, float weight, float seconds) {
+void PuppetController::Pin(Rigidbody& body, Vector3 position, const Pose& pose, float weight,
+                           const Drives& drives) {
     if (weight <= 0) {
         return;
     }
+    const float seconds = drives.seconds;
     const Vector3 target = pose.target;
     Vector3 targetVelocity = pose.hasLastTarget ? (target - pose.lastTarget) / seconds : Vector3::Zero();
     if (targetVelocity.SqrMagnitude() > MaxTargetSpeed * MaxTargetSpeed) {
         targetVelocity = Vector3::Zero();
     }
-    const Vector3 error = target - body.Position();
+    const Vector3 error = target - position;
     const float strength = std::pow(weight, _pinPow) / (1 + _pinDistanceFalloff * error.SqrMagnitude());
     // The velocity that lands the body on the moving target after this step; gravity, which the
     // step adds, is taken back out.
     Vector3 change = (targetVelocity + error / seconds - body.Velocity()) * strength;
     if (body.UseGravity()) {
-        change -= Physics::Gravity() * (seconds * strength);
+        change -= drives.gravity * (seconds * strength);
     }
     body.AddForce(change, ForceMode::VelocityChange);
 }
 
-void PuppetController::Drive(Rigidbody& body, Pose& pose, float weight, float seconds) {
+void PuppetController::Drive(Rigidbody& body, Quaternion rotation, const Pose& pose, float weight,
+                             float seconds) {
     if (weight <= 0) {
         return;
     }
     const Quaternion target = pose.targetRotation;
     const Vector3 targetSpin =
         pose.hasLastTarget ? TurnRate(pose.lastTargetRotation, target, seconds) : Vector3::Zero();
-    const Vector3 wanted = targetSpin + TurnRate(body.Rotation(), target, seconds);
+    const Vector3 wanted = targetSpin + TurnRate(rotation, target, seconds);
     body.AddTorque((wanted - body.AngularVelocity()) * weight, ForceMode::VelocityChange);
 }
 
@@ -277,7 +293,10 @@ void PuppetController::FollowBodies() {
         if (body == nullptr || bone == nullptr) {
             continue;
         }
-        bone->SetPositionAndRotation(body->Position(), body->Rotation());
+        Vector3 position;
+        Quaternion rotation;
+        body->GetPositionAndRotation(position, rotation);
+        bone->SetPositionAndRotation(position, rotation);
         _poses[i].writtenLocalPosition = bone->LocalPosition();
         _poses[i].writtenLocalRotation = bone->LocalRotation();
         _poses[i].written = true;

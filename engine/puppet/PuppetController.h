@@ -114,14 +114,30 @@ private:
         bool hasLastTarget = false;
     };
 
+    /// The target root's world pose, read once per step.
+    struct TargetFrame {
+        bool rooted = false;
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+        Vector3 Point(Vector3 local) const;
+        Quaternion Rotation(Quaternion local) const;
+    };
+    /// What every body's drive of one step shares.
+    struct Drives {
+        float seconds = 0;
+        Vector3 gravity;
+        float maxSpinSquared = 0;
+    };
+
     void DropInvalidMuscles();
     void SampleTargets();
     void ApplyBodyFlags();
     void AdvanceBlend(float seconds);
-    void StepKinematic();
-    void StepActive(float seconds);
-    void Pin(Rigidbody& body, Pose& pose, float weight, float seconds);
-    void Drive(Rigidbody& body, Pose& pose, float weight, float seconds);
+    TargetFrame CurrentTargetFrame() const;
+    void StepActive(Rigidbody& body, const Muscle& muscle, const Pose& pose, const Drives& drives);
+    void Pin(Rigidbody& body, Vector3 position, const Pose& pose, float weight, const Drives& drives);
+    void Drive(Rigidbody& body, Quaternion rotation, const Pose& pose, float weight, float seconds);
     void FollowBodies();
     Vector3 WorldTarget(const Pose& pose) const;
     Quaternion WorldTargetRotation(const Pose& pose) const;

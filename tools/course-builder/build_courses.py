@@ -251,7 +251,14 @@ def hazard_objects(course):
 GRID = [(2, 1), (-2, 1), (4, -0.5), (-4, -0.5), (0, -2), (2, -3.5), (-2, -3.5)]
 
 
-def racers(opponents):
+def racers(opponents, catch_up=None):
+    """The player and `opponents` opponents; `catch_up`, if given, is the opponents' catch-up boost as
+    (lead in metres where it starts, lead where it is full, extra speed at full in m/s)."""
+    body = {"Rework.EnemySetup": {"_startGame": ref("startGame"), "_finishBox": ref("finishBox")}}
+    if catch_up is not None:
+        start, full, boost = catch_up
+        body["Rework.GearBoostFromDistanceToPlayer"] = {"_minDistanceToPlayer": start, "_maxDistanceToPlayer": full}
+        body["Rework.NavMeshAgentGearBox"] = {"_boost": boost}
     objects = [{"prefab": "prefabs/player.prefab.json", "id": "player", "name": "Player", "position": [0, 0.05, 1],
                 "overrides": {"Body:Rework.PlayerSetup": {"_remappedJoystick": ref("raceUI/PlayerInput"),
                                                           "_startGame": ref("startGame"),
@@ -260,8 +267,7 @@ def racers(opponents):
         x, z = GRID[n]
         objects.append({"prefab": "prefabs/opponent.prefab.json", "id": f"opponent{n}", "name": f"Opponent{n}",
                         "position": [x, 0.05, z],
-                        "overrides": {"Body:Rework.EnemySetup": {"_startGame": ref("startGame"),
-                                                                 "_finishBox": ref("finishBox")}}})
+                        "overrides": {f"Body:{component}": fields for component, fields in body.items()}})
     return objects
 
 
@@ -294,8 +300,9 @@ def look_objects(course, world):
     return objects
 
 
-def build(number, plan, opponents, coins, world=1, level=None, change=None):
-    """Writes level `number`; `change`, if given, turns the finished scene dict into the one written."""
+def build(number, plan, opponents, coins, world=1, level=None, change=None, catch_up=None):
+    """Writes level `number`; `change`, if given, turns the finished scene dict into the one written;
+    `catch_up`: the opponents' catch-up boost (see `racers`), the prefab's if None."""
     name = f"level{number}"
     course = Course()
     course.track_colour = WORLDS[world - 1]["track"]
@@ -304,7 +311,7 @@ def build(number, plan, opponents, coins, world=1, level=None, change=None):
     objects = ui_objects(number if level is None else level, coins, world) + [music(WORLDS[world - 1]["music"])]
     objects += start_objects() + course.objects
     objects += [navigation(course)]
-    objects += hazard_objects(course) + tail + racers(opponents) + look_objects(course, world)
+    objects += hazard_objects(course) + tail + racers(opponents, catch_up) + look_objects(course, world)
     scene = {"objects": objects}
     if change is not None:
         scene = change(scene)
@@ -440,9 +447,19 @@ HAZARD_BUDGET = (0, 0, 0, 0, 0, 2, 2, 3, 3, 4, 5, 5, 5, 5, 6)
 
 # The opponents' base gear speed per level, m/s (gear zones vary it by -0.4 to +0.6). The player
 # runs about 8 m/s (the first-generation runner of 1-4 about 6.7), so the closer to that, the less
-# a knock-down or a missed jump may cost before the race is lost. 3-4 keeps its earlier speed:
-# at 7.8 or 7.9 its field bunches into more contacts than the physics step reserved room for.
-OPPONENT_SPEED = (5.4, 6.6, 6.7, 6.2, 6.8, 6.6, 6.6, 7.1, 7.0, 7.4, 7.5, 7.6, 7.9, 5.4 + 2.6 * 13 / 14, 8.3)
+# a knock-down or a missed jump may cost before the race is lost; a field faster than the player
+# still loses time at the hazards. 3-4 keeps its earlier speed: at 7.8 or 7.9 its field bunches
+# into more contacts than the physics step reserved room for.
+OPPONENT_SPEED = (5.4, 6.6, 6.7, 6.2, 6.8, 6.6, 6.6, 7.4, 7.3, 7.7, 8.1, 7.65, 8.25, 5.4 + 2.6 * 13 / 14, 8.6)
+
+# The opponents' catch-up boost per level: (the player's lead in metres where it starts, the lead
+# where it is full, the extra speed then in m/s); None keeps the opponent prefab's (1, 10, 10).
+# A boost that starts closer and is full sooner keeps the field at a leader's heels, where it
+# shoves him at the turns and bumper walls: the way a good driver loses a world-1 race. It acts in
+# steps (a start of 0 loses half the races of 1-1, 0.37 instead of 0.4 a fifth of 1-2's), so the
+# values are those measured; a field pressed closer still bunches into more contacts than the
+# physics step reserved room for. The first-generation player of 1-4 is pushed off by a closer one.
+CATCH_UP = ((0.25, 4, 10), (0.4, 4, 10), (0.25, 4, 10), (1, 7.5, 10), (0.25, 3.2, 10)) + (None,) * 10
 
 
 def plan_for(index):
@@ -497,13 +514,17 @@ def first_generation_levels():
     return {3: (legacy.first_gen_level, 0), 6: (lambda scene: legacy.with_first_gen_opponents(scene, 2), 2)}
 
 
-if __name__ == "__main__":
+def main():
     first_generation = first_generation_levels()
     for index in range(3 * LEVELS_PER_WORLD):
         world, level = index // LEVELS_PER_WORLD + 1, index % LEVELS_PER_WORLD + 1
         change, first_gen_opponents = first_generation.get(index, (None, 0))
         course = build(index + 1, plan_for(index), OPPONENTS[world - 1] - first_gen_opponents, 50 + 10 * index,
-                       world, level, change)
+                       world, level, change, CATCH_UP[index])
         print(f"level{index + 1} ({world}-{level}): {course.z:.0f} m, {len(course.links)} links, "
               f"{len(course.cannons)} cannons")
     bake_navigation()
+
+
+if __name__ == "__main__":
+    main()

@@ -33,7 +33,17 @@ void NavigationSystem::Install() {
     _engine->OnPhase(FramePhase::Navigate, [this] { Update(); });
 }
 
+void NavigationSystem::SetCrowdSettings(const CrowdSettings& settings) {
+    _crowdSettings = settings.Clamped();
+    for (const Entry& e : _meshes) {
+        e.mesh->SetCrowdSettings(_crowdSettings);
+    }
+}
+
 void NavigationSystem::SetMesh(NavMeshSettings& owner, std::unique_ptr<NavMesh> mesh) {
+    if (mesh->GetCrowdSettings() != _crowdSettings) {
+        mesh->SetCrowdSettings(_crowdSettings);
+    }
     auto it = std::find_if(_meshes.begin(), _meshes.end(), [&](const Entry& e) { return e.owner == &owner; });
     std::vector<NavMeshAgent*> replanned;
     if (it != _meshes.end()) {

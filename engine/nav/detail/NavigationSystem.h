@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/nav/CrowdSettings.h"
 
 namespace engine {
 class GameObject;
@@ -43,6 +44,10 @@ public:
     void RemoveAgent(NavMeshAgent& agent);
     const std::vector<NavMeshAgent*>& Agents() const { return _agents; }
 
+    /// The crowd settings of every mesh, those loaded now and those to come.
+    const CrowdSettings& GetCrowdSettings() const { return _crowdSettings; }
+    void SetCrowdSettings(const CrowdSettings& settings);
+
     /// Steps every crowd by the frame's game time and moves the agents' objects.
     void Update();
 
@@ -59,6 +64,7 @@ private:
     std::vector<Entry> _meshes;
     std::vector<NavMeshAgent*> _agents;
     std::vector<NavMeshAgent*> _snapshot;
+    CrowdSettings _crowdSettings;
     bool _installed = false;
 };
 

@@ -245,6 +245,9 @@ void WorldImpl::ReportContacts() {
     std::swap(touching, touchingBefore);
     if (!reports) {
         reports = std::make_shared<ContactReports>();
+        // A collision holds one manifold's points, four at most: room for them now, so the first
+        // pair that touches at several points mid-race does not grow the list.
+        reports->collision.contacts.reserve(4);
     }
     ContactReports& r = *reports;
     // The touching pairs of this step, each with its first manifold; the pairs that were not

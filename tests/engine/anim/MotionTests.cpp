@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "tests/engine/anim/AnimFixture.h"
 
@@ -173,6 +174,29 @@ TEST_F(MotionTest, PropertyTracksDriveRotationScaleActiveFlagAndColour) {
     GetEngine().Step(0.5);
     EXPECT_EQ(bone.GetTransform().LocalScale(), (Vector3{2, 2, 2}));
     EXPECT_FALSE(tip.ActiveSelf());
+}
+
+TEST(AnimationTrackTest, CubicKeysFollowCatmullRomSlopesWhetherOrNotTheClipPreparedThem) {
+    AnimationTrack track;
+    track.interpolation = KeyInterpolation::Cubic;
+    track.times = {0, 1, 2};
+    track.values = {0, 5, 0, 1, 5, 0, 4, 5, 0};  // x: 0, 1, 4; y held at 5
+    AnimationTrack prepared = track;
+    prepared.PrepareSlopes();
+    // Slopes 1, 2 and 3 (one-sided at the ends).
+    const struct {
+        float time;
+        float x;
+    } cases[] = {{0, 0}, {0.5f, 0.375f}, {1, 1}, {1.5f, 2.375f}, {2, 4}, {3, 4}};
+    for (const auto& c : cases) {
+        float fresh[3];
+        float cached[3];
+        track.Sample(c.time, fresh);
+        prepared.Sample(c.time, cached);
+        EXPECT_FLOAT_EQ(cached[0], c.x) << "at " << c.time;
+        EXPECT_FLOAT_EQ(cached[1], 5) << "at " << c.time;
+        EXPECT_EQ(std::memcmp(fresh, cached, sizeof fresh), 0) << "the same bits at " << c.time;
+    }
 }
 
 TEST_F(MotionTest, BrokenFilesFailWithTheirFileAndPlace) {

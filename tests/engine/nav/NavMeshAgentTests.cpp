@@ -1,17 +1,30 @@
+#include <DetourCrowd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "engine/nav/detail/NavigationSystem.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/engine/nav/NavFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace engine::testing {
 namespace {
 
 float Flat(Vector3 a, Vector3 b) {
     return Vector3::Distance({a.x, 0, a.z}, {b.x, 0, b.z});
+}
+
+const dtCrowdAgent* CrowdAgentOf(const NavMesh& mesh, const NavMeshAgent& agent) {
+    for (int i = 0; i < mesh.Crowd().getAgentCount(); ++i) {
+        const dtCrowdAgent* candidate = mesh.Crowd().getAgent(i);
+        if (candidate->active && candidate->params.userData == &agent) {
+            return candidate;
+        }
+    }
+    return nullptr;
 }
 
 /// A 10 x 30 m floor with a wall across the middle that leaves a passage on the right.
@@ -49,6 +62,23 @@ TEST_F(NavMeshAgentTests, GoesAroundTheWallAndStopsWithinTheStoppingDistance) {
     EXPECT_LE(left, 1.1f);
     EXPECT_GE(left, 0.8f) << "braked at the stopping distance instead of running on";
     EXPECT_TRUE(agent.HasPath()) << "the path stays after arrival";
+}
+
+// Braking asks for it every frame near the end of a path.
+TEST_F(NavMeshAgentTests, TheRemainingDistanceIsThePathsLengthAndAllocatesNothing) {
+    NavMeshAgent& agent = AddAgent("Agent", {-2, 0, -10});
+    ASSERT_TRUE(agent.SetDestination({-2, 0, 10}));
+    StepSeconds(0.5);
+    const std::vector<Vector3> corners = agent.PathCorners();
+    ASSERT_GE(corners.size(), 3u) << "around the wall";
+    float length = 0;
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+        length += Vector3::Distance(corners[i - 1], corners[i]);
+    }
+    const knockabout::AllocationScope scope;
+    const float remaining = agent.RemainingDistance();
+    EXPECT_EQ(scope.Tally().count, 0u);
+    EXPECT_EQ(remaining, length);
 }
 
 TEST_F(NavMeshAgentTests, KeepsToItsSpeedAndHaltsWhenStoppedKeepingThePath) {
@@ -191,6 +221,29 @@ TEST_F(NavMeshAgentTests, ARebuiltMeshTakesOverTheAgentsAndTheirGoals) {
     EXPECT_TRUE(agent.HasPath());
     StepSeconds(1.0);
     EXPECT_GT(agent.GetTransform().Position().z, -8.0f);
+}
+
+TEST_F(NavMeshAgentTests, CrowdSettingsReachEveryMeshAndItsAgentsWithinTheirLimits) {
+    auto& system = detail::NavigationSystem::Of(_settings->GetGameObject());
+    NavMeshAgent& agent = AddAgent("Agent", {3.5f, 0, -10});
+    agent.SetRadius(0.4f);
+    system.SetCrowdSettings({0, 9, 2, 0.5f});  // divisions and rings out of range, range too short
+    const CrowdSettings expected{1, 4, 2, 2};
+    EXPECT_EQ(system.GetCrowdSettings(), expected);
+    ASSERT_TRUE(_settings->Rebuild());  // a mesh made later takes them too
+    NavMesh& mesh = *system.MeshOf(*_settings);
+    EXPECT_EQ(mesh.GetCrowdSettings(), expected);
+    const dtObstacleAvoidanceParams& avoidance = *mesh.Crowd().getObstacleAvoidanceParams(0);
+    EXPECT_EQ(avoidance.adaptiveDivs, 1);
+    EXPECT_EQ(avoidance.adaptiveRings, 4);
+    EXPECT_EQ(avoidance.adaptiveDepth, 2);
+    StepFrames(1);
+    const dtCrowdAgent* crowdAgent = CrowdAgentOf(mesh, agent);
+    ASSERT_NE(crowdAgent, nullptr);
+    EXPECT_FLOAT_EQ(crowdAgent->params.collisionQueryRange, 0.8f) << "two radii of 0.4 m";
+
+    system.SetCrowdSettings({7, 2, 3, std::numeric_limits<float>::quiet_NaN()});
+    EXPECT_EQ(mesh.GetCrowdSettings(), CrowdSettings{}) << "a range that is not a number: the default";
 }
 
 TEST_F(NavFixture, AgentEnabledBeforeTheMeshJoinsWhenItIsBuilt) {
