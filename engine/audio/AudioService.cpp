@@ -27,6 +27,7 @@ struct AudioService::OneShot {
     AudioGroup group;
     float volume;
     detail::VoiceSettings settings;
+    bool follows;  // sent the listener's moves and volume changes while it plays
 };
 
 AudioService::AudioService(Engine& engine) : _engine(&engine) {
@@ -59,6 +60,7 @@ void AudioService::Close() {
     }
     _oneShots.clear();
     _idleVoices.clear();
+    _repeats.clear();
     _device.reset();
     _effectsPaused = false;
     _lastSync = -1e9;  // a new output hears where everything is in its first frame
@@ -121,15 +123,19 @@ void AudioService::PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 p
     settings.gain = volume * Volume(group);
     settings.spatial = spatial;
     settings.position = position;
-    if (HeardGain(settings) < InaudibleGain) {
+    const float heard = HeardGain(settings);
+    if (heard < InaudibleGain) {
         return;  // a voice costs audio nodes in the browser; this one would not be heard
+    }
+    if (!TakeRepeat(*clip, heard)) {
+        return;  // masked by the same sound started a moment ago
     }
     const unsigned voice = OneShotVoice();
     if (voice == 0) {
         return;
     }
     _device->Start(voice, clip, settings);
-    _oneShots.push_back({voice, group, volume, settings});
+    _oneShots.push_back({voice, group, volume, settings, clip->Length() >= PlacedOnceSeconds});
 }
 
 float AudioService::HeardGain(const detail::VoiceSettings& settings) const {
@@ -140,6 +146,23 @@ float AudioService::HeardGain(const detail::VoiceSettings& settings) const {
     const float distance = std::clamp(Vector3::Distance(settings.position, listener), settings.minDistance,
                                       settings.maxDistance);
     return settings.gain * settings.minDistance / distance;
+}
+
+bool AudioService::TakeRepeat(const AudioClip& clip, float heard) {
+    const double now = _engine->GetTime().unscaledTime;
+    std::erase_if(_repeats, [now](const Repeat& r) { return now - r.since >= RepeatSeconds - 1e-9; });
+    const auto open =
+        std::find_if(_repeats.begin(), _repeats.end(), [&](const Repeat& r) { return r.clip == &clip; });
+    if (open == _repeats.end()) {
+        _repeats.push_back({&clip, now, 1, heard});
+        return true;
+    }
+    if (open->count >= MaxRepeats && heard <= open->loudest) {
+        return false;
+    }
+    ++open->count;
+    open->loudest = std::max(open->loudest, heard);
+    return true;
 }
 
 unsigned AudioService::OneShotVoice() {
@@ -220,6 +243,9 @@ void AudioService::Update() {
     if (now - _lastSync >= detail::VoiceSyncSeconds() - 1e-9 && !detail::OutputHeld()) {
         _lastSync = now;
         SyncVoices();
+        // Seconds of music are queued, so the sync rate is often enough (each check of the queue
+        // is a call into the browser's OpenAL layer); a held output plays none of it.
+        _device->UpdateMusic(Volume(AudioGroup::Music));
     }
     const bool pause = _engine->GetTime().timeScale <= 0;
     if (pause != _effectsPaused) {
@@ -231,7 +257,6 @@ void AudioService::Update() {
             source->SetPausedVoice(*this, pause && source->Group() == AudioGroup::Effects);
         }
     }
-    _device->UpdateMusic(Volume(AudioGroup::Music));
 }
 
 void AudioService::SyncVoices() {
@@ -245,6 +270,9 @@ void AudioService::SyncVoices() {
         if (!_device->IsBusy(shot.voice)) {
             _idleVoices.push_back(shot.voice);
             return true;
+        }
+        if (!shot.follows) {
+            return false;
         }
         detail::VoiceSettings settings = shot.settings;
         settings.gain = shot.volume * Volume(shot.group);

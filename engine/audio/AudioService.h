@@ -55,6 +55,14 @@ public:
     /// One-shots heard below this gain (volume, group volume and distance; -34 dB) get no voice:
     /// footsteps of far racers, masked by the rest of the mix. They are still recorded.
     static constexpr float InaudibleGain = 0.02f;
+    /// One-shots of one clip started within this many seconds of the first of them are heard as
+    /// one sound (racers' footsteps falling in step): after `MaxRepeats` of them, a further one
+    /// gets no voice unless it is heard louder than each of those. They are still recorded.
+    static constexpr double RepeatSeconds = 0.05;
+    static constexpr int MaxRepeats = 2;
+    /// One-shots shorter than this (footsteps, taps) are placed once, where they start: they end
+    /// before a move of the listener or a change of volume could be heard.
+    static constexpr double PlacedOnceSeconds = 0.25;
 
     explicit AudioService(Engine& engine);
     ~AudioService() override;
@@ -77,8 +85,8 @@ public:
 
     /// Plays `clip` once at `position` (`spatial`) or unpositioned at `volume` [0..1] of its
     /// group. A null clip plays nothing; while the platform holds the output silent (a browser
-    /// before the first tap), or when it would be heard below `InaudibleGain`, the one-shot is
-    /// recorded and not played.
+    /// before the first tap), when it would be heard below `InaudibleGain`, or when it repeats a
+    /// clip just started (`MaxRepeats`), the one-shot is recorded and not played.
     void PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 position, AudioGroup group, float volume,
                      bool spatial);
     /// Streams the WAV file at content path `path` in the music group, in place of any music
@@ -110,12 +118,22 @@ public:
     std::shared_ptr<AudioClip> LoadClip(std::string_view path);
     /// The device, or null without one (AudioSource uses it for its own voice).
     detail::AudioDevice* Device() { return _device.get(); }
-    /// Follows the listener and the sources (at the output's sync rate), refills the music and
-    /// pauses effects at time scale 0; the engine calls it after LateUpdate each frame.
+    /// Follows the listener and the sources and refills the music (at the output's sync rate),
+    /// and pauses effects at time scale 0; the engine calls it after LateUpdate each frame.
     void Update();
 
 private:
     struct OneShot;
+    /// The one-shots of one clip started in the current `RepeatSeconds` window.
+    struct Repeat {
+        const AudioClip* clip;
+        double since;  // unscaled time of the window's first start
+        int count;
+        float loudest;  // the gain the loudest of them is heard at
+    };
+    /// Whether a one-shot of `clip` heard at `heard` gets a voice under the repeat rule (and
+    /// counts it when it does).
+    bool TakeRepeat(const AudioClip& clip, float heard);
     void StartMusicVoice();
     /// A voice for the next one-shot: an idle one, a new one, or the oldest playing one when
     /// `MaxOneShots` play (0 when the device has none to give).
@@ -132,6 +150,7 @@ private:
     std::vector<AudioListener*> _listeners;
     std::vector<OneShot> _oneShots;
     std::vector<unsigned> _idleVoices;  // of finished one-shots, kept for the next ones
+    std::vector<Repeat> _repeats;       // windows still open, one per clip
     struct PathHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }

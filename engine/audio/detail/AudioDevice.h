@@ -45,7 +45,7 @@ public:
     /// Streams the WAV file `file` on the music voice, replacing what played; false with `error`.
     virtual bool StartMusic(const std::string& file, bool loop, float gain, std::string& error) = 0;
     virtual void StopMusic() = 0;
-    /// Refills the music's queue; call every frame.
+    /// Refills the music's queue and sets its gain; call at least a few times a second.
     virtual void UpdateMusic(float gain) = 0;
     virtual int AudibleVoices() = 0;
 };

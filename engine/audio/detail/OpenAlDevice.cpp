@@ -21,9 +21,10 @@ Vector3 ToAl(Vector3 v) {
     return {v.x, v.y, -v.z};
 }
 
-// Four quarter-second buffers keep music going through a slow frame without holding the file.
+// Four half-second buffers keep music going through a slow frame without holding the file; in the
+// browser each refill makes an audio buffer and a buffer-source node, so fewer, larger ones cost less.
 constexpr int MusicBuffers = 4;
-constexpr double MusicBufferSeconds = 0.25;
+constexpr double MusicBufferSeconds = 0.5;
 
 // Changes below these are inaudible, so they are not sent: every OpenAL call costs, and in the
 // browser each one ends in Web Audio parameter writes. The comparison is with what was last sent,
@@ -44,6 +45,7 @@ bool GainChanged(float sent, float gain) {
 struct SentSettings {
     bool known = false;
     VoiceSettings settings;
+    ALuint buffer = 0;
 };
 
 class OpenAlDevice final : public AudioDevice {
@@ -120,8 +122,21 @@ public:
             return;
         }
         alSourceStop(voice);
-        alSourcei(voice, AL_BUFFER, static_cast<ALint>(BufferOf(clip)));
-        alSourcei(voice, AL_LOOPING, settings.loop ? AL_TRUE : AL_FALSE);
+        // A voice reused for the same clip keeps its buffer and looping: each call is work in the
+        // browser's OpenAL layer, and one-shot voices mostly replay the clip they played last.
+        const ALuint buffer = BufferOf(clip);
+        const auto found = _voices.find(voice);
+        SentSettings* sent = found == _voices.end() ? nullptr : &found->second;
+        if (sent == nullptr || sent->buffer != buffer) {
+            alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
+        }
+        if (sent == nullptr || !sent->known || sent->settings.loop != settings.loop) {
+            alSourcei(voice, AL_LOOPING, settings.loop ? AL_TRUE : AL_FALSE);
+        }
+        if (sent != nullptr) {
+            sent->buffer = buffer;
+            sent->settings.loop = settings.loop;
+        }
         Apply(voice, settings);
         alSourcePlay(voice);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -219,8 +220,8 @@ TEST_F(LoopbackAudioTest, SlowChangesAddUpToWhatIsHeard) {
     EXPECT_GT(Level(1), 3 * Level(0));  // facing -x, the source is on the right
 }
 
-// Finished one-shots leave their voices for the next ones; a reused voice sounds as the new
-// one-shot asks, not as the last one did.
+// Finished one-shots leave their voices for the next ones; a reused voice plays and sounds as the
+// new one-shot asks, not as the last one did.
 TEST_F(LoopbackAudioTest, OneShotVoicesAreReusedAndCapped) {
     // A listener away from the origin: a voice left spatial would sound from there, faint.
     CreateObject("camera").AddComponent<engine::AudioListener>().GetTransform().SetPosition({0, 0, -5});
@@ -233,11 +234,70 @@ TEST_F(LoopbackAudioTest, OneShotVoicesAreReusedAndCapped) {
     const double left = Level(0);
     EXPECT_GT(left, 0.1);
     EXPECT_NEAR(Level(1) / left, 1.0, 0.05);
+    Level();
+    EXPECT_GT(Level(), 0.1);  // the new clip, still playing where the last one would have ended
 
     for (std::size_t i = 0; i < AudioService::MaxOneShots + 8; ++i) {
         Audio().PlayOneShot(_clip, {0, 0, 1}, AudioGroup::Effects, 1, true);
+        StepSeconds(AudioService::RepeatSeconds);  // no repeat of the one just started
     }
     EXPECT_EQ(Audio().AudibleVoices(), static_cast<int>(AudioService::MaxOneShots));
+}
+
+// Racers' footsteps falling in step: one clip started many times within a moment is heard as one
+// sound, so only `MaxRepeats` take voices, unless a later one is heard louder than each of them.
+// Other clips are not held back, and the clip plays again once the moment has passed.
+TEST_F(LoopbackAudioTest, OneShotsRepeatingAClipAtOnceShareItsVoices) {
+    static_assert(AudioService::MaxRepeats == 2);
+    auto other = std::make_shared<engine::AudioClip>(1, Rate, Tone(3.0));
+    for (int i = 0; i < 4; ++i) {
+        Audio().PlayOneShot(_clip, {0, 0, 10}, AudioGroup::Effects, 1, true);
+    }
+    EXPECT_EQ(Audio().AudibleVoices(), 2);
+    Audio().PlayOneShot(_clip, {0, 0, 2}, AudioGroup::Effects, 0.5f, true);  // 0.25 against 0.1: heard
+    Audio().PlayOneShot(_clip, {0, 0, 5}, AudioGroup::Effects, 1, true);     // 0.2: masked by the 0.25
+    Audio().PlayOneShot(other, {0, 0, 10}, AudioGroup::Effects, 1, true);
+    EXPECT_EQ(Audio().AudibleVoices(), 4);
+    StepSeconds(AudioService::RepeatSeconds / 2);
+    Audio().PlayOneShot(_clip, {0, 0, 10}, AudioGroup::Effects, 1, true);  // still the same moment
+    EXPECT_EQ(Audio().AudibleVoices(), 4);
+    StepSeconds(AudioService::RepeatSeconds / 2);
+    Audio().PlayOneShot(_clip, {0, 0, 10}, AudioGroup::Effects, 1, true);
+    EXPECT_EQ(Audio().AudibleVoices(), 5);
+    EXPECT_EQ(Audio().Played().size(), 9u);
+}
+
+// A one-shot shorter than `PlacedOnceSeconds` stays where the listener heard it start; a longer
+// one follows the listener's moves.
+TEST_F(LoopbackAudioTest, ShortOneShotsArePlacedOnceLongOnesFollowTheListener) {
+    engine::GameObject& camera = CreateObject("camera");
+    camera.AddComponent<engine::AudioListener>();
+    auto rightOverLeft = [&] {
+        StepFrames(1);
+        std::vector<float> mix;
+        Audio().RenderLoopback(2048, mix);  // past the gain ramps
+        Audio().RenderLoopback(2048, mix);
+        std::array<double, 2> sums{};
+        for (std::size_t i = 0; i < mix.size(); ++i) {
+            sums[i % 2] += static_cast<double>(mix[i]) * mix[i];
+        }
+        return std::sqrt(sums[1] / sums[0]);
+    };
+    auto footstep = std::make_shared<engine::AudioClip>(1, Rate, Tone(0.2));
+    static_assert(0.2 < AudioService::PlacedOnceSeconds);
+    for (const auto& clip : {footstep, _clip}) {
+        camera.GetTransform().SetEulerAngles({0, 0, 0});
+        StepFrames(1);
+        Audio().PlayOneShot(clip, {5, 0, 0}, AudioGroup::Effects, 1, true);  // on the right
+        camera.GetTransform().SetEulerAngles({0, 180, 0});                   // turned: on the left
+        if (clip == footstep) {
+            EXPECT_GT(rightOverLeft(), 3);
+            std::vector<float> rest;
+            Audio().RenderLoopback(AudioService::LoopbackRate / 4, rest);  // played to its end
+        } else {
+            EXPECT_LT(rightOverLeft(), 1.0 / 3);
+        }
+    }
 }
 
 // A one-shot heard below the audible floor gets no voice but is still recorded: a footstep at
