@@ -22,7 +22,8 @@ Vector3 AbsScale(const Transform& transform) {
 
 }  // namespace
 
-Collider::Collider() = default;
+// Made with the component for the reason Rigidbody makes its own: a first switch-on allocates nothing.
+Collider::Collider() : _spareActor(std::make_unique<detail::Actor>()) {}
 Collider::~Collider() = default;
 
 void Collider::OnEnable() {

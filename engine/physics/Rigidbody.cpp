@@ -22,7 +22,12 @@ WorldImpl& WorldOf(const Component& component) {
 using detail::FromBt;
 using detail::ToBt;
 
-Rigidbody::Rigidbody() = default;
+// The actor and the room for one collider are made with the component, not as the body first
+// enters the world, so a parked copy's first switch-on (a pooled bomb's first shot) allocates nothing.
+Rigidbody::Rigidbody() : _spareActor(std::make_unique<detail::Actor>()) {
+    _spareActor->children.reserve(1);
+    _colliders.reserve(1);
+}
 Rigidbody::~Rigidbody() = default;
 
 void Rigidbody::OnEnable() {

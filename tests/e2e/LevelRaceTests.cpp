@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,7 +22,6 @@
 #include "engine/ui/Text.h"
 #include "game/frame/LevelLoader.h"
 #include "game/frame/StartGame.h"
-#include "game/hazards/FruitBomb.h"
 #include "game/player/BodyJumper.h"
 #include "game/player/JoystickMover.h"
 #include "game/race/FinishTrigger.h"
@@ -274,9 +272,8 @@ Population PopulationOf(const std::vector<engine::Scene*>& scenes) {
 // After the first seconds of a race the frame reuses its storage: in ten seconds of racing on
 // each level with a second-generation player (the field running, the player steering ahead and falling off
 // where the course turns, contacts and triggers reported, cannons firing parked bombs again) the only frames
-// that allocate are those in which objects come or go (a cannon's pool growing) or a bomb parked ahead
-// comes into play for the first time (its body's first entry into the physics world makes its storage).
-// Sounds starting (footsteps) and the analytics events of a fall or a knock-down allocate nothing.
+// that allocate are those in which objects come or go (a cannon's pool growing). Sounds starting (footsteps)
+// and the analytics events of a fall or a knock-down allocate nothing.
 using SecondGenerationPlayerLevel = LevelRaceTests;
 TEST_P(SecondGenerationPlayerLevel, ASteadyRaceFrameAllocatesOnlyWhenObjectsComeOrGo) {
     // The session ping (a request every ten seconds) is no part of the race.
@@ -295,10 +292,6 @@ TEST_P(SecondGenerationPlayerLevel, ASteadyRaceFrameAllocatesOnlyWhenObjectsCome
     knockabout::TraceAllocations(trace);
     knockabout::AllocationTally steady;
     int spawnFrames = 0;
-    std::set<const FruitBomb*> played;  // filled outside the counted part of each frame
-    for (const FruitBomb* bomb : GetEngine().Scenes().FindAll<FruitBomb>()) {
-        played.insert(bomb);
-    }
     for (int frame = 0; frame < 600; ++frame) {
         const int stacks = knockabout::AllocationStackCount();
         const knockabout::AllocationScope scope;
@@ -306,11 +299,7 @@ TEST_P(SecondGenerationPlayerLevel, ASteadyRaceFrameAllocatesOnlyWhenObjectsCome
         StepFrames(1);
         const knockabout::AllocationTally tally = scope.Tally();
         const Population after = PopulationOf(scenes);
-        bool firstPlay = false;
-        for (const FruitBomb* bomb : GetEngine().Scenes().FindAll<FruitBomb>()) {
-            firstPlay = played.insert(bomb).second || firstPlay;
-        }
-        if (after == before && !firstPlay) {
+        if (after == before) {
             steady.count += tally.count;
             steady.bytes += tally.bytes;
         } else {
