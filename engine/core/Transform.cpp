@@ -52,16 +52,11 @@ void Transform::SetRotation(Quaternion rotation) {
     SetLocalRotation(parent != nullptr ? parent->World().inverseRotation * rotation : rotation);
 }
 
-// SetPosition then SetRotation, with the parent's pose read once and the subtree marked once.
+// SetPosition then SetRotation, with the subtree marked once.
 void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
-    Vector3 localPosition = position;
-    Quaternion localRotation = rotation;
-    if (_parent != nullptr) {
-        const WorldPose& p = _parent->World();
-        localPosition = SafeDivide(p.inverseRotation * (position - p.position), p.scale);
-        localRotation = p.inverseRotation * rotation;
-    }
-    localRotation = localRotation.Normalized();
+    const Vector3 localPosition = _parent != nullptr ? _parent->InverseTransformPoint(position) : position;
+    const Quaternion localRotation =
+        (_parent != nullptr ? _parent->World().inverseRotation * rotation : rotation).Normalized();
     if (SameBits(_localPosition, localPosition) && SameBits(_localRotation, localRotation)) {
         return;
     }

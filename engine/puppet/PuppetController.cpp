@@ -91,11 +91,12 @@ void PuppetController::AddMuscle(Rigidbody& body, Transform& target, Joint* join
 }
 
 Vector3 PuppetController::TargetPosition(std::size_t index) const {
-    return index < _poses.size() ? WorldTarget(_poses[index]) : Vector3::Zero();
+    return index < _poses.size() ? CurrentTargetFrame().Point(_poses[index].localPosition) : Vector3::Zero();
 }
 
 Quaternion PuppetController::TargetRotation(std::size_t index) const {
-    return index < _poses.size() ? WorldTargetRotation(_poses[index]) : Quaternion::Identity();
+    return index < _poses.size() ? CurrentTargetFrame().Rotation(_poses[index].localRotation)
+                                 : Quaternion::Identity();
 }
 
 void PuppetController::Start() {
@@ -122,16 +123,6 @@ void PuppetController::DropInvalidMuscles() {
     }
     _poses.assign(_muscles.size(), Pose{});
     _sampled = false;
-}
-
-Vector3 PuppetController::WorldTarget(const Pose& pose) const {
-    const Transform* root = _targetRoot.Get();
-    return root != nullptr ? root->TransformPoint(pose.localPosition) : pose.localPosition;
-}
-
-Quaternion PuppetController::WorldTargetRotation(const Pose& pose) const {
-    const Transform* root = _targetRoot.Get();
-    return root != nullptr ? root->Rotation() * pose.localRotation : pose.localRotation;
 }
 
 void PuppetController::SampleTargets() {

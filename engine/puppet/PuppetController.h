@@ -139,8 +139,6 @@ private:
     void Pin(Rigidbody& body, Vector3 position, const Pose& pose, float weight, const Drives& drives);
     void Drive(Rigidbody& body, Quaternion rotation, const Pose& pose, float weight, float seconds);
     void FollowBodies();
-    Vector3 WorldTarget(const Pose& pose) const;
-    Quaternion WorldTargetRotation(const Pose& pose) const;
 
     Ref<Transform> _targetRoot;
     std::vector<Muscle> _muscles;
