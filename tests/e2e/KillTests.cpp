@@ -60,6 +60,17 @@ struct Stored {
         sqlite3_close(db);
         return stored;
     }
+
+    /// What the skins owned here and not in `earlier` cost; a skin owned earlier and not here fails
+    /// the calling test.
+    int PriceOfSkinsBoughtSince(const Stored& earlier) const {
+        int price = 0;
+        for (int skin = 0; skin < Skins; ++skin) {
+            EXPECT_TRUE(owned[skin] || !earlier.owned[skin]) << "skin " << skin << " was lost";
+            price += owned[skin] && !earlier.owned[skin] ? Prices[skin] : 0;
+        }
+        return price;
+    }
 };
 
 /// The game under autoplay, headless, its output read line by line on a thread.
@@ -142,7 +153,8 @@ private:
 };
 
 // Each run is killed at a random moment after the win has been banked (while the label counts up
-// or soon after); the reward and the next level stay stored.
+// or soon after); the reward and the next level stay stored. The driver may already have bought a
+// skin on the next pre-race screen: the balance falls by no more than what is owned anew.
 TEST_F(KillTest, AKillDuringTheCountUpKeepsTheBankedRewardAndTheNextLevel) {
     for (int run = 0; run < 3; ++run) {
         const Stored before = Stored::Read(Data());
@@ -157,7 +169,7 @@ TEST_F(KillTest, AKillDuringTheCountUpKeepsTheBankedRewardAndTheNextLevel) {
         const Stored after = Stored::Read(Data());
         SCOPED_TRACE("run " + std::to_string(run) + ", killed " + std::to_string(pause.count()) +
                      " ms after the win");
-        EXPECT_GE(after.coins, banked.coins);
+        EXPECT_GE(after.coins, banked.coins - after.PriceOfSkinsBoughtSince(banked));
         EXPECT_EQ(after.level, run % 2 + 1);
     }
 }
@@ -182,11 +194,7 @@ TEST_F(KillTest, AKillInTheShopNeverPaysForASkinThatIsNotOwned) {
         const Stored after = Stored::Read(Data());
         SCOPED_TRACE("run " + std::to_string(run) + ", killed " + std::to_string(pause.count()) +
                      " ms into the shop");
-        int newlyOwned = 0;
-        for (int skin = 0; skin < Skins; ++skin) {
-            EXPECT_TRUE(after.owned[skin] || !before.owned[skin]) << "skin " << skin << " was lost";
-            newlyOwned += after.owned[skin] && !before.owned[skin] ? Prices[skin] : 0;
-        }
+        const int newlyOwned = after.PriceOfSkinsBoughtSince(before);
         EXPECT_LE(after.coins, before.coins);
         EXPECT_GE(after.coins, before.coins - newlyOwned) << "coins were paid for no skin";
     }
