@@ -224,11 +224,9 @@ void PuppetController::StepActive(Rigidbody& body, const Muscle& muscle, const P
         if (body.IsSleeping()) {
             body.WakeUp();
         }
-        Vector3 position;
-        Quaternion rotation;
-        body.GetPositionAndRotation(position, rotation);
-        Pin(body, position, pose, pin, drives);
-        Drive(body, rotation, pose, drive, drives.seconds);
+        // Position() and Rotation() share the body's pose worked out once after the last step.
+        Pin(body, body.Position(), pose, pin, drives);
+        Drive(body, body.Rotation(), pose, drive, drives.seconds);
     }
     const Vector3 spin = body.AngularVelocity();
     if (spin.SqrMagnitude() > drives.maxSpinSquared) {
@@ -248,7 +246,9 @@ void PuppetController::Pin(Rigidbody& body, Vector3 position, const Pose& pose, 
         targetVelocity = Vector3::Zero();
     }
     const Vector3 error = target - position;
-    const float strength = std::pow(weight, _pinPow) / (1 + _pinDistanceFalloff * error.SqrMagnitude());
+    // pow(1, y) is 1 for every y: full pins, the common case, skip the call.
+    const float pinned = weight == 1 ? 1.0f : std::pow(weight, _pinPow);
+    const float strength = pinned / (1 + _pinDistanceFalloff * error.SqrMagnitude());
     // The velocity that lands the body on the moving target after this step; gravity, which the
     // step adds, is taken back out.
     Vector3 change = (targetVelocity + error / seconds - body.Velocity()) * strength;
@@ -284,10 +284,7 @@ void PuppetController::FollowBodies() {
         if (body == nullptr || bone == nullptr) {
             continue;
         }
-        Vector3 position;
-        Quaternion rotation;
-        body->GetPositionAndRotation(position, rotation);
-        bone->SetPositionAndRotation(position, rotation);
+        bone->SetPositionAndRotation(body->Position(), body->Rotation());
         _poses[i].writtenLocalPosition = bone->LocalPosition();
         _poses[i].writtenLocalRotation = bone->LocalRotation();
         _poses[i].written = true;

@@ -129,6 +129,29 @@ TEST_F(PuppetControllerTests, RiggedBonesShowTheRagdollWhileActiveAndTheAnimatio
     EXPECT_LT(Vector3::Distance(probe.seen, animatedHips), 1e-5f);
 }
 
+// The bones are posed from the body pose kept since the step; a body placed after the step must
+// show where it was placed, not where the step left it.
+TEST_F(PuppetControllerTests, BonesShowABodyPlacedAfterThePhysicsStep) {
+    struct Placer : Component {
+        Rigidbody* body = nullptr;
+        Vector3 position;
+        Quaternion rotation;
+        void Update() override {
+            position = body->Position() + Vector3(0, 1, 0);
+            rotation = body->Rotation() * Quaternion::AngleAxis(40, Vector3::Up());
+            body->SetPosition(position);
+            body->SetRotation(rotation);
+        }
+    };
+    StepSeconds(0.2);
+    auto& placer = CreateObject("Placer").AddComponent<Placer>();
+    placer.body = rig.bodies[2];
+    StepFrames(1);
+    const Transform& bone = *rig.puppet->Muscles()[2].target;
+    EXPECT_LT(Vector3::Distance(bone.Position(), placer.position), 1e-4f);
+    EXPECT_LT(Quaternion::Angle(bone.Rotation(), placer.rotation), 0.01f);
+}
+
 TEST_F(PuppetControllerTests, AliveAgainPullsTheRagdollBackIntoThePose) {
     rig.puppet->SetState(PuppetState::Dead);
     StepSeconds(1.5);
