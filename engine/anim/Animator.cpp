@@ -822,11 +822,7 @@ void Animator::ApplyRootMotionStep() {
     const Quaternion rotation = GetTransform().Rotation();
     _deltaPosition = rotation * _rootPosition;
     _deltaRotation = _rootWeight > 0 ? _rootRotation.Normalized() : Quaternion::Identity();
-    const auto& components = GetGameObject().Components();
-    const bool handled = std::any_of(components.begin(), components.end(), [](const auto& component) {
-        return dynamic_cast<IAnimatorMoveHandler*>(component.get()) != nullptr;
-    });
-    if (handled) {
+    if (HasMoveHandler()) {
         SnapshotReceivers();
         for (Component* component : _receivers) {
             if (component->IsActiveAndEnabled()) {
@@ -837,6 +833,18 @@ void Animator::ApplyRootMotionStep() {
         Transform& transform = GetTransform();
         transform.SetPositionAndRotation(transform.Position() + _deltaPosition, rotation * _deltaRotation);
     }
+}
+
+bool Animator::HasMoveHandler() {
+    const GameObject& object = GetGameObject();
+    if (object.ComponentsVersion() != _moveHandlerVersion) {
+        const auto& components = object.Components();
+        _hasMoveHandler = std::any_of(components.begin(), components.end(), [](const auto& component) {
+            return dynamic_cast<IAnimatorMoveHandler*>(component.get()) != nullptr;
+        });
+        _moveHandlerVersion = object.ComponentsVersion();
+    }
+    return _hasMoveHandler;
 }
 
 void Animator::FireEvents() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -148,6 +149,9 @@ private:
     void SampleMotions(const std::vector<Motion>& motions, float normalizedTime, bool loop, float weight);
     void WritePose();
     void ApplyRootMotionStep();
+    /// Whether a component of the object takes root motion (OnAnimatorMove); looked up again only
+    /// after the object's components changed.
+    bool HasMoveHandler();
     void FireEvents();
     /// Copies the object's components to `_receivers` before hooks run: a hook may add or remove
     /// components. Kept between frames, so it allocates only when it grows.
@@ -179,6 +183,8 @@ private:
     float _rootWeight = 0;
     Vector3 _deltaPosition;
     Quaternion _deltaRotation;
+    std::uint64_t _moveHandlerVersion = ~std::uint64_t{0};  // none looked up yet
+    bool _hasMoveHandler = false;
     bool _targetsBound = false;
     bool _registered = false;
 };

@@ -43,6 +43,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component, const 
     component->_typeName = typeName;
     Component& added = *component;
     _components.push_back(std::move(component));
+    ++_componentsVersion;
     if (_scene != nullptr) {
         _scene->GetEngine().InvalidateDispatch();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,6 +81,9 @@ public:
     template <class T, class F>
     void ForEachComponentInChildren(F&& f, bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    /// Changes whenever a component is added to or removed from this object, so that a lookup
+    /// over Components() can be kept until then.
+    std::uint64_t ComponentsVersion() const { return _componentsVersion; }
 
     /// Appends a detached object tree as the last child; it joins this object's scene.
     GameObject& AddChild(std::unique_ptr<GameObject> child);
@@ -107,6 +111,7 @@ private:
     GameObject* _parent = nullptr;
     std::vector<std::unique_ptr<GameObject>> _children;
     std::vector<std::unique_ptr<Component>> _components;
+    std::uint64_t _componentsVersion = 0;
     Transform _transform;
 };
 

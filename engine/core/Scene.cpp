@@ -132,6 +132,7 @@ void Scene::DeleteObject(GameObject& object) {
 void Scene::DeleteComponent(Component& component) {
     GameObject& object = component.GetGameObject();
     std::erase_if(object._components, [&](const auto& c) { return c.get() == &component; });
+    ++object._componentsVersion;
     if (object._scene != nullptr) {
         object._scene->_engine->InvalidateDispatch();
     }

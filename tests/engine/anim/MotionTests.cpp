@@ -113,6 +113,34 @@ TEST_F(MotionTest, OnAnimatorMoveReceivesTheMotionInsteadOfTheObjectMoving) {
     EXPECT_EQ(animator.GetTransform().Position(), Vector3::Zero());
 }
 
+// The handler lookup is kept between frames; it must follow the object's components changing,
+// including a swap that leaves their number the same.
+TEST_F(MotionTest, RootMotionFollowsAMoveHandlerBeingAddedAndRemoved) {
+    Write("walk.clip.json", R"({"length": 1, "loop": true,
+        "rootMotion": {"position": [[0, [0, 0, 0]], [1, [0, 0, 1.5]]]}})");
+    WriteSingle("walk.controller.json", "walk.clip.json");
+    Animator& animator = MakeAnimator("walk.controller.json");
+    animator.SetApplyRootMotion(true);
+    GameObject& rig = animator.GetGameObject();
+    const auto moved = [&] {
+        const float before = rig.GetTransform().Position().z;
+        StepFrames(10);
+        return rig.GetTransform().Position().z - before;
+    };
+    EXPECT_GT(moved(), 0.1f) << "no handler: the object moves";
+
+    MoveReceiver& receiver = rig.AddComponent<MoveReceiver>();
+    EXPECT_EQ(moved(), 0.0f) << "a handler takes the motion";
+    EXPECT_EQ(receiver.calls, 10);
+
+    Destroy(receiver);
+    rig.AddComponent<AnimRecorder>();  // as many components as with the handler
+    EXPECT_GT(moved(), 0.1f) << "handler gone: the object moves again";
+
+    rig.AddComponent<MoveReceiver>();
+    EXPECT_EQ(moved(), 0.0f) << "a new handler takes it again";
+}
+
 TEST_F(MotionTest, BlendTreesWeighTheirMotionsAtAndBetweenThresholds) {
     Write("x0.clip.json", ConstClip(0));
     Write("x1.clip.json", ConstClip(1));
