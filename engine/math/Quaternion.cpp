@@ -73,6 +73,16 @@ Quaternion FromBasis(Vector3 right, Vector3 up, Vector3 forward) {
     return Quaternion((m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s).Normalized();
 }
 
+// sin and cos of a half angle. Most animated Euler channels are zero, and sin(+-0) is +-0 and
+// cos(+-0) is 1 exactly, so those need no call.
+float HalfSin(float half) {
+    return half == 0.0f ? half : std::sin(half);
+}
+
+float HalfCos(float half) {
+    return half == 0.0f ? 1.0f : std::cos(half);
+}
+
 constexpr Quaternion Conjugate(Quaternion q) {
     return {-q.x, -q.y, -q.z, q.w};
 }
@@ -87,9 +97,9 @@ Quaternion Quaternion::Euler(float xDegrees, float yDegrees, float zDegrees) {
     const float hx = xDegrees * Mathf::Deg2Rad * 0.5f;
     const float hy = yDegrees * Mathf::Deg2Rad * 0.5f;
     const float hz = zDegrees * Mathf::Deg2Rad * 0.5f;
-    const Quaternion qx(std::sin(hx), 0, 0, std::cos(hx));
-    const Quaternion qy(0, std::sin(hy), 0, std::cos(hy));
-    const Quaternion qz(0, 0, std::sin(hz), std::cos(hz));
+    const Quaternion qx(HalfSin(hx), 0, 0, HalfCos(hx));
+    const Quaternion qy(0, HalfSin(hy), 0, HalfCos(hy));
+    const Quaternion qz(0, 0, HalfSin(hz), HalfCos(hz));
     return qy * qx * qz;
 }
 

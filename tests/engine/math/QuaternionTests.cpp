@@ -31,6 +31,29 @@ TEST(QuaternionTest, EulerAppliesZThenXThenY) {
     EXPECT_TRUE(Near(Quaternion::Euler(0, 90, 45) * Vector3::Forward(), Vector3::Right(), 1e-6f));
 }
 
+// Zero channels take no sin/cos call; the result must keep the bits of the full formula,
+// signed zeros included (animation and races depend on them).
+TEST(QuaternionTest, EulerWithZeroChannelsKeepsTheBitsOfTheFullFormula) {
+    const auto full = [](float x, float y, float z) {
+        const float hx = x * Mathf::Deg2Rad * 0.5f;
+        const float hy = y * Mathf::Deg2Rad * 0.5f;
+        const float hz = z * Mathf::Deg2Rad * 0.5f;
+        return Quaternion(0, std::sin(hy), 0, std::cos(hy)) * Quaternion(std::sin(hx), 0, 0, std::cos(hx)) *
+               Quaternion(0, 0, std::sin(hz), std::cos(hz));
+    };
+    const std::vector<Vector3> angles = {
+        {0, 0, 0},  {-0.0f, 0, 0}, {0, -0.0f, 0}, {0, 0, -0.0f},   {-0.0f, -0.0f, -0.0f}, {12, 0, 0},
+        {0, -8, 0}, {-0.0f, 6, 0}, {45, 0, -12},  {-0.0f, 0, 180}, {1e-30f, 0, -1e-30f}};
+    for (const Vector3& a : angles) {
+        const Quaternion got = Quaternion::Euler(a.x, a.y, a.z);
+        const Quaternion want = full(a.x, a.y, a.z);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(std::signbit((&got.x)[c]), std::signbit((&want.x)[c])) << a << " channel " << c;
+            EXPECT_EQ((&got.x)[c], (&want.x)[c]) << a << " channel " << c;
+        }
+    }
+}
+
 TEST(QuaternionTest, CompositionAppliesRightOperandFirst) {
     const Quaternion a = Quaternion::Euler(10, 80, -30);
     const Quaternion b = Quaternion::AngleAxis(33, {1, 2, 3});
