@@ -224,9 +224,11 @@ void PuppetController::StepActive(Rigidbody& body, const Muscle& muscle, const P
         if (body.IsSleeping()) {
             body.WakeUp();
         }
-        // Position() and Rotation() share the body's pose worked out once after the last step.
-        Pin(body, body.Position(), pose, pin, drives);
-        Drive(body, body.Rotation(), pose, drive, drives.seconds);
+        Vector3 position;
+        Quaternion rotation;
+        body.GetPositionAndRotation(position, rotation);
+        Pin(body, position, pose, pin, drives);
+        Drive(body, rotation, pose, drive, drives.seconds);
     }
     const Vector3 spin = body.AngularVelocity();
     if (spin.SqrMagnitude() > drives.maxSpinSquared) {
@@ -284,7 +286,10 @@ void PuppetController::FollowBodies() {
         if (body == nullptr || bone == nullptr) {
             continue;
         }
-        bone->SetPositionAndRotation(body->Position(), body->Rotation());
+        Vector3 position;
+        Quaternion rotation;
+        body->GetPositionAndRotation(position, rotation);
+        bone->SetPositionAndRotation(position, rotation);
         _poses[i].writtenLocalPosition = bone->LocalPosition();
         _poses[i].writtenLocalRotation = bone->LocalRotation();
         _poses[i].written = true;
