@@ -44,7 +44,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component, const 
     Component& added = *component;
     _components.push_back(std::move(component));
     if (_scene != nullptr) {
-        _scene->GetEngine().InvalidateDispatch();
+        _scene->GetEngine().InvalidateDispatch(*this);
     }
     detail::Lifecycle::RefreshComponent(added);
     return added;
