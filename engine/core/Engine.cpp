@@ -252,11 +252,14 @@ void Engine::RunPhysicsSteps() {
 
 void Engine::InvalidateDispatch(const GameObject& object) {
     _dispatchDirty = true;
+    if (_dispatchAllDirty) {
+        return;  // e.g. while a scene loads
+    }
     const GameObject* root = &object;
     while (root->Parent() != nullptr) {
         root = root->Parent();
     }
-    if (_dispatchAllDirty || std::find(_dirtyRoots.begin(), _dirtyRoots.end(), root) != _dirtyRoots.end()) {
+    if (std::find(_dirtyRoots.begin(), _dirtyRoots.end(), root) != _dirtyRoots.end()) {
         return;
     }
     if (_dirtyRoots.size() == _dirtyRoots.capacity()) {
