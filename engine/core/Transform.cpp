@@ -18,7 +18,7 @@ Vector3 SafeDivide(Vector3 v, Vector3 s) {
 void Transform::UpdateWorld() const {
     if (_parent != nullptr) {
         const WorldPose& p = _parent->World();
-        _parent->_childClean = true;
+        ListWithParent();
         _world.position = p.position + p.rotation * Vector3::Scale(p.scale, _localPosition);
         _world.rotation = p.rotation * _localRotation;
         _world.scale = Vector3::Scale(p.scale, _localScale);
@@ -31,15 +31,36 @@ void Transform::UpdateWorld() const {
     _worldDirty = false;
 }
 
-void Transform::MarkSubtreeDirty() {
+void Transform::MarkSubtreeDirty() const {
     _worldDirty = true;
-    if (!_childClean) {
+    const Transform* child = _firstListed;
+    _firstListed = nullptr;
+    while (child != nullptr) {
+        const Transform* next = child->_nextListed;
+        child->_nextListed = nullptr;
+        child->_listed = false;
+        child->MarkWorldDirty();
+        child = next;
+    }
+}
+
+void Transform::LinkParent(Transform* parent) {
+    UnlistFromParent();
+    _parent = parent;
+    MarkWorldDirty();
+}
+
+void Transform::UnlistFromParent() {
+    if (!_listed) {
         return;
     }
-    _childClean = false;
-    for (const auto& child : _owner->Children()) {
-        child->GetTransform().MarkWorldDirty();
+    const Transform** link = &_parent->_firstListed;
+    while (*link != this) {
+        link = &(*link)->_nextListed;
     }
+    *link = _nextListed;
+    _nextListed = nullptr;
+    _listed = false;
 }
 
 void Transform::SetPosition(Vector3 position) {

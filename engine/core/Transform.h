@@ -17,8 +17,8 @@ enum class Space { World, Self };
 /// from the parent chain (scale is taken component-wise, without shear) and cached: a change of
 /// local values or of the parent marks the object and its descendants, and the next read of a world
 /// value recomputes the marked chain once. The marking walk visits only the objects whose pose was
-/// read since they were last marked, so writing a bone of a skeleton whose mesh parts nobody read
-/// touches none of them. Y is up, +Z forward.
+/// computed since they were last marked (each parent lists those children), so writing a bone of a
+/// skeleton whose mesh parts nobody read touches none of them. Y is up, +Z forward.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : _owner(&owner) {}
@@ -119,17 +119,23 @@ private:
     void UpdateWorld() const;
     /// Marks this object's world pose and its descendants' for recomputing (a local value or the
     /// parent changed). A marked object's descendants are always marked, so the walk stops there.
-    void MarkWorldDirty() {
+    void MarkWorldDirty() const {
         if (!_worldDirty) {
             MarkSubtreeDirty();
         }
     }
-    void MarkSubtreeDirty();
+    void MarkSubtreeDirty() const;
     /// Called by the owner whenever its parent object changes (null: a root).
-    void LinkParent(Transform* parent) {
-        _parent = parent;
-        MarkWorldDirty();
+    void LinkParent(Transform* parent);
+    /// Puts this object on its parent's list of children whose pose was computed.
+    void ListWithParent() const {
+        if (!_listed) {
+            _listed = true;
+            _nextListed = _parent->_firstListed;
+            _parent->_firstListed = this;
+        }
     }
+    void UnlistFromParent();
     /// Writing back the bits already stored changes no world pose (bones and bodies at rest are
     /// written every frame), so such writes leave the subtree's cache alone. Bitwise, so that a
     /// sign change of zero still counts as a change.
@@ -142,10 +148,13 @@ private:
     /// The parent object's transform, held here so that the walks up the chain stay within the
     /// transforms.
     Transform* _parent = nullptr;
+    /// The children whose pose was computed since this object last marked its children, linked
+    /// through their `_nextListed` (intrusive, so that listing allocates nothing). Every child with
+    /// an unmarked pose is listed; a listed child may have been marked since by a change of its own.
+    mutable const Transform* _firstListed = nullptr;
+    mutable const Transform* _nextListed = nullptr;
+    mutable bool _listed = false;
     mutable bool _worldDirty = true;
-    /// Whether a child's pose may have been computed since the last walk that marked the
-    /// children: while false, every child is marked already and a walk need not visit them.
-    mutable bool _childClean = false;
     mutable WorldPose _world;
     Vector3 _localPosition;
     Quaternion _localRotation;

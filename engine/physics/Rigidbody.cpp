@@ -389,9 +389,9 @@ void Rigidbody::GetPositionAndRotation(Vector3& position, Quaternion& rotation) 
         rotation = GetTransform().Rotation();
         return;
     }
-    const btTransform& pose = _body->getWorldTransform();
-    rotation = FromBt(pose.getRotation());
-    position = FromBt(pose.getOrigin()) - rotation * _centerOfMass;
+    const Pose& pose = BodyPose();
+    position = pose.position;
+    rotation = pose.rotation;
 }
 
 void Rigidbody::SetRotation(Quaternion rotation) {

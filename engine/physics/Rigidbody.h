@@ -94,7 +94,7 @@ public:
     void SetPosition(Vector3 position);
     Quaternion Rotation() const;
     void SetRotation(Quaternion rotation);
-    /// Position() and Rotation() at once, converting the body's rotation once.
+    /// Position() and Rotation() at once, from the pose worked out once per step or placement.
     void GetPositionAndRotation(Vector3& position, Quaternion& rotation) const;
     /// World position of the centre of mass.
     Vector3 WorldCenterOfMass() const;

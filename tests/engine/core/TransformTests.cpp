@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -233,6 +234,29 @@ TEST_F(TransformTest, CachedPosesStayRightWhenOnlySomeObjectsAreRead) {
             ASSERT_EQ(Exact(t.Rotation()), Exact(expected.rotation)) << "step " << step;
             ASSERT_EQ(Exact(t.LossyScale()), Exact(expected.scale)) << "step " << step;
         }
+    }
+}
+
+// A parent links the children whose pose was read; one that is destroyed or moves to another
+// parent must leave that list, or the parent's next change walks into it (ASan shows the former).
+TEST_F(TransformTest, ReadChildrenThatAreDestroyedOrMovedAwayLeaveTheParentsList) {
+    GameObject& parent = _parent.GetGameObject();
+    std::vector<Transform*> children;
+    for (const char* name : {"A", "B", "C", "D"}) {
+        children.push_back(&CreateObject(name, &parent).GetTransform());
+        children.back()->SetLocalPosition({1, 0, 0});
+    }
+    for (Transform* child : children) {
+        (void)child->Position();
+    }
+    Destroy(children[1]->GetGameObject());
+    Destroy(children[3]->GetGameObject());
+    StepFrames(1);
+    children[2]->SetParent(&_other, false);
+    _parent.SetLocalPosition({4, 0, 0});
+    _other.SetLocalPosition({0, 5, 0});
+    for (const Transform* t : {children[0], children[2], &_child}) {
+        EXPECT_EQ(Exact(t->Position()), Exact(ComposedPose(*t).position)) << t->GetGameObject().Name();
     }
 }
 

@@ -112,6 +112,40 @@ TEST_F(BodyTests, MovedTransformTeleportsTheBody) {
     EXPECT_EQ(Body(box).Position(), Vector3(5, 1, 2));
 }
 
+// The pose read at once is worked out once per step or placement; every kind of move must show,
+// on a body whose centre of mass is off its origin (the arm) and which spins.
+TEST_F(BodyTests, PoseReadAtOnceFollowsStepsAndPlacements) {
+    GameObject& root = CreateBox("Root", {0, 3, 0});
+    GameObject& arm = CreateObject("Arm", &root);
+    arm.GetTransform().SetLocalPosition({2, 0, 0});
+    arm.AddComponent<BoxCollider>();
+    Rigidbody& body = Body(root);
+    body.SetUseGravity(false);
+    body.SetAngularVelocity({0, 1, 0});
+    auto expectPose = [&body](Vector3 position, Quaternion rotation) {
+        Vector3 p;
+        Quaternion r;
+        body.GetPositionAndRotation(p, r);
+        EXPECT_LT(Vector3::Distance(p, position), 1e-5f);
+        EXPECT_LT(Quaternion::Angle(r, rotation), 0.01f);
+        EXPECT_EQ(p, body.Position());
+        EXPECT_EQ(r, body.Rotation());
+    };
+    const Transform& transform = root.GetTransform();
+    for (int step = 0; step < 3; ++step) {
+        StepFrames(1);
+        expectPose(transform.Position(), transform.Rotation());
+    }
+    body.SetPosition({4, 5, 6});
+    expectPose({4, 5, 6}, transform.Rotation());
+    body.SetRotation(Quaternion::Euler({0, 90, 0}));
+    expectPose({4, 5, 6}, Quaternion::Euler({0, 90, 0}));
+    root.GetTransform().SetPosition({-1, 2, 0});
+    StepFrames(1);
+    expectPose(transform.Position(), transform.Rotation());
+    EXPECT_NEAR(transform.Position().x, -1, 0.05f);
+}
+
 TEST_F(BodyTests, MovePositionOfAKinematicBodyPushesDynamicBodies) {
     CreateFloor();
     GameObject& pusher = CreateBox("Pusher", {0, 0.5f, 0});
