@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -65,6 +66,7 @@ Engine::Engine(EngineConfig config)
       _wallStart(WallSeconds()),
       _phaseHandlers(static_cast<std::size_t>(FramePhase::SceneSteps) + 1) {
     _pendingDestroys.reserve(64);  // a race's timed removals and pool returns, without regrowth
+    _dirtyRoots.reserve(32);
     if (!(_config.frameTime > 0.0 && std::isfinite(_config.frameTime))) {
         throw ArgumentOutOfRangeError("frameTime");  // a zero frame would never advance StepSeconds
     }
@@ -90,6 +92,8 @@ Engine::~Engine() {
     _scenes->Shutdown();
     _pendingStarts.clear();
     _dispatch = {};
+    _nextDispatch = {};
+    _segments.clear();
     while (!_services.empty()) {
         _services.pop_back();
     }
@@ -246,16 +250,83 @@ void Engine::RunPhysicsSteps() {
     }
 }
 
-void Engine::RebuildDispatch() {
-    for (auto& list : _dispatch) {
-        list.clear();
+void Engine::InvalidateDispatch(const GameObject& object) {
+    _dispatchDirty = true;
+    if (_dispatchAllDirty) {
+        return;  // e.g. while a scene loads
     }
-    _scenes->LoadedScenes(_dispatchScenes);
-    for (Scene* scene : _dispatchScenes) {
-        for (const auto& root : scene->RootObjects()) {
-            CollectComponents(*root, _dispatch);
+    const GameObject* root = &object;
+    while (root->Parent() != nullptr) {
+        root = root->Parent();
+    }
+    if (std::find(_dirtyRoots.begin(), _dirtyRoots.end(), root) != _dirtyRoots.end()) {
+        return;
+    }
+    if (_dirtyRoots.size() == _dirtyRoots.capacity()) {
+        _dispatchAllDirty = true;  // many trees changed: walk them all rather than grow the list
+        return;
+    }
+    _dirtyRoots.push_back(root);
+}
+
+const Engine::DispatchSegment* Engine::KeptSegment(const GameObject& root, std::size_t& cursor) const {
+    if (_dispatchAllDirty || std::find(_dirtyRoots.begin(), _dirtyRoots.end(), &root) != _dirtyRoots.end()) {
+        return nullptr;
+    }
+    if (cursor < _segments.size() && _segments[cursor].root == &root) {
+        return &_segments[cursor++];
+    }
+    for (std::size_t i = 0; i < _segments.size(); ++i) {
+        if (_segments[i].root == &root) {
+            cursor = i + 1;
+            return &_segments[i];
         }
     }
+    return nullptr;  // a new root
+}
+
+// A root whose tree did not change gets its components from the last lists, in the order it
+// collected them; the others are walked again. A root removed since is simply not met; one made
+// since (possibly where a removed one lived) marked itself changed.
+void Engine::RebuildDispatch() {
+    for (auto& list : _nextDispatch) {
+        list.clear();
+    }
+    _nextSegments.clear();
+    _scenes->LoadedScenes(_dispatchScenes);
+    std::size_t cursor = 0;
+    for (Scene* scene : _dispatchScenes) {
+        for (const auto& root : scene->RootObjects()) {
+            DispatchSegment segment{root.get(), {}, {}};
+            for (std::size_t h = 0; h < _nextDispatch.size(); ++h) {
+                segment.begin[h] = _nextDispatch[h].size();
+            }
+            if (const DispatchSegment* kept = KeptSegment(*root, cursor)) {
+                for (std::size_t h = 0; h < _nextDispatch.size(); ++h) {
+                    const auto from = _dispatch[h].begin();
+                    _nextDispatch[h].insert(_nextDispatch[h].end(),
+                                            from + static_cast<std::ptrdiff_t>(kept->begin[h]),
+                                            from + static_cast<std::ptrdiff_t>(kept->end[h]));
+                }
+            } else {
+                CollectComponents(*root, _nextDispatch);
+            }
+            for (std::size_t h = 0; h < _nextDispatch.size(); ++h) {
+                segment.end[h] = _nextDispatch[h].size();
+            }
+            _nextSegments.push_back(segment);
+        }
+    }
+    std::swap(_dispatch, _nextDispatch);
+    std::swap(_segments, _nextSegments);
+    // The spare lists grow with the live ones, so that a later rebuild of the same size allocates
+    // nothing (the first rebuild of a race must not be the one that sizes them).
+    for (std::size_t h = 0; h < _dispatch.size(); ++h) {
+        _nextDispatch[h].reserve(_dispatch[h].capacity());
+    }
+    _nextSegments.reserve(_segments.capacity());
+    _dirtyRoots.clear();
+    _dispatchAllDirty = false;
     _dispatchDirty = false;
 }
 
@@ -310,8 +381,8 @@ void Engine::RunDeactivation(std::size_t index) {
             pending.target.Reset();
         }
     }
+    // The lists hold inactive objects' components too (the pass skips them): nothing to rebuild.
     static_cast<GameObject*>(target)->SetActive(false);
-    _dispatchDirty = true;
 }
 
 void Engine::ProcessDestroys() {
@@ -333,9 +404,8 @@ void Engine::ProcessDestroys() {
             Scene::DeleteObject(*object);
         } else if (auto* component = dynamic_cast<Component*>(target)) {
             detail::Lifecycle::RunDestroyHooks(*component);
-            Scene::DeleteComponent(*component);
+            Scene::DeleteComponent(*component);  // each marks the lists for rebuilding
         }
-        _dispatchDirty = true;
     }
     std::erase_if(_pendingDestroys, [](const PendingDestroy& p) { return p.target.IsMissing(); });
 }

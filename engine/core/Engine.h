@@ -145,8 +145,15 @@ public:
     void ScheduleDeactivate(GameObject& target, float delaySeconds);
     /// Queues `component`'s Start for the next start pass.
     void QueueStart(Component& component);
-    /// Marks the per-frame dispatch lists for rebuilding (objects or components changed).
-    void InvalidateDispatch() { _dispatchDirty = true; }
+    /// Marks the per-frame dispatch lists for rebuilding from scratch (scenes changed).
+    void InvalidateDispatch() {
+        _dispatchDirty = true;
+        _dispatchAllDirty = true;
+    }
+    /// Marks them for rebuilding after a change inside the tree of `object`'s root (its objects,
+    /// their components or order, or the root's place among the roots): the rebuild walks that
+    /// tree again and reuses what it collected for the other roots.
+    void InvalidateDispatch(const GameObject& object);
 
     /// Turns the frame timer on or off; off (the default) it costs one test per section.
     void SetFrameTiming(bool enabled) { _frameTiming = enabled; }
@@ -166,6 +173,10 @@ private:
     void RunPhysicsSteps();
     void RunHook(Hook hook);
     void RebuildDispatch();
+    struct DispatchSegment;
+    /// The components collected for `root` at the last rebuild, if its tree has not changed
+    /// since; `cursor` is where the search starts (roots mostly keep their order).
+    const DispatchSegment* KeptSegment(const GameObject& root, std::size_t& cursor) const;
     void ProcessDestroys();
     /// With the timer on: books the time since the previous mark to `section`.
     void MarkSection(FrameSection section);
@@ -196,8 +207,21 @@ private:
     std::vector<PendingDestroy> _pendingDestroys;
     /// Per Hook, in scene and hierarchy order: the components whose type overrides that hook.
     std::array<std::vector<Component*>, 3> _dispatch;
+    /// Each root's share of `_dispatch`: [begin, end) per Hook.
+    struct DispatchSegment {
+        const GameObject* root = nullptr;
+        std::array<std::size_t, 3> begin{};
+        std::array<std::size_t, 3> end{};
+    };
+    std::vector<DispatchSegment> _segments;
+    // The rebuild fills these from the current lists, then trades them in; both keep their storage.
+    std::array<std::vector<Component*>, 3> _nextDispatch;
+    std::vector<DispatchSegment> _nextSegments;
     std::vector<Scene*> _dispatchScenes;  // RebuildDispatch's, kept between rebuilds
+    /// Roots whose trees changed since the last rebuild; a fixed capacity, past which all count.
+    std::vector<const GameObject*> _dirtyRoots;
     bool _dispatchDirty = true;
+    bool _dispatchAllDirty = true;
     bool _quitRequested = false;
     bool _frameTiming = false;
     FrameTimes _frameTimes;

@@ -45,7 +45,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component, const 
     _components.push_back(std::move(component));
     ++_componentsVersion;
     if (_scene != nullptr) {
-        _scene->GetEngine().InvalidateDispatch();
+        _scene->GetEngine().InvalidateDispatch(*this);
     }
     detail::Lifecycle::RefreshComponent(added);
     return added;

@@ -55,7 +55,7 @@ GameObject& Scene::Adopt(std::unique_ptr<GameObject> root, GameObject* parent) {
         _roots.push_back(std::move(root));
     }
     SetSceneRecursive(adopted, this);
-    _engine->InvalidateDispatch();
+    _engine->InvalidateDispatch(adopted);
     detail::Lifecycle::RefreshActive(adopted);
     return adopted;
 }
@@ -85,6 +85,9 @@ void Scene::MoveObject(GameObject& object, GameObject* newParent, Scene* scene) 
         throw InvalidOperationError("'" + object.Name() + "' cannot become a detached root");
     }
     Scene* oldScene = object._scene;
+    if (oldScene != nullptr) {
+        oldScene->_engine->InvalidateDispatch(object);  // the tree it leaves
+    }
     std::unique_ptr<GameObject> owned = Detach(object);
     object.LinkParent(newParent);
     if (newParent != nullptr) {
@@ -93,10 +96,8 @@ void Scene::MoveObject(GameObject& object, GameObject* newParent, Scene* scene) 
         scene->_roots.push_back(std::move(owned));
     }
     SetSceneRecursive(object, scene);
-    for (Scene* s : {oldScene, scene}) {
-        if (s != nullptr) {
-            s->_engine->InvalidateDispatch();
-        }
+    if (scene != nullptr) {
+        scene->_engine->InvalidateDispatch(object);  // the tree it joins
     }
     detail::Lifecycle::RefreshActive(object);
 }
@@ -114,7 +115,7 @@ void Scene::SetSiblingIndex(GameObject& object, std::size_t index) {
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(owned));
     if (object._scene != nullptr) {
-        object._scene->_engine->InvalidateDispatch();
+        object._scene->_engine->InvalidateDispatch(object);
     }
 }
 
@@ -122,11 +123,10 @@ void Scene::DeleteObject(GameObject& object) {
     if (object._parent == nullptr && object._scene == nullptr) {
         return;  // a detached root belongs to whoever holds it
     }
-    Scene* scene = object._scene;
-    std::unique_ptr<GameObject> owned = Detach(object);
-    if (scene != nullptr) {
-        scene->_engine->InvalidateDispatch();
+    if (object._scene != nullptr) {
+        object._scene->_engine->InvalidateDispatch(object);  // before it leaves its root's tree
     }
+    std::unique_ptr<GameObject> owned = Detach(object);
 }
 
 void Scene::DeleteComponent(Component& component) {
@@ -134,7 +134,7 @@ void Scene::DeleteComponent(Component& component) {
     std::erase_if(object._components, [&](const auto& c) { return c.get() == &component; });
     ++object._componentsVersion;
     if (object._scene != nullptr) {
-        object._scene->_engine->InvalidateDispatch();
+        object._scene->_engine->InvalidateDispatch(object);
     }
 }
 

@@ -94,18 +94,25 @@ void ParticleSystem::EmitOne() {
     _particles.push_back(p);
 }
 
+// One pass: ages each particle and moves the ones still alive up over the expired ones, in order.
 void ParticleSystem::Age(float deltaTime) {
-    const Vector3 gravity = Gravity * _gravityModifier;
+    const Vector3 fall = Gravity * _gravityModifier * deltaTime;
+    const bool sized = _sizeOverLifetime.Length() > 0;
+    std::size_t kept = 0;
     for (Particle& p : _particles) {
         p.age += deltaTime;
-        p.velocity += gravity * deltaTime;
+        if (p.age >= p.lifetime) {
+            continue;
+        }
+        p.velocity += fall;
         p.position += p.velocity * deltaTime;
         const float t = Mathf::Clamp(p.age / p.lifetime, 0.0f, 1.0f);
-        p.size = p.startSize * (_sizeOverLifetime.Length() > 0 ? _sizeOverLifetime.Evaluate(t) : 1.0f);
+        p.size = p.startSize * (sized ? _sizeOverLifetime.Evaluate(t) : 1.0f);
         p.color = _colorOverLifetime ? p.startColor * Color::LerpUnclamped(Color::White(), _endColor, t)
                                      : p.startColor;
+        _particles[kept++] = p;
     }
-    std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
+    _particles.resize(kept);
 }
 
 // Emission over the cycle interval [from, to): the rate's share and the bursts due in it.

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -411,6 +413,112 @@ TEST_F(LifecycleTest, ReparentingUnderAnInactiveObjectDisables) {
     EXPECT_TRUE(a.ActiveInHierarchy());
     EXPECT_THAT(_journal.Take(), ElementsAre("A1.Awake", "A1.OnEnable", "A1.OnDisable", "A1.OnEnable"));
 }
+
+// The frame keeps what it collected for trees that did not change; after any change it must
+// still call Update in scene and hierarchy order, and only on what is there.
+struct DispatchCase {
+    const char* name;
+    std::function<void(class DispatchOrderTest&)> change;
+    std::vector<std::string> updates;
+};
+void PrintTo(const DispatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DispatchOrderTest : public LifecycleTest, public ::testing::WithParamInterface<DispatchCase> {
+protected:
+    // R0(r0), R1(r1) with children C1(c1) and C2(c2), R2(r2); one frame run, so the lists exist.
+    DispatchOrderTest()
+        : _r0(CreateObject("R0")),
+          _r1(CreateObject("R1")),
+          _c1(CreateObject("C1", &_r1)),
+          _c2(CreateObject("C2", &_r1)),
+          _r2(CreateObject("R2")) {
+        for (auto [object, label] :
+             {std::pair{&_r0, "r0"}, {&_r1, "r1"}, {&_c1, "c1"}, {&_c2, "c2"}, {&_r2, "r2"}}) {
+            Add(*object, label);
+        }
+        StepFrames(1);
+    }
+
+    /// The labels whose Update ran in the last frame, in call order.
+    std::vector<std::string> UpdatesOfLastFrame() {
+        std::vector<std::string> updates;
+        for (const std::string& line : _journal.Take()) {
+            if (line.ends_with(".Update")) {
+                updates.push_back(line.substr(0, line.size() - 7));
+            }
+        }
+        return updates;
+    }
+
+public:
+    using LifecycleTest::Add;
+    using LifecycleTest::CreateObject;
+    using LifecycleTest::StepFrames;
+    using WithJournal::_journal;
+    GameObject &_r0, &_r1, &_c1, &_c2, &_r2;
+};
+
+TEST_P(DispatchOrderTest, UpdatesFollowTheHierarchyAfterTheChange) {
+    GetParam().change(*this);
+    StepFrames(1);  // destructions take effect at the end of this frame
+    _journal.Take();
+    StepFrames(1);
+    EXPECT_EQ(UpdatesOfLastFrame(), GetParam().updates);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DispatchOrderTest,
+    ::testing::Values(
+        DispatchCase{"ComponentAddedBelowAnUnchangedRoot",
+                     [](DispatchOrderTest& t) { t._c1.AddComponent<Recorder>(t._journal, "n"); },
+                     {"r0", "r1", "c1", "n", "c2", "r2"}},
+        DispatchCase{"RootMovedLast",
+                     [](DispatchOrderTest& t) { t._r0.GetTransform().SetSiblingIndex(99); },
+                     {"r1", "c1", "c2", "r2", "r0"}},
+        DispatchCase{"ChildrenReordered",
+                     [](DispatchOrderTest& t) { t._c2.GetTransform().SetSiblingIndex(0); },
+                     {"r0", "r1", "c2", "c1", "r2"}},
+        DispatchCase{"ChildMovedToAnotherRoot",
+                     [](DispatchOrderTest& t) { t._c1.GetTransform().SetParent(&t._r2.GetTransform()); },
+                     {"r0", "r1", "c2", "r2", "c1"}},
+        DispatchCase{"ChildMadeARoot",
+                     [](DispatchOrderTest& t) { t._c1.GetTransform().SetParent(nullptr); },
+                     {"r0", "r1", "c2", "r2", "c1"}},
+        DispatchCase{
+            "ChildDestroyed", [](DispatchOrderTest& t) { Destroy(t._c1); }, {"r0", "r1", "c2", "r2"}},
+        DispatchCase{"ComponentDestroyed",
+                     [](DispatchOrderTest& t) { Destroy(*t._r1.GetComponent<Recorder>()); },
+                     {"r0", "c1", "c2", "r2"}},
+        // A new root may live where a destroyed one did: it must not inherit the old one's list.
+        DispatchCase{"RootDestroyedThenRootsMade",
+                     [](DispatchOrderTest& t) {
+                         Destroy(t._r0);
+                         t.StepFrames(1);
+                         for (const char* label : {"n0", "n1", "n2"}) {
+                             t.Add(t.CreateObject(label), label);
+                         }
+                     },
+                     {"r1", "c1", "c2", "r2", "n0", "n1", "n2"}},
+        // More changed trees than the list of them holds: every tree is walked again.
+        DispatchCase{"ManyTreesChanged",
+                     [](DispatchOrderTest& t) {
+                         for (int i = 0; i < 40; ++i) {
+                             t.CreateObject("Empty");
+                         }
+                         t._c2.AddComponent<Recorder>(t._journal, "n");
+                     },
+                     {"r0", "r1", "c1", "c2", "n", "r2"}},
+        // Deactivation leaves the lists alone; the object's components skip the pass meanwhile.
+        DispatchCase{"RootDeactivatedAndBack",
+                     [](DispatchOrderTest& t) {
+                         Deactivate(t._r1);
+                         t.StepFrames(1);
+                         t._r1.SetActive(true);
+                     },
+                     {"r0", "r1", "c1", "c2", "r2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EngineShutdownTest, DestroysEveryObjectOnce) {
     Journal journal;
