@@ -21,6 +21,10 @@ void CharacterAnimator::PlayIdle() {
     Target().SetBool(AnimatorParameters::IsIdle, true);
 }
 
+bool CharacterAnimator::IsIdle() const {
+    return Target().GetBool(AnimatorParameters::IsIdle);
+}
+
 void CharacterAnimator::PlayFall() {
     Target().SetBool(AnimatorParameters::IsFall, true);
 }

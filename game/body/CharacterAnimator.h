@@ -19,6 +19,8 @@ public:
     void PlayRun();
     /// "IsIdle" := true
     void PlayIdle();
+    /// The animator's "IsIdle": whether the idle was played last rather than the run.
+    bool IsIdle() const;
     /// "IsFall" := true
     void PlayFall();
     /// "IsFall" := false, trigger "GetUp", then PlayIdle

@@ -24,12 +24,23 @@ void AgentToAnimator::Disable() {
     }
 }
 
+// The mover reports every frame; writing the value the animator already holds changes nothing
+// its state machine reads, so only changes are written. The animator is asked, not a copy kept:
+// others (getting up) write the same parameter.
 void AgentToAnimator::OnMoving() {
-    detail::LiveTarget(_characterAnimator, "AgentToAnimator", "the character animator").PlayRun();
+    CharacterAnimator& animator =
+        detail::LiveTarget(_characterAnimator, "AgentToAnimator", "the character animator");
+    if (animator.IsIdle()) {
+        animator.PlayRun();
+    }
 }
 
 void AgentToAnimator::OnNotMoving() {
-    detail::LiveTarget(_characterAnimator, "AgentToAnimator", "the character animator").PlayIdle();
+    CharacterAnimator& animator =
+        detail::LiveTarget(_characterAnimator, "AgentToAnimator", "the character animator");
+    if (!animator.IsIdle()) {
+        animator.PlayIdle();
+    }
 }
 
 }  // namespace Rework

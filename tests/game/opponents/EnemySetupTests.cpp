@@ -246,6 +246,33 @@ TEST_F(EnemySetupTests, SwitchingOffRemovesExactlyTheAdaptersHandlersEveryTime) 
     EXPECT_TRUE(Steps("enemy0"));
 }
 
+TEST_F(EnemySetupTests, TheAnimationIsWrittenOnlyWhenTheMoverChangesAndFollowsOtherWriters) {
+    LoadTwoOpponents();
+    auto& animator = *Object("enemy0").GetComponentInChildren<engine::Animator>();
+    int idleWrites = 0;
+    animator.ParameterWritten.Add([&](int hash) { idleWrites += hash == AnimatorParameters::IsIdle; });
+    Start().StartLevel();
+    StepFrames(10);  // the agent's first frames stand while its path is found
+    ASSERT_FALSE(Idle("enemy0")) << "running";
+    idleWrites = 0;
+    StepFrames(10);  // Moving every frame
+    EXPECT_EQ(idleWrites, 0);
+    EXPECT_FALSE(Idle("enemy0"));
+
+    // Another writer (getting up) plays the idle while the mover still runs: the next Moving
+    // plays the run again.
+    Object("enemy0").GetComponentInChildren<CharacterAnimator>()->PlayGetUp();
+    ASSERT_TRUE(Idle("enemy0"));
+    StepFrames(1);
+    EXPECT_FALSE(Idle("enemy0"));
+    EXPECT_EQ(idleWrites, 2);
+
+    Mover("enemy0").Disable();  // NotMoving
+    EXPECT_TRUE(Idle("enemy0"));
+    Mover("enemy0").Disable();
+    EXPECT_EQ(idleWrites, 3) << "standing again writes nothing";
+}
+
 TEST_F(EnemySetupTests, FootstepsStopInTheAirAndRestartWithTheFirstMovingAfterLanding) {
     LoadTwoOpponents();
     auto& ground = On<GroundChecker>("enemy0");
