@@ -8,6 +8,10 @@ namespace engine {
 
 namespace {
 Vector3 SafeDivide(Vector3 v, Vector3 s) {
+    // x / 1 is x to the bit: most transforms are unscaled, and this skips the three divides.
+    if (s.x == 1.0f && s.y == 1.0f && s.z == 1.0f) {
+        return v;
+    }
     auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
     return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <utility>
@@ -76,6 +77,24 @@ TEST_F(TransformTest, PointsRoundTripThroughAChainWithUnevenScale) {
     }
     EXPECT_TRUE(Near(_parent.TransformPoint(_child.LocalPosition()), _child.Position(), Tolerance));
     EXPECT_TRUE(Near(_parent.TransformPoint({0, 0, 1}), Vector3(1, 2, 3) + Vector3(3, 0, 0), Tolerance));
+}
+
+TEST_F(TransformTest, InverseVectorsDivideByAnyScaleButExactlyOneAndZero) {
+    _other.SetLocalEulerAngles({20, 30, 40});
+    const Vector3 vector{1.5f, -2.25f, 3.125f};
+    const Vector3 rotated = _other.Rotation().Inverse() * vector;
+    const float above = std::nextafter(1.0f, 2.0f);
+    const float below = std::nextafter(1.0f, 0.0f);
+    const std::array<Vector3, 5> scales{Vector3(1, 1, 1), Vector3(1, 1, above), Vector3(below, 1, 1),
+                                        Vector3(1, 0, 1), Vector3(-1, 1, 1)};
+    for (const Vector3 scale : scales) {
+        _other.SetLocalScale(scale);
+        const auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+        const Vector3 expected{div(rotated.x, scale.x), div(rotated.y, scale.y), div(rotated.z, scale.z)};
+        const Vector3 got = _other.InverseTransformVector(vector);
+        EXPECT_TRUE(got.x == expected.x && got.y == expected.y && got.z == expected.z)
+            << scale << ": " << got;
+    }
 }
 
 TEST_F(TransformTest, EulerAnglesAreDegreesInZeroTo360) {
