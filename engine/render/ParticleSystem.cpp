@@ -132,6 +132,10 @@ void ParticleSystem::EmitForInterval(float from, float to, float deltaTime) {
 }
 
 void ParticleSystem::Simulate(float deltaTime) {
+    // Most effects lie idle: with nothing to age and no cycle running there is nothing to do.
+    if (!IsAlive()) {
+        return;
+    }
     Age(deltaTime);
     if (!_playing) {
         return;
