@@ -4,11 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BareBullet.h"
 #include "bench/race/BareRaceWorld.h"
@@ -131,6 +134,20 @@ FramePair StepBoth(racebench::RaceCourse& course, racebench::BareRaceWorld& bare
             std::chrono::duration<double>(end - bareStart).count()};
 }
 
+/// p99 over p50 of `seconds` (reordered in place); 0 for an empty list.
+double SpreadOf(std::vector<double>& seconds) {
+    if (seconds.empty()) {
+        return 0;
+    }
+    const auto at = [&seconds](double fraction) {
+        const auto n = static_cast<std::ptrdiff_t>(fraction * static_cast<double>(seconds.size() - 1));
+        std::nth_element(seconds.begin(), seconds.begin() + n, seconds.end());
+        return seconds[static_cast<std::size_t>(n)];
+    };
+    const double p50 = at(0.5);
+    return p50 > 0 ? at(0.99) / p50 : 0;
+}
+
 /// Why the bare world does not match the engine's, or empty.
 std::string CheckMirror(racebench::RaceCourse& course, const racebench::BareRaceWorld& bare) {
     if (bare.Bodies() != course.Bodies() || bare.Joints() != course.Joints()) {
@@ -155,6 +172,11 @@ void BM_RaceFrameVsBare(benchmark::State& state) {
             StepBoth(*course, bare);
         }
         FramePair total;
+        // Frames with a physics step, both sides: how much of the frame's spread the step brings.
+        std::vector<double> engineSteps;
+        std::vector<double> bareSteps;
+        engineSteps.reserve(MeasuredFrames);
+        bareSteps.reserve(MeasuredFrames);
         double pairs = 0;
         double contacts = 0;
         double drift = 0;
@@ -162,6 +184,10 @@ void BM_RaceFrameVsBare(benchmark::State& state) {
             const FramePair frame = StepBoth(*course, bare);
             total.engine += frame.engine;
             total.bare += frame.bare;
+            if (frame.bare > 0) {
+                engineSteps.push_back(frame.engine);
+                bareSteps.push_back(frame.bare);
+            }
             pairs += bare.Pairs();
             contacts += bare.Contacts();
             drift += bare.Drift();
@@ -182,6 +208,8 @@ void BM_RaceFrameVsBare(benchmark::State& state) {
         state.counters["pairs_per_racer"] = pairs / MeasuredFrames / racers;
         state.counters["contacts_per_racer"] = contacts / MeasuredFrames / racers;
         state.counters["drift_mm"] = drift / MeasuredFrames * 1e3;
+        state.counters["engine_step_p99_p50"] = SpreadOf(engineSteps);
+        state.counters["bare_step_p99_p50"] = SpreadOf(bareSteps);
     }
 }
 BENCHMARK(BM_RaceFrameVsBare)
