@@ -20,6 +20,15 @@ bool SameRotation(Quaternion a, Quaternion b) {
     return std::fabs(Quaternion::Dot(a, b)) > 1 - 1e-6f;
 }
 
+// A target's world pose from its pose relative to the target root (without a root, it is world).
+Vector3 WorldTarget(const Transform* root, Vector3 local) {
+    return root != nullptr ? root->TransformPoint(local) : local;
+}
+
+Quaternion WorldTarget(const Transform* root, Quaternion local) {
+    return root != nullptr ? root->Rotation() * local : local;
+}
+
 // Angular velocity (rad/s, world axes) that turns `from` into `to` in `seconds`, the short way.
 Vector3 TurnRate(Quaternion from, Quaternion to, float seconds) {
     float angle = 0;
@@ -91,11 +100,12 @@ void PuppetController::AddMuscle(Rigidbody& body, Transform& target, Joint* join
 }
 
 Vector3 PuppetController::TargetPosition(std::size_t index) const {
-    return index < _poses.size() ? CurrentTargetFrame().Point(_poses[index].localPosition) : Vector3::Zero();
+    return index < _poses.size() ? WorldTarget(_targetRoot.Get(), _poses[index].localPosition)
+                                 : Vector3::Zero();
 }
 
 Quaternion PuppetController::TargetRotation(std::size_t index) const {
-    return index < _poses.size() ? CurrentTargetFrame().Rotation(_poses[index].localRotation)
+    return index < _poses.size() ? WorldTarget(_targetRoot.Get(), _poses[index].localRotation)
                                  : Quaternion::Identity();
 }
 
@@ -172,7 +182,7 @@ void PuppetController::PhysicsStep(float seconds) {
         SampleTargets();
     }
     AdvanceBlend(seconds);
-    const TargetFrame frame = CurrentTargetFrame();
+    const Transform* root = _targetRoot.Get();
     const bool kinematic = _mode == PuppetMode::Kinematic;
     const bool active = _mode == PuppetMode::Active && _state != PuppetState::Frozen;
     const Drives drives{seconds, Physics::Gravity(), _maxAngularVelocity * _maxAngularVelocity};
@@ -181,8 +191,8 @@ void PuppetController::PhysicsStep(float seconds) {
     const std::size_t count = std::min(_poses.size(), _muscles.size());
     for (std::size_t i = 0; i < count; ++i) {
         Pose& pose = _poses[i];
-        pose.target = frame.Point(pose.localPosition);
-        pose.targetRotation = frame.Rotation(pose.localRotation);
+        pose.target = WorldTarget(root, pose.localPosition);
+        pose.targetRotation = WorldTarget(root, pose.localRotation);
         if (kinematic || active) {
             if (Rigidbody* body = _muscles[i].body.Get()) {
                 if (kinematic) {
@@ -197,23 +207,6 @@ void PuppetController::PhysicsStep(float seconds) {
         pose.lastTargetRotation = pose.targetRotation;
         pose.hasLastTarget = true;
     }
-}
-
-PuppetController::TargetFrame PuppetController::CurrentTargetFrame() const {
-    const Transform* root = _targetRoot.Get();
-    if (root == nullptr) {
-        return {};
-    }
-    return {true, root->Position(), root->Rotation(), root->LossyScale()};
-}
-
-// The arithmetic of Transform::TransformPoint, with the root's pose read once per step.
-Vector3 PuppetController::TargetFrame::Point(Vector3 local) const {
-    return rooted ? position + rotation * Vector3::Scale(scale, local) : local;
-}
-
-Quaternion PuppetController::TargetFrame::Rotation(Quaternion local) const {
-    return rooted ? rotation * local : local;
 }
 
 void PuppetController::StepActive(Rigidbody& body, const Muscle& muscle, const Pose& pose,

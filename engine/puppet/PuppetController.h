@@ -114,15 +114,6 @@ private:
         bool hasLastTarget = false;
     };
 
-    /// The target root's world pose, read once per step.
-    struct TargetFrame {
-        bool rooted = false;
-        Vector3 position;
-        Quaternion rotation;
-        Vector3 scale;
-        Vector3 Point(Vector3 local) const;
-        Quaternion Rotation(Quaternion local) const;
-    };
     /// What every body's drive of one step shares.
     struct Drives {
         float seconds = 0;
@@ -134,7 +125,6 @@ private:
     void SampleTargets();
     void ApplyBodyFlags();
     void AdvanceBlend(float seconds);
-    TargetFrame CurrentTargetFrame() const;
     void StepActive(Rigidbody& body, const Muscle& muscle, const Pose& pose, const Drives& drives);
     void Pin(Rigidbody& body, Vector3 position, const Pose& pose, float weight, const Drives& drives);
     void Drive(Rigidbody& body, Quaternion rotation, const Pose& pose, float weight, float seconds);
