@@ -147,8 +147,8 @@ void ShopSetup::OnBuyClicked() {
         _buyButton->PlayLowBalance();
         return;
     }
-    // Two separate durable writes: the skin is owned before the coins are taken, so that an app
-    // killed between them leaves the player the skin rather than the price paid for nothing.
+    // The skin, its price and wearing it reach the disk together or not at all.
+    const engine::PrefsTransaction purchase;
     BuySkin(_currentSkin->SkinID);
     if (!_coins->TryBuy(_currentSkin->Cost)) {
         engine::Log::Error(Describe() + ": the balance changed while buying skin " +
