@@ -147,6 +147,18 @@ const Damage Cases[] = {
          FlipMiddleByte(c / "scenes/levels/level2.navmesh.bin");
      },
      1, "level2.navmesh.bin: damaged (checksum mismatch)", 0, "checksum mismatch"},
+    {"LyingNavMeshTile",  // the checksum matches, the tile header's vertex count does not
+     [](const fs::path& c) {
+         fs::copy_file(KNOCKABOUT_NAVMESH_REGRESSIONS "/lying-vertex-count.navmesh.bin",
+                       c / "scenes/levels/level2.navmesh.bin", fs::copy_options::overwrite_existing);
+     },
+     1, "level2.navmesh.bin: tile header counts out of range", 0, "tile header counts out of range"},
+    {"NavMeshOfAnotherCourse",
+     [](const fs::path& c) {
+         fs::copy_file(c / "scenes/levels/level3.navmesh.bin", c / "scenes/levels/level2.navmesh.bin",
+                       fs::copy_options::overwrite_existing);
+     },
+     1, "scenes/levels/level2.navmesh.bin: baked from another course", 0, "baked from another course"},
     {"NavMeshPathIsAFolder",
      [](const fs::path& c) {
          fs::remove(c / "scenes/levels/level2.navmesh.bin");  // the shipped one
