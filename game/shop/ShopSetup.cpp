@@ -54,8 +54,11 @@ void ShopSetup::Awake() {
     }
     const int worn = WornSkin();
     if (!IsSkinBuyed(worn)) {
+        const engine::PrefsTransaction firstStart;
         BuySkin(worn);  // a first start: skin 0 is the player's, free of charge
         SetPlayerSkin(worn);
+    } else if (!IsPlayerSkin(worn)) {
+        SetPlayerSkin(worn);  // the store named a skin that is not owned
     }
     if (count > 0) {
         OnIconClicked(*icons[static_cast<std::size_t>(worn)]);
@@ -86,7 +89,7 @@ int ShopSetup::OfferedSkins() const {
 // The stored worn skin; a damaged store that names no offered skin falls back to skin 0, stored,
 // so that it cannot lock the player out of the shop.
 int ShopSetup::WornSkin() const {
-    const int stored = engine::Prefs::GetInt(PlayerSkin, 0);
+    const int stored = SkinChanger::WornOwnedSkin();
     if (stored >= 0 && stored < SkinsCount()) {
         return stored;
     }
