@@ -118,6 +118,11 @@ std::vector<std::string> CheckContent(engine::Engine& engine, int& filesChecked,
     if (!fs::is_directory(root)) {
         return {"content folder '" + root + "' does not exist"};
     }
+    // Without it every layer name is unknown: one problem, not one per scene object.
+    if (std::error_code ec; !fs::is_regular_file(fs::path(root) / "project.json", ec)) {
+        return {"project.json: missing from the content folder '" + root +
+                "' (it names the layers, the collision matrix and gravity that every scene uses)"};
+    }
     engine::AssetDatabase& assets = engine.Assets();
     for (const fs::directory_entry& entry : ContentEntries(root)) {
         const std::string path = fs::relative(entry.path(), root).generic_string();

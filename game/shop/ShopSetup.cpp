@@ -11,10 +11,15 @@ namespace Rework::UI {
 
 void ShopSetup::Reflect(engine::TypeBuilder<ShopSetup>& type) {
     type.Field("_charactersScrollView", &ShopSetup::_charactersScrollView)
+        .Required()
         .Field("_coins", &ShopSetup::_coins)
+        .Required()
         .Field("_storeSkinChanger", &ShopSetup::_storeSkinChanger)
+        .Required()
         .Field("_buyButton", &ShopSetup::_buyButton)
+        .Required()
         .Field("_selectButton", &ShopSetup::_selectButton)
+        .Required()
         .Field("_characterSprites", &ShopSetup::_characterSprites)
         .Field("_costs", &ShopSetup::_costs);
 }
