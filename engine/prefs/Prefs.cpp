@@ -36,6 +36,9 @@ void Prefs::DeleteAll() {
 bool Prefs::Saving() {
     return Store().Saving();
 }
+void Prefs::Checkpoint() {
+    Store().Checkpoint();
+}
 bool Prefs::CannotSave() {
     return Engine::Current().GetService<PrefsService>().CannotSave();
 }

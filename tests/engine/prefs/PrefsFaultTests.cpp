@@ -81,6 +81,7 @@ int CallsOfTheScript(FaultyVfs& vfs, const std::string& path) {
     const int before = vfs.Calls();
     for (const Step& step : Progress) {
         step.value < 0 ? store->DeleteKey(step.key) : store->SetInt(step.key, step.value);
+        store->Flush();
     }
     return vfs.Calls() - before;
 }
@@ -122,7 +123,7 @@ TEST(PrefsFaults, AtEveryCallOfAProgressScriptNothingAcknowledgedIsLostAndTheFil
                     const Step& step = Progress[i];
                     step.value < 0 ? store->DeleteKey(step.key) : store->SetInt(step.key, step.value);
                     ASSERT_EQ(ReadAll(*store, AllKeys()), states[i + 1]) << "the session lost a value";
-                    if (store->Saving()) {
+                    if (store->Flush()) {
                         acknowledged = i + 1;
                     }
                 }
@@ -146,7 +147,9 @@ TEST(PrefsFaults, AtEveryCallOfAProgressScriptNothingAcknowledgedIsLostAndTheFil
             }
         }
     }
-    EXPECT_GT(unsavedSessions, 2 * calls) << "the faults did not reach the store";
+    // Every session of a disk that fills within the script ends unsaved; a passing fault is
+    // retried when the step is flushed and may leave nothing unsaved.
+    EXPECT_GE(unsavedSessions, 2 * calls) << "the faults did not reach the store";
 }
 
 TEST(PrefsFaults, AFailedWriteIsKeptAndSavedWithTheNextOne) {
@@ -158,6 +161,7 @@ TEST(PrefsFaults, AFailedWriteIsKeptAndSavedWithTheNextOne) {
     vfs.FailFrom(1);
     LogCapture log;
     store->SetInt("PlayerCoins", 250);  // the coins of the race just won
+    EXPECT_FALSE(store->Flush());
     EXPECT_TRUE(log.Contains("'PlayerCoins'", LogLevel::Error));
     EXPECT_FALSE(store->Saving());
     EXPECT_EQ(store->GetInt("PlayerCoins"), 250);
@@ -167,7 +171,7 @@ TEST(PrefsFaults, AFailedWriteIsKeptAndSavedWithTheNextOne) {
 
     vfs.Heal();
     store->SetInt("PlayerCoins", 260);
-    EXPECT_TRUE(store->Saving());
+    EXPECT_TRUE(store->Flush());
     const Values stored = ReadAll(*PrefsStore::OpenFile(path), AllKeys());
     EXPECT_EQ(stored, (Values{{"PlayerCoins", 260}, {"level_index", 5}}));
 }
@@ -196,6 +200,7 @@ TEST(PrefsFaults, AStoreThatCanBeReadButNotWrittenIsReadAndKeepsItsFile) {
             EXPECT_EQ(ReadAll(*store, AllKeys()), Start);
             store->SetInt("PlayerCoins", 175);
             EXPECT_EQ(store->GetInt("PlayerCoins"), 175);
+            EXPECT_FALSE(store->Flush());
             EXPECT_FALSE(store->Saving());
             EXPECT_TRUE(log.Contains(path, LogLevel::Warning) || log.Contains(path, LogLevel::Error));
         }
