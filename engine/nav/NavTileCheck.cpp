@@ -140,12 +140,22 @@ std::string CheckDetail(const dtMeshHeader& h, const std::vector<dtPoly>& polys,
             return "detail mesh " + std::to_string(i) + " reaches outside the tile";
         }
         const int corners = polys[static_cast<std::size_t>(i)].vertCount + mesh.vertCount;
+        bool boundary = false;
         for (unsigned t = mesh.triBase; t < mesh.triBase + mesh.triCount; ++t) {
             for (int k = 0; k < 3; ++k) {
                 if (tris[std::size_t{t} * 4 + static_cast<std::size_t>(k)] >= corners) {
                     return "detail triangle " + std::to_string(t) + " names a vertex outside its mesh";
                 }
             }
+            const std::uint8_t edges = tris[std::size_t{t} * 4 + 3];
+            for (int edge = 0; edge < 3; ++edge) {
+                boundary = boundary || ((edges >> (2 * edge)) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+            }
+        }
+        // Detour's nearest-point search walks the boundary edges of the detail mesh and reads
+        // through a null pointer when there is none.
+        if (!boundary) {
+            return "detail mesh " + std::to_string(i) + " has no boundary edge";
         }
     }
     return {};
