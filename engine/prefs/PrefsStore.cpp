@@ -169,7 +169,10 @@ std::optional<Failure> Configure(sqlite3* db, const std::string& path) {
         Log::Warning("prefs: " + path + " cannot use WAL journaling; using " +
                      (mode.empty() ? "?" : mode[0]));
     }
-    for (const char* sql : {"PRAGMA synchronous=FULL", CreateSchemaSql}) {
+    // The log is copied into the database every few commits and cut back to a small size after,
+    // so that it never grows to fill a small disk between the checkpoints after races.
+    for (const char* sql : {"PRAGMA synchronous=FULL", "PRAGMA wal_autocheckpoint=16",
+                            "PRAGMA journal_size_limit=65536", CreateSchemaSql}) {
         rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             return SqliteFailure(db, rc);
@@ -480,6 +483,7 @@ private:
     static constexpr std::chrono::milliseconds LongestPause{4000};
 
     void Run() {
+        EmptyLog();  // what an earlier run left in the log goes into the database, which takes its pages
         detail::PrefsChanges failed;
         std::chrono::milliseconds pause = FirstPause;
         std::unique_lock lock(_mutex);

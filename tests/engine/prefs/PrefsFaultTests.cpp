@@ -176,6 +176,24 @@ TEST(PrefsFaults, AFailedWriteIsKeptAndSavedWithTheNextOne) {
     EXPECT_EQ(stored, (Values{{"PlayerCoins", 260}, {"level_index", 5}}));
 }
 
+// A write that finds the disk full has the write-ahead log emptied into the database (its space
+// may be what is missing) and is tried again at once: nothing is lost, nothing waits for a retry.
+TEST(PrefsFaults, AWriteThatFindsTheDiskFullEmptiesTheLogAndGoesThrough) {
+    FaultyVfs& vfs = FaultyVfs::Install();
+    TempDir dir;
+    const std::string path = dir.File("prefs.db");
+    Seed(path);
+    auto store = PrefsStore::OpenFile(path);
+    ASSERT_TRUE(store->Flush());
+    LogCapture log;
+    vfs.FailOnly(1);
+    store->SetInt("PlayerCoins", 250);
+    EXPECT_TRUE(store->Flush());
+    EXPECT_FALSE(log.Contains("cannot save", LogLevel::Error));
+    store.reset();
+    EXPECT_EQ(PrefsStore::OpenFile(path)->GetInt("PlayerCoins"), 250);
+}
+
 struct Unwritable {
     const char* name;
     std::function<void(FaultyVfs&)> inject;
