@@ -45,6 +45,9 @@ public:
     static void Checkpoint();
     /// Whether the data folder's store could not be opened for writing: nothing will be saved.
     static bool CannotSave();
+    /// Whether another game holds the store (on the web: the page open in another tab); this one
+    /// then writes nothing.
+    static bool HeldElsewhere();
 };
 
 /// Makes the preference writes of its lifetime one commit on the current engine's store: they

@@ -67,6 +67,12 @@ public:
     /// written, so that the log stays small (after each race).
     void Checkpoint() { _backend->Checkpoint(); }
 
+    /// Once a frame (the preference service does it): see PrefsBackend::Poll.
+    void Poll() { _backend->Poll(); }
+    /// Whether another game holds the store, so that this one writes nothing: on the web, another
+    /// tab of the page (the desktop refuses a second game on a data folder before it starts).
+    bool HeldElsewhere() const { return _backend->HeldElsewhere(); }
+
     /// The file backing the store; empty for an in-memory store (including the fallback).
     const std::string& Path() const { return _path; }
 

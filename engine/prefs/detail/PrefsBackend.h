@@ -44,6 +44,10 @@ public:
     virtual bool Saving() const = 0;
     /// Empties the write-ahead log into the database, where there is one.
     virtual void Checkpoint() {}
+    /// Once a frame: a backend that waits for something (the web's tab lock) catches up.
+    virtual void Poll() {}
+    /// Whether another game (another tab of the page) holds the store: nothing is written.
+    virtual bool HeldElsewhere() const { return false; }
 };
 
 /// A store in memory: changes are kept by the PrefsStore only.

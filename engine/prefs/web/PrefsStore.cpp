@@ -2,7 +2,11 @@
 // by the store's path and the key, holding the value in decimal. The browser has taken every write
 // when the call returns and keeps it across reloads and closed tabs, so this backend writes at
 // once, on the main thread; a write the browser refuses is kept and tried again with the next.
+// Tabs of one page share that storage: the store writes only while its tab holds the browser's
+// lock named after the store (Web Locks). A second tab never gets it and writes nothing.
 #include "engine/prefs/PrefsStore.h"
+
+#include <emscripten/emscripten.h>
 
 #include <charconv>
 #include <utility>
@@ -10,11 +14,33 @@
 #include "engine/core/Log.h"
 #include "engine/core/detail/web/BrowserStorage.h"
 
+// 0: asked for, 1: this tab holds it (until the page goes), 2: another tab holds it. A browser
+// without Web Locks gets 1: the store writes as it always did.
+EM_JS(void, knockabout_request_tab_lock, (const char* name), {
+    Module.knockaboutTabLock = 0;
+    if (!navigator.locks) {
+        Module.knockaboutTabLock = 1;
+        return;
+    }
+    navigator.locks.request(
+        UTF8ToString(name), {ifAvailable : true}, function(lock) {
+            Module.knockaboutTabLock = lock ? 1 : 2;
+            return lock ? new Promise(function(){}) : undefined;
+        });
+});
+EM_JS(int, knockabout_tab_lock_state, (), { return Module.knockaboutTabLock | 0; });
+
 namespace engine {
 
 namespace {
 
 using detail::BrowserStorage;
+
+enum class TabLock { Asked = 0, Held = 1, Elsewhere = 2 };
+
+TabLock TabLockState() {
+    return static_cast<TabLock>(knockabout_tab_lock_state());
+}
 
 std::string EntryPrefix(const std::string& path) {
     return path + "#";
@@ -32,7 +58,9 @@ std::optional<int> ParseInt(const std::string& text) {
 
 class LocalStorageBackend final : public detail::PrefsBackend {
 public:
-    explicit LocalStorageBackend(std::string path) : _prefix(EntryPrefix(path)) {}
+    explicit LocalStorageBackend(std::string path) : _prefix(EntryPrefix(path)) {
+        knockabout_request_tab_lock(("knockabout:" + path).c_str());
+    }
 
     detail::PrefsValues ReadAll() const {
         detail::PrefsValues values;
@@ -53,11 +81,20 @@ public:
         Store(false);
         return _pending.Empty();
     }
-    bool Saving() const override { return _pending.Empty(); }
+    bool Saving() const override { return !_failing && TabLockState() != TabLock::Elsewhere; }
+    // The lock is granted a moment after the page asks; what was written meanwhile goes now.
+    void Poll() override { Store(false); }
+    bool HeldElsewhere() const override { return TabLockState() == TabLock::Elsewhere; }
 
 private:
     void Store(bool fresh) {
-        if (_pending.Empty()) {
+        const TabLock lock = TabLockState();
+        if (lock == TabLock::Elsewhere && !_pending.Empty()) {
+            Log::Warning("prefs: the page is open in another tab, which keeps the progress; " +
+                         _pending.Describe() + " not saved");
+            _pending = {};
+        }
+        if (_pending.Empty() || lock != TabLock::Held) {
             return;
         }
         const bool wasFailing = _failing;
