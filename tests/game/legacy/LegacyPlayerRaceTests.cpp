@@ -137,6 +137,20 @@ TEST_F(LegacyPlayerRaceTest, AKnockedDownCharacterGetsUpWhereItsRagdollCameToRes
     EXPECT_EQ(Errors(), "");
 }
 
+// The runner's controller is kinematic and the bumper wall static, so the two never report a
+// contact: the wall's reach knocks the runner over as a touch knocks over a body.
+TEST_F(LegacyPlayerRaceTest, ABumperWallKnocksTheRunningPlayerOver) {
+    ASSERT_NO_FATAL_FAILURE(LoadDemo());
+    StartRace();
+    StepSeconds(0.5);
+    const Vector3 wall = engine::testing::ObjectIn(Demo(), "BumperWall").GetTransform().Position();
+    const Vector3 at = ThePlayer().Position();
+    ThePlayer().GetTransform().SetPosition({wall.x, at.y, wall.z - 3});  // runs straight at it
+    ASSERT_TRUE(StepUntil([this] { return ThePlayer().IsLying(); }, 2)) << "knocked over by the wall";
+    EXPECT_LT(ThePlayer().Position().z, wall.z) << "hit in front of it";
+    EXPECT_EQ(Errors(), "");
+}
+
 // The player runs through the finish first: it wins once (one Wined, one success pulse), every
 // opponent of both generations loses, the placing stops at "1st" and the win screen shows.
 TEST_F(LegacyPlayerRaceTest, ThePlayerFirstThroughTheFinishWinsOverBothGenerations) {
