@@ -12,7 +12,12 @@ void FollowCamera::Track(float deltaTime) {
         const Vector3 desired = follow->Position() + _offset;
         // Exponential approach: the same path whatever the frame rate.
         const float t = _damping <= 0 ? 1.0f : 1.0f - std::exp(-deltaTime / _damping);
-        self.SetPosition(Vector3::LerpUnclamped(self.Position(), desired, t));
+        Vector3 position = Vector3::LerpUnclamped(self.Position(), desired, t);
+        const Vector3 lag = desired - position;
+        if (_maxLag > 0 && lag.SqrMagnitude() > _maxLag * _maxLag) {
+            position = desired - lag.Normalized() * _maxLag;
+        }
+        self.SetPosition(position);
     }
     if (Transform* target = _lookAt.Get()) {
         if ((target->Position() - self.Position()).SqrMagnitude() > 1e-8f) {
@@ -33,7 +38,8 @@ void FollowCamera::Reflect(TypeBuilder<FollowCamera>& type) {
     type.Field("_follow", &FollowCamera::_follow)
         .Field("_lookAt", &FollowCamera::_lookAt)
         .Field("_offset", &FollowCamera::_offset)
-        .Field("_damping", &FollowCamera::_damping);
+        .Field("_damping", &FollowCamera::_damping)
+        .Field("_maxLag", &FollowCamera::_maxLag);
 }
 
 }  // namespace engine

@@ -26,6 +26,10 @@ public:
     /// Seconds to close about two thirds of the distance; 0 snaps.
     float Damping() const { return _damping; }
     void SetDamping(float seconds) { _damping = seconds; }
+    /// Metres the camera may trail its place behind a fast target (a thrown ragdoll), so the
+    /// target stays in frame; 0 lets it trail any distance. [Limit: >= 0]
+    float MaxLag() const { return _maxLag; }
+    void SetMaxLag(float metres) { _maxLag = metres < 0 ? 0 : metres; }
 
     /// One follow step over `deltaTime` seconds (the engine calls it each frame).
     void Track(float deltaTime);
@@ -40,6 +44,7 @@ private:
     Ref<Transform> _lookAt;
     Vector3 _offset{0, 5, -8};
     float _damping = 0.25f;
+    float _maxLag = 0;
 };
 
 }  // namespace engine
