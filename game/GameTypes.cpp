@@ -66,6 +66,7 @@
 #include "game/player/FloatingJoystick.h"
 #include "game/player/GroundChecker.h"
 #include "game/player/JoystickMover.h"
+#include "game/player/PlayerFeel.h"
 #include "game/player/PlayerHighlight.h"
 #include "game/player/PlayerSetup.h"
 #include "game/player/PointerInput.h"
@@ -140,6 +141,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<Rework::DemoPlayerInput>("Rework.DemoPlayerInput");
     types.Register<Rework::PlayerSetup>("Rework.PlayerSetup");
     types.Register<Rework::PlayerHighlight>("Rework.PlayerHighlight");
+    types.Register<Rework::PlayerFeel>("Rework.PlayerFeel");
     types.Register<Rework::NavMeshAgentMover>("Rework.NavMeshAgentMover");
     types.Register<Rework::EnemySetup>("Rework.EnemySetup");
     types.Register<Rework::NavMeshAgentGearBox>("Rework.NavMeshAgentGearBox");

@@ -6,8 +6,33 @@
 
 namespace engine {
 
+void FollowCamera::Shake(float amplitude, double seconds) {
+    const double now = Engine::Current().GetTime().unscaledTime;
+    const double left = _shakeSeconds - (now - _shakeStart);
+    const float current = left > 0 ? _shakeAmplitude * static_cast<float>(left / _shakeSeconds) : 0.0f;
+    if (amplitude <= current || seconds <= 0) {
+        return;
+    }
+    _shakeAmplitude = amplitude;
+    _shakeStart = now;
+    _shakeSeconds = seconds;
+}
+
 void FollowCamera::Track(float deltaTime) {
     Transform& self = GetTransform();
+    // The shake sits on top of the follow: it is taken off before the follow step and put back
+    // after, so it never drifts the camera.
+    self.SetPosition(self.Position() - _shakeOffset);
+    _shakeOffset = Vector3();
+    const double since = Engine::Current().GetTime().unscaledTime - _shakeStart;
+    if (since < _shakeSeconds) {
+        // Two unrelated wobbles per axis: a shake, not a swing; the same every time.
+        const auto t = static_cast<float>(since);
+        const float fade = _shakeAmplitude * (1 - t / static_cast<float>(_shakeSeconds));
+        _shakeOffset = Vector3{std::sin(t * 71.0f) + 0.5f * std::sin(t * 113.0f),
+                               std::sin(t * 83.0f + 1.3f) + 0.5f * std::sin(t * 127.0f), 0} *
+                       (fade / 1.5f);
+    }
     if (Transform* follow = _follow.Get()) {
         const Vector3 desired = follow->Position() + _offset;
         // Exponential approach: the same path whatever the frame rate.
@@ -24,6 +49,7 @@ void FollowCamera::Track(float deltaTime) {
             self.LookAt(target->Position());
         }
     }
+    self.SetPosition(self.Position() + _shakeOffset);
 }
 
 void FollowCamera::OnEnable() {

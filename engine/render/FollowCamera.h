@@ -31,6 +31,12 @@ public:
     float MaxLag() const { return _maxLag; }
     void SetMaxLag(float metres) { _maxLag = metres < 0 ? 0 : metres; }
 
+    /// Shakes the camera by up to `amplitude` metres, fading out over `seconds` of real time (so a
+    /// hit pause that stops game time still shows it); a shake over another keeps the stronger.
+    void Shake(float amplitude, double seconds);
+    /// The shake's offset in the last step (zero when none).
+    Vector3 ShakeOffset() const { return _shakeOffset; }
+
     /// One follow step over `deltaTime` seconds (the engine calls it each frame).
     void Track(float deltaTime);
 
@@ -45,6 +51,10 @@ private:
     Vector3 _offset{0, 5, -8};
     float _damping = 0.25f;
     float _maxLag = 0;
+    float _shakeAmplitude = 0;
+    double _shakeStart = 0;
+    double _shakeSeconds = 0;
+    Vector3 _shakeOffset;  // added to the followed place in the last step
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/assets/Reflection.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "game/body/ICharacterPuppet.h"
 #include "game/frame/IToggleable.h"
 #include "game/race/IRacer.h"
@@ -35,6 +36,11 @@ public:
     void LoseRace() override { LoseWithAnimation(); }
     void FallOff() override { LoseWithRagdoll(); }
     bool RaceOver() const override { return _triggeredOnce; }
+
+    /// Raised by Win, after its state changes.
+    engine::Event<> Won;
+    /// Raised by either defeat, after its state changes.
+    engine::Event<> Lost;
 
     static void Reflect(engine::TypeBuilder<WinnableCharacter>&) {}
 

@@ -214,7 +214,7 @@ def finish_objects(course):
             {"type": "engine.Camera", "fields": {"_fieldOfView": 60}},
             {"type": "engine.FollowCamera", "fields": {"_follow": ref(PLAYER_HIPS), "_offset": [0, 6.25, -9],
                                                        "_damping": 0.25, "_maxLag": 2.5}},
-            {"type": "engine.AudioListener"},
+            {"type": "engine.AudioListener", "fields": {"_ears": ref(PLAYER_HIPS)}},
             {"type": "PreRaceCamera", "fields": {"_camera": ref("camera", "engine.FollowCamera"),
                                                  "_countdown": ref("countdown", "RaceCountdown"),
                                                  "_startGame": ref("startGame", "StartGame")}}]},
