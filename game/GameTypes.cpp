@@ -166,6 +166,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<PlayerMarker>("PlayerMarker");
     types.Register<ProgressStrip>("ProgressStrip");
     types.Register<FirstRunHint>("FirstRunHint");
+    types.Register<OvertakePop>("OvertakePop");
     types.Register<ControlsHint>("ControlsHint");
     types.Register<DeterminantPlace>("DeterminantPlace");
     types.Register<Rework::WinnableCharacter>("Rework.WinnableCharacter");

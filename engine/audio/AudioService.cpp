@@ -115,6 +115,10 @@ float AudioService::DuckGain(AudioGroup group) const {
     return duck.gain + (1 - duck.gain) * static_cast<float>(after / DuckReleaseSeconds);
 }
 
+void AudioService::SetOneShotMinDistance(float metres) {
+    _oneShotMinDistance = std::clamp(metres, 0.01f, 50.0f);
+}
+
 float AudioService::GroupGain(AudioGroup group) const {
     return Volume(group) * MixLevel(group) * DuckGain(group);
 }
@@ -156,7 +160,7 @@ void AudioService::PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 p
     settings.gain = volume * GroupGain(group);
     settings.spatial = spatial;
     settings.position = position;
-    settings.minDistance = OneShotMinDistance;
+    settings.minDistance = _oneShotMinDistance;
     const float heard = HeardGain(settings);
     if (heard < InaudibleGain) {
         return;  // a voice costs audio nodes in the browser; this one would not be heard

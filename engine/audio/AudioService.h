@@ -63,9 +63,6 @@ public:
     /// One-shots shorter than this (footsteps, taps) are placed once, where they start: they end
     /// before a move of the listener or a change of volume could be heard.
     static constexpr double PlacedOnceSeconds = 0.25;
-    /// Positioned one-shots are heard at full volume up to this many metres from the listener and
-    /// fall as distance / this beyond: what happens around the player is heard as loud as it is.
-    static constexpr float OneShotMinDistance = 4;
     /// Seconds a ducked group takes to come back to its level once the duck ends.
     static constexpr double DuckReleaseSeconds = 0.4;
 
@@ -96,6 +93,11 @@ public:
     /// end. Music only changes at once; sources and one-shots of the group follow at their next
     /// sync.
     void Duck(AudioGroup group, float gain, double seconds);
+    /// Positioned one-shots are heard at full volume up to this many metres from the listener and
+    /// fall as this / distance beyond (to their 50 m clamp). [Limit: 0.01..50, clamped] 1 m by
+    /// default; a game whose listener hears at its character widens it to the space around it.
+    void SetOneShotMinDistance(float metres);
+    float OneShotMinDistance() const { return _oneShotMinDistance; }
     /// What a sound of `group` is multiplied by right now: volume, mix level and duck.
     float GroupGain(AudioGroup group) const;
 
@@ -173,6 +175,7 @@ private:
     std::array<float, 2> _volumes{1, 1};
     std::array<float, 2> _mixLevels{1, 1};
     std::array<DuckState, 2> _ducks{};
+    float _oneShotMinDistance = 1;
     std::vector<AudioSource*> _sources;
     std::vector<AudioListener*> _listeners;
     std::vector<OneShot> _oneShots;

@@ -37,6 +37,31 @@ private:
     float _height = 2.4f;
 };
 
+/// "+N" under the place label when the player gains N places: it shows at once, rises
+/// `Rise` reference pixels and fades out over `Seconds` of game time (it stands still while
+/// the game is paused), then hides. Sits on its own Text; listens to `_place`.
+class OvertakePop : public engine::Component {
+public:
+    static constexpr double Seconds = 0.9;
+    static constexpr float Rise = 70;
+
+    void Start() override;
+    void OnDestroy() override;
+    void Update() override;
+    /// Shows "+`places`" from the start of its rise.
+    void Show(int places);
+
+    static void Reflect(engine::TypeBuilder<OvertakePop>& type) {
+        type.Field("_place", &OvertakePop::_place);
+    }
+
+private:
+    engine::Ref<RunnerPlace> _place;
+    engine::Vector2 _home;
+    double _shownAt = -1;  // game seconds; negative: hidden
+    bool _subscribed = false;
+};
+
 /// The first race's hint: a finger (`_finger`) dragging to and fro over the stick area until the
 /// player first touches the screen; after that it never shows again (remembered in the prefs).
 class FirstRunHint : public engine::Component {

@@ -82,6 +82,7 @@ void GameSounds::DuckMusic(double seconds) {
 void GameSounds::Preload() {
     engine::AudioService& service = engine::AudioService::Get();
     service.SetMixLevel(engine::AudioGroup::Music, MusicMixLevel);
+    service.SetOneShotMinDistance(NearMetres);
     for (const SoundCue cue : All()) {
         service.LoadClip(ClipOf(cue));
     }

@@ -41,6 +41,9 @@ public:
     static constexpr float MusicMixLevel = 0.4f;
     /// The music's gain while ducked (-10 dB under its level).
     static constexpr float DuckGain = 0.32f;
+    /// Metres around the player (where the race is heard) within which a one-shot plays at full
+    /// level: the racers beside, the hazard being passed.
+    static constexpr float NearMetres = 4;
 
     /// Content path of the cue's clip ("sounds/jump.wav").
     static const char* ClipOf(SoundCue cue);
@@ -52,7 +55,7 @@ public:
     static void Play(SoundCue cue, float volume = 1);
     /// Loads every cue's clip now (once per engine), so that a cue first heard in the middle of a
     /// race (the first knock-down, splash or fall) reads and decodes no file in that frame; and
-    /// sets the music's mix level.
+    /// sets the mix (the music's level, the one-shots' full-level distance).
     static void Preload();
     /// Ducks the music for `seconds` of real time (the player's own knock-down or fall); the
     /// count, the start, the finish and the end jingles duck it by themselves.

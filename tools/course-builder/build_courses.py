@@ -191,7 +191,8 @@ def ui_objects(number, coins, world=1):
         {"prefab": "prefabs/ui/race-ui.prefab.json", "id": "raceUI", "name": "RaceUI", "overrides": {
             "PlayerMarker:PlayerMarker": {"_target": ref(PLAYER_HIPS), "_height": 1.35,
                                           "_place": ref("place", "RunnerPlace")},
-            "ProgressStrip:ProgressStrip": {"_place": ref("place", "RunnerPlace")}}},
+            "ProgressStrip:ProgressStrip": {"_place": ref("place", "RunnerPlace")},
+            "OvertakePop:OvertakePop": {"_place": ref("place", "RunnerPlace")}}},
         {"prefab": "prefabs/ui/end-screens.prefab.json", "id": "screens", "name": "EndScreens",
          "overrides": {"Win/Coins:EndScreenFillCoins": {"_coinsPerLevel": coins}}},
         {"prefab": "prefabs/ui/pause-menu.prefab.json", "id": "pauseMenu", "name": "PauseMenu"},
@@ -250,9 +251,9 @@ def hazard_objects(course):
     return objects
 
 
-# Start grid: the player in the middle of the row nearest the camera, so no opponent stands
-# between them; the opponents beside him and in a second row ahead, off his line.
-GRID = [(1.9, 1), (-1.9, 1), (-1.0, 2.6), (1.0, 2.6), (3.8, 1), (-3.8, 1), (2.9, 2.6)]
+# Start grid: the player in the middle of the front row, the opponents beside him and behind,
+# none on the line between him and the camera behind him.
+GRID = [(2, 1), (-2, 1), (4, -0.5), (-4, -0.5), (1.1, -2), (2, -3.5), (-2, -3.5)]
 
 
 def racers(opponents, catch_up=None):
