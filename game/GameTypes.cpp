@@ -167,6 +167,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<ProgressStrip>("ProgressStrip");
     types.Register<FirstRunHint>("FirstRunHint");
     types.Register<OvertakePop>("OvertakePop");
+    types.Register<DoubleTapHint>("DoubleTapHint");
     types.Register<ControlsHint>("ControlsHint");
     types.Register<DeterminantPlace>("DeterminantPlace");
     types.Register<Rework::WinnableCharacter>("Rework.WinnableCharacter");

@@ -98,6 +98,18 @@ void FirstRunHint::Update() {
     }
 }
 
+void DoubleTapHint::Update() {
+    const double t = std::fmod(engine::Time::UnscaledTime(), Cycle);
+    constexpr double Press = 0.14;  // seconds of one tap
+    float scale = 1;
+    for (const double start : {0.0, 0.26}) {
+        if (t >= start && t < start + Press) {
+            scale = 1 - 0.3f * static_cast<float>(std::sin((t - start) / Press * 3.14159265));
+        }
+    }
+    GetTransform().SetLocalScale({scale, scale, 1});
+}
+
 void ControlsHint::Start() {
     auto* text = GetComponent<engine::Text>();
     if (text != nullptr && !_keysText.empty() && !engine::Input::TouchScreenPresent()) {
