@@ -90,6 +90,7 @@ void RunRaceFrames(benchmark::State& state, racebench::RaceCourse::Opponents opp
     state.counters["components"] = course->Components();
     state.counters["puppets_active"] = course->PuppetStates().active;
     state.counters["puppets_down"] = course->PuppetStates().down;
+    state.counters["puppets_resting"] = course->PuppetStates().resting;
 }
 
 void BM_RaceFrame(benchmark::State& state) {

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/ProjectSettings.h"
+#include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/BulletMath.h"
@@ -189,6 +191,122 @@ void WorldImpl::Overlap(Vector3 centre, float radius, const QueryFilter& query, 
     callback.firstOnly = firstOnly;
     callback.found = &found;
     world.contactTest(&probe, callback);
+}
+
+namespace {
+
+/// How fast any point of `object` moves: its speed plus its spin times the half diagonal of its
+/// bounds. Bullet derives a kinematic body's velocities from its moves; a controller's, from the
+/// interpolation velocity its sweeps leave.
+float PointSpeedBound(const btCollisionObject& object) {
+    btVector3 min;
+    btVector3 max;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
+    const float reach = (max - min).length() / 2;
+    if (const btRigidBody* body = btRigidBody::upcast(&object)) {
+        return body->getLinearVelocity().length() + body->getAngularVelocity().length() * reach;
+    }
+    return object.getInterpolationLinearVelocity().length() +
+           object.getInterpolationAngularVelocity().length() * reach;
+}
+
+/// Gap between two boxes (0 when they overlap).
+float BoxGap(const btVector3& minA, const btVector3& maxA, const btVector3& minB, const btVector3& maxB) {
+    btVector3 gap(0, 0, 0);
+    for (int axis = 0; axis < 3; ++axis) {
+        gap[axis] = std::max({btScalar(0), minB[axis] - maxA[axis], minA[axis] - maxB[axis]});
+    }
+    return gap.length();
+}
+
+/// Visits the broadphase entries overlapping a box and stops at the first that can reach.
+struct ReachTest : btBroadphaseAabbCallback {
+    const std::vector<Rigidbody*>* own = nullptr;
+    std::uint32_t ownLayers = 0;
+    const ProjectSettings* project = nullptr;
+    btVector3 min;
+    btVector3 max;
+    float ownSpeed = 0;
+    float seconds = 0;
+    float margin = 0;
+    bool found = false;
+
+    bool Own(const Actor& actor) const {
+        return actor.body != nullptr && std::find(own->begin(), own->end(), actor.body) != own->end();
+    }
+    bool Collides(int layer) const {
+        for (int each = 0; each < 32; ++each) {
+            if ((ownLayers >> each & 1u) != 0 && project->LayersCollide(each, layer)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const Actor* actor = ActorOf(object);
+        if (actor == nullptr || !actor->HasBody() || actor->IsTrigger() || !actor->collides || Own(*actor) ||
+            !Collides(actor->layer)) {
+            return true;
+        }
+        const float reach = (ownSpeed + PointSpeedBound(*object)) * seconds + margin;
+        if (BoxGap(min, max, proxy->m_aabbMin, proxy->m_aabbMax) <= reach) {
+            found = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+float WorldImpl::FastestSpeed() {
+    const std::uint64_t step = engine.GetTime().physicsStepCount;
+    if (step != fastestStep) {
+        fastestStep = step;
+        fastest = 0;
+        const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            if (!objects[i]->isStaticObject()) {
+                fastest = std::max(fastest, PointSpeedBound(*objects[i]));
+            }
+        }
+    }
+    return fastest;
+}
+
+bool WorldImpl::AnythingCanReach(const std::vector<Rigidbody*>& bodies, float seconds, float margin) {
+    ReachTest test;
+    test.own = &bodies;
+    test.project = &project;
+    test.seconds = seconds;
+    test.margin = margin;
+    bool any = false;
+    for (const Rigidbody* body : bodies) {
+        const btRigidBody* bt = body != nullptr ? body->_body.get() : nullptr;
+        const btBroadphaseProxy* proxy = bt != nullptr ? bt->getBroadphaseHandle() : nullptr;
+        if (proxy == nullptr || body->_actor == nullptr) {
+            continue;
+        }
+        if (any) {
+            test.min.setMin(proxy->m_aabbMin);
+            test.max.setMax(proxy->m_aabbMax);
+        } else {
+            test.min = proxy->m_aabbMin;
+            test.max = proxy->m_aabbMax;
+        }
+        test.ownSpeed = std::max(test.ownSpeed, PointSpeedBound(*bt));
+        test.ownLayers |= 1u << body->_actor->layer;
+        any = true;
+    }
+    if (!any) {
+        return false;
+    }
+    // Nothing outside this box can be fast enough; inside it each entry's own speed decides.
+    const float widest = (test.ownSpeed + FastestSpeed()) * seconds + margin;
+    const btVector3 grow(widest, widest, widest);
+    broadphase.aabbTest(test.min - grow, test.max + grow, test);
+    return test.found;
 }
 
 }  // namespace engine::detail
