@@ -288,7 +288,7 @@ void Autoplay::Starting() {
         Racing();
         return;
     }
-    const RaceCountdown* countdown = FirstLive<RaceCountdown>(_engine, _race.scene);
+    const RaceCountdown* countdown = Cached(_race.countdown);
     if (countdown != nullptr && countdown->Counting()) {
         return;  // the race starts on GO
     }

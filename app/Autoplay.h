@@ -31,6 +31,7 @@ class RemappedJoystick;
 class WinnableCharacter;
 }  // namespace Rework
 class FinishTrigger;
+class RaceCountdown;
 class IRacer;
 class Joystick;
 
@@ -146,6 +147,7 @@ private:
         engine::Ref<Joystick> joystick;
         engine::Ref<Rework::RemappedJoystick> remap;
         engine::Ref<engine::NavMeshSettings> navigation;
+        engine::Ref<RaceCountdown> countdown;
         /// The level's off-mesh links (pairs of end points), read once per race.
         std::optional<std::vector<engine::Vector3>> links;
         /// Sticks chosen so far and when, the oldest first; the one a reaction time old is played.

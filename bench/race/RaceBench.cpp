@@ -101,6 +101,7 @@ BENCHMARK(BM_RaceFrame)
     ->Arg(16)
     ->Arg(32)
     ->Arg(64)
+    ->Arg(128)
     ->Iterations(MeasuredFrames)
     ->Repetitions(3)
     ->Unit(benchmark::kMicrosecond);

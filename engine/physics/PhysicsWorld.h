@@ -62,8 +62,9 @@ public:
 
     /// Whether anything that moves and can touch one of `bodies` (a body or controller on a layer
     /// that collides with theirs; not those bodies themselves, static colliders or triggers) could
-    /// reach them within `seconds`: the gap between its bounds and theirs is within what both can
-    /// cover at their present speeds (spin included) in that time, plus `margin` metres. Bodies not
+    /// reach them within `seconds`: the gap between its bounds and theirs is within what it and
+    /// they can close in that time at their present speeds relative to each other (spin included),
+    /// plus `margin` metres. Bodies not
     /// in the world are left out; none in it: false.
     bool AnythingCanReach(const std::vector<Rigidbody*>& bodies, float seconds, float margin);
 

@@ -154,6 +154,7 @@ struct WorldImpl {
     float FastestSpeed();
     std::uint64_t fastestStep = ~std::uint64_t{0};
     float fastest = 0;
+    btAlignedObjectArray<const btDbvtNode*> reachStack;  // AnythingCanReach's, kept between calls
 
 private:
     static btDefaultCollisionConstructionInfo ConstructionInfo();

@@ -195,18 +195,17 @@ void WorldImpl::Overlap(Vector3 centre, float radius, const QueryFilter& query, 
 
 namespace {
 
-/// How fast any point of `object` moves: its speed plus its spin times the half diagonal of its
-/// bounds. Bullet derives a kinematic body's velocities from its moves; a controller's, from the
-/// interpolation velocity its sweeps leave.
-float PointSpeedBound(const btCollisionObject& object) {
-    btVector3 min;
-    btVector3 max;
-    object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
-    const float reach = (max - min).length() / 2;
+/// How fast any point of `object` moves relative to a frame moving at `frame`: its speed in that
+/// frame plus its spin times the half diagonal of its broadphase bounds. Bullet derives a kinematic
+/// body's velocities from its moves; a controller's, from the interpolation velocity its sweeps
+/// leave.
+float PointSpeedBound(const btCollisionObject& object, const btVector3& frame = btVector3(0, 0, 0)) {
+    const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    const float reach = proxy != nullptr ? (proxy->m_aabbMax - proxy->m_aabbMin).length() / 2 : 0;
     if (const btRigidBody* body = btRigidBody::upcast(&object)) {
-        return body->getLinearVelocity().length() + body->getAngularVelocity().length() * reach;
+        return (body->getLinearVelocity() - frame).length() + body->getAngularVelocity().length() * reach;
     }
-    return object.getInterpolationLinearVelocity().length() +
+    return (object.getInterpolationLinearVelocity() - frame).length() +
            object.getInterpolationAngularVelocity().length() * reach;
 }
 
@@ -219,14 +218,15 @@ float BoxGap(const btVector3& minA, const btVector3& maxA, const btVector3& minB
     return gap.length();
 }
 
-/// Visits the broadphase entries overlapping a box and stops at the first that can reach.
-struct ReachTest : btBroadphaseAabbCallback {
+/// Visits the broadphase entries overlapping a box and notes the first that can reach.
+struct ReachTest : btDbvt::ICollide {
     const std::vector<Rigidbody*>* own = nullptr;
     std::uint32_t ownLayers = 0;
     const ProjectSettings* project = nullptr;
     btVector3 min;
     btVector3 max;
-    float ownSpeed = 0;
+    btVector3 ownVelocity;  ///< the first body's: the frame the others' speeds are taken in
+    float ownSpread = 0;    ///< how fast any point of the bodies moves in that frame
     float seconds = 0;
     float margin = 0;
     bool found = false;
@@ -242,19 +242,17 @@ struct ReachTest : btBroadphaseAabbCallback {
         }
         return false;
     }
-    bool process(const btBroadphaseProxy* proxy) override {
+    void Process(const btDbvtNode* leaf) override {
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const Actor* actor = ActorOf(object);
-        if (actor == nullptr || !actor->HasBody() || actor->IsTrigger() || !actor->collides || Own(*actor) ||
-            !Collides(actor->layer)) {
-            return true;
+        if (found || actor == nullptr || !actor->HasBody() || actor->IsTrigger() || !actor->collides ||
+            Own(*actor) || !Collides(actor->layer)) {
+            return;
         }
-        const float reach = (ownSpeed + PointSpeedBound(*object)) * seconds + margin;
-        if (BoxGap(min, max, proxy->m_aabbMin, proxy->m_aabbMax) <= reach) {
-            found = true;
-            return false;
-        }
-        return true;
+        // Relative to the bodies: racers running side by side close in only as fast as they differ.
+        const float reach = (ownSpread + PointSpeedBound(*object, ownVelocity)) * seconds + margin;
+        found = BoxGap(min, max, proxy->m_aabbMin, proxy->m_aabbMax) <= reach;
     }
 };
 
@@ -265,10 +263,15 @@ float WorldImpl::FastestSpeed() {
     if (step != fastestStep) {
         fastestStep = step;
         fastest = 0;
-        const btCollisionObjectArray& objects = world.getCollisionObjectArray();
-        for (int i = 0; i < objects.size(); ++i) {
-            if (!objects[i]->isStaticObject()) {
-                fastest = std::max(fastest, PointSpeedBound(*objects[i]));
+        for (const Rigidbody* body : bodies) {
+            if (body->_body != nullptr && body->_body->getBroadphaseHandle() != nullptr) {
+                fastest = std::max(fastest, PointSpeedBound(*body->_body));
+            }
+        }
+        for (const Collider* collider : standalone) {
+            if (collider->_actor != nullptr && collider->_actor->kind == Actor::Kind::Controller &&
+                collider->_object != nullptr) {
+                fastest = std::max(fastest, PointSpeedBound(*collider->_object));
             }
         }
     }
@@ -294,8 +297,9 @@ bool WorldImpl::AnythingCanReach(const std::vector<Rigidbody*>& bodies, float se
         } else {
             test.min = proxy->m_aabbMin;
             test.max = proxy->m_aabbMax;
+            test.ownVelocity = bt->getLinearVelocity();
         }
-        test.ownSpeed = std::max(test.ownSpeed, PointSpeedBound(*bt));
+        test.ownSpread = std::max(test.ownSpread, PointSpeedBound(*bt, test.ownVelocity));
         test.ownLayers |= 1u << body->_actor->layer;
         any = true;
     }
@@ -303,9 +307,16 @@ bool WorldImpl::AnythingCanReach(const std::vector<Rigidbody*>& bodies, float se
         return false;
     }
     // Nothing outside this box can be fast enough; inside it each entry's own speed decides.
-    const float widest = (test.ownSpeed + FastestSpeed()) * seconds + margin;
+    const float widest = (test.ownSpread + test.ownVelocity.length() + FastestSpeed()) * seconds + margin;
     const btVector3 grow(widest, widest, widest);
-    broadphase.aabbTest(test.min - grow, test.max + grow, test);
+    const btDbvtVolume box = btDbvtVolume::FromMM(test.min - grow, test.max + grow);
+    // Both of the broadphase's trees (moving entries and those that kept still a while), walked
+    // with a stack kept between calls: Bullet's own box test allocates one per call.
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!test.found) {
+            tree.collideTVNoStackAlloc(tree.m_root, box, reachStack, test);
+        }
+    }
     return test.found;
 }
 
