@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -206,6 +207,11 @@ bool RunLimitReached(const Options& options, const engine::Engine& engine) {
            (options.seconds && time.gameTime + 1e-9 >= *options.seconds);
 }
 
+// CPU seconds of every thread of the process since it started (boot and loads included).
+double ProcessCpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
 // Writes the frame stats (when asked for) and logs their summary line.
 void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
     if (stats == nullptr) {
@@ -220,7 +226,10 @@ void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
     std::ostringstream line;
     line << std::fixed << std::setprecision(0) << "frame stats: " << stats->FrameCount() << " frames, p50 "
          << total.p50 << " us, p99 " << total.p99 << " us, max " << total.max << " us (CPU p50 " << cpu.p50
-         << " us, p99 " << cpu.p99 << " us) -> " << path;
+         << " us, p99 " << cpu.p99 << " us); CPU " << std::setprecision(1) << stats->CpuMsPerSecondOfPlay()
+         << " ms per second of play in frames, "
+         << ProcessCpuSeconds() / std::max(stats->PlaySeconds(), 1e-9) * 1e3 << " ms in the whole process -> "
+         << path;
     engine::Log::Notice(line.str());
 }
 
