@@ -132,7 +132,7 @@ void OnAnimationFrame() {
     GameSession& session = *page.session;
     const double now = emscripten_get_now();
     if (session.FollowsWallClock()) {
-        const double seconds = std::clamp((now - page.lastFrameMs) / 1000.0, 0.0, 0.1);
+        const double seconds = std::max((now - page.lastFrameMs) / 1000.0, 0.0);  // the engine caps it
         session.Frame(seconds);
     } else {
         auto& render = session.Engine()->GetService<engine::RenderService>();
