@@ -518,8 +518,12 @@ void Autoplay::Steer() {
 
 bool Autoplay::Dodge(const engine::NavMesh& mesh, Vector3 body, Vector3& target) {
     if (_now >= _race.glanceAt) {
-        _race.attentive = _skill.Next() < _skill.Attention();
-        _race.glanceAt = _now + GlancePeriod;
+        // Glances keep their rhythm in game time, whatever the frames.
+        _race.attentive = _skill.Next(DriverSkill::Draw::Glance) < _skill.Attention();
+        _race.glanceAt += GlancePeriod;
+        if (_race.glanceAt <= _now) {
+            _race.glanceAt = _now + GlancePeriod;  // the first glance, or one after a pause
+        }
     }
     const Vector3 flat = Level(target - body);
     _race.dodge = 0;
@@ -580,8 +584,10 @@ bool Autoplay::Dodge(const engine::NavMesh& mesh, Vector3 body, Vector3& target)
 Vector2 Autoplay::Wander(Vector2 stick) {
     if (_now >= _race.wanderAt + WanderPeriod) {
         _race.wanderFrom = _race.wanderTo;
-        _race.wanderTo = _skill.Next() * 2 - 1;
-        _race.wanderAt = _now;
+        _race.wanderTo = _skill.Next(DriverSkill::Draw::Wander) * 2 - 1;
+        // Each drift begins when the last one ended, whatever the frames (the first one now).
+        _race.wanderAt =
+            _now - (_race.wanderAt + WanderPeriod) < WanderPeriod ? _race.wanderAt + WanderPeriod : _now;
     }
     const auto blend = static_cast<float>(std::clamp((_now - _race.wanderAt) / WanderPeriod, 0.0, 1.0));
     const float degrees =
@@ -724,7 +730,7 @@ void Autoplay::MaybeJump(const engine::NavMesh& mesh, const std::vector<Vector3>
             if (Flat(body, path[i]) <= lead) {
                 _race.lastJumpAt = _now;
                 _race.takeOff = body;
-                _race.jumpError = (_skill.Next() * 2 - 1) * _skill.JumpErrorMetres();
+                _race.jumpError = (_skill.Next(DriverSkill::Draw::Jump) * 2 - 1) * _skill.JumpErrorMetres();
                 _jumpSpot = FreeSpot();
                 _jumpStep = 0;
                 AdvanceJumpTaps();
