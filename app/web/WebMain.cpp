@@ -61,8 +61,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // the page's own. The analytics address is not among them: anyone can send a link, and the pings
 // carry the player's device id.
 bool AllowedOnThePage(const std::string& name) {
-    static const char* const Allowed[] = {"autoplay", "seconds", "frames",       "seed",
-                                          "level",    "scene",   "no-analytics", "frame-stats"};
+    static const char* const Allowed[] = {"autoplay", "seconds",      "frames",      "seed", "level",
+                                          "scene",    "no-analytics", "frame-stats", "fps",  "fps-jitter"};
     return std::find_if(std::begin(Allowed), std::end(Allowed), [&](const char* a) { return name == a; }) !=
            std::end(Allowed);
 }
