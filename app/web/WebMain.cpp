@@ -61,8 +61,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // the page's own. The analytics address is not among them: anyone can send a link, and the pings
 // carry the player's device id.
 bool AllowedOnThePage(const std::string& name) {
-    static const char* const Allowed[] = {"autoplay", "seconds", "frames",       "seed",
-                                          "level",    "scene",   "no-analytics", "frame-stats"};
+    static const char* const Allowed[] = {"autoplay", "seconds",      "frames",      "seed", "level",
+                                          "scene",    "no-analytics", "frame-stats", "fps",  "fps-jitter"};
     return std::find_if(std::begin(Allowed), std::end(Allowed), [&](const char* a) { return name == a; }) !=
            std::end(Allowed);
 }
@@ -132,7 +132,7 @@ void OnAnimationFrame() {
     GameSession& session = *page.session;
     const double now = emscripten_get_now();
     if (session.FollowsWallClock()) {
-        const double seconds = std::clamp((now - page.lastFrameMs) / 1000.0, 0.0, 0.1);
+        const double seconds = std::max((now - page.lastFrameMs) / 1000.0, 0.0);  // the engine caps it
         session.Frame(seconds);
     } else {
         auto& render = session.Engine()->GetService<engine::RenderService>();
