@@ -357,9 +357,16 @@ def main():
 
     server = CountingServer(args.site)
     pings = PingStub()
+    problems = []  # (check, console line) through the tour
     try:
         if not args.frames_only:
             with tempfile.TemporaryDirectory() as profile, Browser(profile) as browser:
+                plain_check = check
+
+                def check(name, step):  # noqa: F811 (the tour's checks also collect the console)
+                    plain_check(name, step)
+                    problems.extend((name, line) for line in console_problems(browser))
+
                 check("a first visit downloads at most 2.5 MB, precompressed, into a capped drawing buffer",
                       lambda: check_first_visit(browser, server, shots))
                 check("a tap on START lets the sound run, every time it is held", lambda: check_sound(browser, shots))
@@ -372,8 +379,8 @@ def main():
                 check("a second visit downloads at most 50 KB", lambda: check_second_visit(browser, server))
 
                 def quiet_console():
-                    problems = console_problems(browser)
-                    assert not problems, "console: " + " | ".join(problems[:6])
+                    problems.extend(("the end", line) for line in console_problems(browser))
+                    assert not problems, "console: " + " | ".join(f"[{n}] {line}" for n, line in problems[:6])
                     assert pings.pings, "no session ping reached the service"
                     return f"{len(pings.pings)} pings answered"
 

@@ -112,7 +112,9 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
             }
         });
     }
-    return EM_TRUE;  // no emulated mouse events, no scrolling or zooming
+    // The page cancels the touches itself where the browser lets it (no emulated mouse events);
+    // a touch the browser made uncancelable is not fought over (that would be a console error).
+    return EM_FALSE;
 }
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
