@@ -13,6 +13,7 @@ measures the drawn frame at device pixel ratios 1 and 3. Prints one line per che
 one fails. --frames-only measures the drawn frames alone.
 """
 import argparse
+import base64
 import http.server
 import json
 import os
@@ -143,8 +144,13 @@ def tap(browser, control, settle=0.8):
 
 
 def screenshot(browser, shots, name):
+    """The view at its CSS size (a third of the phone's pixels: enough to look at and compare)."""
+    width, height, ratio = browser.run("return [innerWidth, innerHeight, devicePixelRatio];")
+    shot = browser.devtools("Page.captureScreenshot", {
+        "format": "png", "clip": {"x": 0, "y": 0, "width": width, "height": height, "scale": 1 / ratio}})
     path = os.path.join(shots, name)
-    browser.screenshot(path)
+    with open(path, "wb") as out:
+        out.write(base64.b64decode(shot["data"]))
     return path
 
 
@@ -164,7 +170,10 @@ def wait_for_offline_copy(browser):
 def check_first_visit(browser, server, shots):
     """A first visit downloads at most 2.5 MB, precompressed; the drawing buffer is capped."""
     emulate_phone(browser)
-    open_game(browser, server.url)
+    browser.open(server.url)
+    screenshot(browser, shots, "portrait-loading.png")  # the page's loading screen, as a rule
+    browser.wait_for("window.knockabout.level !== null || window.knockabout.ended !== null", 90, "the first level")
+    assert browser.run("return window.knockabout.ended;") is None, "the game stopped at once"
     wait_for_offline_copy(browser)
     time.sleep(1.5)
     answers = server.take()
