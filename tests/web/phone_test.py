@@ -6,7 +6,7 @@ device pixel ratio 3, touch only, a phone's user agent) on the served page.
 
 SITE_DIR is the packaged page (build/web/site). One fresh browser profile plays the tour: the
 first visit's download, a tap on START letting the sound run (and again after the sound was held),
-a race under touch to its end, the shop, the pause menu and its settings, the phone turned on its
+a race under touch to its end (inside a notch's and a home bar's safe areas), the shop, the pause menu and its settings, the phone turned on its
 side, full screen asked again, the manifest and installability, the second visit's download, and
 a reload with the server gone; the console stays free of errors and warnings throughout. It also
 measures the drawn frame at device pixel ratios 1 and 3. Prints one line per check; exits 1 when
@@ -31,6 +31,8 @@ from webdriver import Browser  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+# A notch above and a home bar below, as such a phone reports them (CSS px).
+SAFE_AREA = {"top": 47, "bottom": 34}
 PHONE_UA = ("Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) "
             "Chrome/120.0.0.0 Mobile Safari/537.36")
 # The session pings' address in content/Resources/Settings.asset.json.
@@ -112,6 +114,7 @@ def emulate_phone(browser, landscape=False, ratio=3):
     browser.devtools("Emulation.setDeviceMetricsOverride", metrics)
     browser.devtools("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
     browser.devtools("Emulation.setUserAgentOverride", {"userAgent": PHONE_UA, "platform": "Linux armv8l"})
+    browser.devtools("Emulation.setSafeAreaInsetsOverride", {"insets": SAFE_AREA})
 
 
 def ui_point(browser, anchor, position, pivot=(0.5, 0.5), size=(0, 0)):
@@ -168,7 +171,8 @@ def wait_for_offline_copy(browser):
 
 
 def check_first_visit(browser, server, shots):
-    """A first visit downloads at most 2.5 MB, precompressed; the drawing buffer is capped."""
+    """A first visit downloads at most 2.5 MB, precompressed; the game sits inside the safe area
+    and its drawing buffer is capped."""
     emulate_phone(browser)
     browser.open(server.url)
     screenshot(browser, shots, "portrait-loading.png")  # the page's loading screen, as a rule
@@ -182,12 +186,14 @@ def check_first_visit(browser, server, shots):
     game_files = [p for p in encodings if ".wasm" in p or ".data" in p or p.endswith(".js") and "knockabout." in p]
     assert game_files and all(encodings[p] == "br" for p in game_files), f"not all sent as brotli: {encodings}"
     assert total <= FIRST_VISIT_LIMIT, f"the first visit took {total} bytes: {answers}"
-    width, height, css_w, css_h = browser.run(
-        "const c = document.getElementById('canvas'); return [c.width, c.height, c.clientWidth, c.clientHeight];")
-    assert (css_w, css_h) == (390, 844), f"the canvas is {css_w}x{css_h} CSS px on a 390x844 phone"
+    width, height, top, bottom, css_w, css_h = browser.run(
+        "const c = document.getElementById('canvas'); const r = c.getBoundingClientRect();"
+        "return [c.width, c.height, r.top, r.bottom, r.width, r.height];")
+    expected = (SAFE_AREA["top"], PHONE["height"] - SAFE_AREA["bottom"], PHONE["width"])
+    assert (top, bottom, css_w) == expected, f"the canvas spans {top}..{bottom} x {css_w} CSS px, not {expected}"
     assert width <= 2 * css_w and height <= 2 * css_h, f"drawing buffer {width}x{height} for {css_w}x{css_h} CSS px"
     assert_shows_a_scene(screenshot(browser, shots, "portrait-pre-race.png"), "the pre-race screen")
-    return f"{total / 1e6:.2f} MB in {len(answers)} answers; drawing buffer {width}x{height}"
+    return f"{total / 1e6:.2f} MB in {len(answers)} answers; canvas {css_w}x{css_h} CSS px, buffer {width}x{height}"
 
 
 def audio_states(browser):
@@ -259,22 +265,25 @@ def check_shop_pause_settings(browser, shots):
 
 
 def check_sideways(browser, shots):
-    """On its side the phone shows the prompt over the paused game; upright it plays on."""
+    """On its side the phone shows the prompt over the game, which pauses (its pause menu is up
+    when the phone is upright again, waiting for the player's Resume)."""
+    before = screenshot(browser, shots, "portrait-before-turn.png")
     emulate_phone(browser, landscape=True)
     browser.wait_for("window.knockabout.sideways === true", 5, "the page to see the phone on its side")
     time.sleep(1.5)
-    shot = screenshot(browser, shots, "landscape-turn-prompt.png")
+    screenshot(browser, shots, "landscape-turn-prompt.png")
     shown = browser.run("return getComputedStyle(document.getElementById('turn')).display;")
     assert shown == "flex", f"the prompt is {shown}"
-    paused = browser.run("return window.knockabout.events.length;")
     emulate_phone(browser)
     browser.wait_for("window.knockabout.sideways === false", 5, "the page to see the phone upright")
     time.sleep(1.5)
     upright = screenshot(browser, shots, "portrait-after-turn.png")
-    assert picture_difference(shot, upright) > 0.2, "the prompt did not go"
-    # The game was told: its pause menu is up (the race waits for the player's Resume).
+    paused = picture_difference(before, upright)
+    assert paused > 0.3, f"no pause menu after the turn ({paused:.0%} of the view changed)"
     tap(browser, RESUME)
-    return f"prompt shown, game held ({paused} events)"
+    resumed = picture_difference(before, screenshot(browser, shots, "portrait-resumed.png"))
+    assert resumed < paused, "Resume did not close the pause menu"
+    return f"prompt shown; upright again {paused:.0%} of the view is the pause menu"
 
 
 def check_fullscreen(browser):
@@ -376,7 +385,7 @@ def main():
                     plain_check(name, step)
                     problems.extend((name, line) for line in console_problems(browser))
 
-                check("a first visit downloads at most 2.5 MB, precompressed, into a capped drawing buffer",
+                check("a first visit downloads at most 2.5 MB, precompressed, inside the safe area, capped",
                       lambda: check_first_visit(browser, server, shots))
                 check("a tap on START lets the sound run, every time it is held", lambda: check_sound(browser, shots))
                 check("a finger on the stick plays the race to its end", lambda: check_race(browser, shots))
