@@ -53,6 +53,11 @@ public:
     /// a light limb's centre would otherwise spin it wildly. [Limit: > 0]
     float MaxAngularVelocity() const { return _maxAngularVelocity; }
     void SetMaxAngularVelocity(float radiansPerSecond);
+    /// A fully alive body further than this from its pinned target has been left behind (snagged
+    /// on a ledge while the rig ran on: pins that weaken with distance never pull it free), and the
+    /// whole ragdoll is put back onto the animated pose at once, metres. 0: never. [Limit: >= 0]
+    float RejoinDistance() const { return _rejoinDistance; }
+    void SetRejoinDistance(float metres);
     /// How far the muscle strength has come back: 1 fully alive, 0 fully slack.
     float StateBlend() const { return _stateBlend; }
     /// The same for the pins, which drop to 0 at once on Dead.
@@ -94,7 +99,8 @@ public:
             .Field("_pinDistanceFalloff", &PuppetController::_pinDistanceFalloff)
             .Field("_deadBlendTime", &PuppetController::_deadBlendTime)
             .Field("_aliveBlendTime", &PuppetController::_aliveBlendTime)
-            .Field("_maxAngularVelocity", &PuppetController::_maxAngularVelocity);
+            .Field("_maxAngularVelocity", &PuppetController::_maxAngularVelocity)
+            .Field("_rejoinDistance", &PuppetController::_rejoinDistance);
     }
 
 private:
@@ -125,8 +131,11 @@ private:
     void SampleTargets();
     void ApplyBodyFlags();
     void AdvanceBlend(float seconds);
-    void StepActive(Rigidbody& body, const Muscle& muscle, const Pose& pose, const Drives& drives);
+    /// Whether the body was found left behind its target (see RejoinDistance).
+    bool StepActive(Rigidbody& body, const Muscle& muscle, const Pose& pose, const Drives& drives);
     void Pin(Rigidbody& body, Vector3 position, const Pose& pose, float weight, const Drives& drives);
+    bool LeftBehind(Vector3 position, const Pose& pose, float pin) const;
+    void Rejoin();
     void Drive(Rigidbody& body, Quaternion rotation, const Pose& pose, float weight, float seconds);
     void FollowBodies();
 
@@ -141,6 +150,7 @@ private:
     float _deadBlendTime = 0.1f;
     float _aliveBlendTime = 0.5f;
     float _maxAngularVelocity = 10;
+    float _rejoinDistance = 3;
 
     std::vector<Pose> _poses;
     float _stateBlend = 1;
