@@ -112,7 +112,7 @@ protected:
             StepFrames(1);
         }
         _scene = GetEngine().Scenes().GetSceneByPath("race.scene.json");
-        if (_scene == nullptr || Logged().ContainsAny("rror")) {
+        if (_scene == nullptr || !Logged().Errors().empty()) {
             throw std::runtime_error("the loader did not load the course cleanly");
         }
     }
@@ -164,7 +164,7 @@ protected:
             StepFrames(1);
         }
         // Thrown, not asserted: the tests must not go on without their course.
-        if (!load->IsDone() || load->Failed() || (expectClean && Logged().ContainsAny("rror"))) {
+        if (!load->IsDone() || load->Failed() || (expectClean && !Logged().Errors().empty())) {
             throw std::runtime_error(path + " did not load cleanly: " + load->Error());
         }
         _scene = GetEngine().Scenes().GetSceneByPath("race.scene.json");

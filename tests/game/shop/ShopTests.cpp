@@ -14,6 +14,7 @@
 #include "game/shop/ShopSetup.h"
 #include "game/shop/StoreOpener.h"
 #include "tests/support/GameContentFixture.h"
+#include "tests/support/SoundsPlayed.h"
 
 namespace Rework::testing {
 namespace {
@@ -169,6 +170,8 @@ TEST_F(ShopTest, ViewingAnUnownedSkinShowsItsPriceAndAFailedPurchaseChangesNothi
                     .GetComponent<engine::Animator>()
                     ->GetCurrentAnimatorStateInfo(0)
                     .IsName("LowBalance"));
+    EXPECT_EQ(TimesPlayed(SoundCue::LowBalance), 1) << "the low-balance cue plays with the shake";
+    EXPECT_EQ(TimesPlayed(SoundCue::Purchase), 0);
     EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 199);
     EXPECT_FALSE(Prefs::HasKey("Skin_2"));
     EXPECT_EQ(Prefs::GetInt("PlayerSkin"), 0);
