@@ -85,7 +85,8 @@ std::string CheckCounts(const dtMeshHeader& h, std::size_t size) {
         return "tile header counts out of range (" + std::to_string(h.polyCount) + " polygons, " +
                std::to_string(h.vertCount) + " vertices, " + std::to_string(h.maxLinkCount) + " links)";
     }
-    if (h.offMeshBase != h.detailMeshCount || h.offMeshBase + h.offMeshConCount != h.polyCount) {
+    if (h.offMeshBase != h.detailMeshCount ||
+        std::int64_t{h.offMeshBase} + h.offMeshConCount != h.polyCount) {
         return "tile header counts disagree (" + std::to_string(h.polyCount) + " polygons, " +
                std::to_string(h.detailMeshCount) + " detail meshes, " + std::to_string(h.offMeshConCount) +
                " off-mesh links from polygon " + std::to_string(h.offMeshBase) + ")";

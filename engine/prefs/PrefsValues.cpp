@@ -28,6 +28,11 @@ PrefsStore::~PrefsStore() {
     _backend.reset();  // waits for the writer
 }
 
+std::unique_ptr<PrefsStore> PrefsStore::OpenMemory() {
+    return std::unique_ptr<PrefsStore>(
+        new PrefsStore(std::make_unique<detail::MemoryBackend>(), detail::PrefsValues(), {}));
+}
+
 std::unique_ptr<PrefsStore> PrefsStore::FallbackToMemory(const std::string& why) {
     Log::Warning("prefs: " + why + "; using an in-memory store, so preferences will not be saved");
     return OpenMemory();

@@ -136,11 +136,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PrefsStore> PrefsStore::OpenMemory() {
-    return std::unique_ptr<PrefsStore>(
-        new PrefsStore(std::make_unique<detail::MemoryBackend>(), detail::PrefsValues(), {}));
-}
-
 std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::string& path) {
     if (path.empty()) {
         return FallbackToMemory("no store path was given");
