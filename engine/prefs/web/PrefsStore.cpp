@@ -14,18 +14,33 @@
 #include "engine/core/Log.h"
 #include "engine/core/detail/web/BrowserStorage.h"
 
-// 0: asked for, 1: this tab holds it (until the page goes), 2: another tab holds it. A browser
-// without Web Locks gets 1: the store writes as it always did.
+// 0: asked for, 1: this tab holds it (until the page goes), 2: another tab holds it. The lock is
+// waited for a little, so that a reloaded page gets it once the page it replaces has let it go; a
+// tab still without it then is the second one for good (its values would be stale if it took the
+// lock later). A browser without Web Locks gets 1: the store writes as it always did.
 EM_JS(void, knockabout_request_tab_lock, (const char* name), {
     Module.knockaboutTabLock = 0;
     if (!navigator.locks) {
         Module.knockaboutTabLock = 1;
         return;
     }
+    var decided = false;
+    setTimeout(
+        function() {
+            if (!decided) {
+                decided = true;
+                Module.knockaboutTabLock = 2;
+            }
+        },
+        2000);
     navigator.locks.request(
-        UTF8ToString(name), {ifAvailable : true}, function(lock) {
-            Module.knockaboutTabLock = lock ? 1 : 2;
-            return lock ? new Promise(function(){}) : undefined;
+        UTF8ToString(name), function(lock) {
+            if (decided) {
+                return undefined;  // too late for this page: let it go again
+            }
+            decided = true;
+            Module.knockaboutTabLock = 1;
+            return new Promise(function(){});
         });
 });
 EM_JS(int, knockabout_tab_lock_state, (), { return Module.knockaboutTabLock | 0; });
