@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -14,11 +15,18 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end;
 }
 
-// Plain decimal, as a player writes it: no sign, exponent or hexadecimal form, finite.
+// Plain decimal, as a player writes it: digits with at most one point, no sign, exponent or
+// hexadecimal form, finite. (strtod: the browser build's library has no floating-point from_chars.)
 bool ParseSeconds(const std::string& text, double& out) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::fixed);
-    return ec == std::errc() && ptr == end && !text.starts_with('-') && std::isfinite(out) && out >= 0;
+    const std::size_t point = text.find('.');
+    const bool plain = text.find_first_not_of("0123456789.") == std::string::npos &&
+                       text.find_first_of("0123456789") != std::string::npos &&
+                       (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
+    if (!plain) {
+        return false;
+    }
+    out = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(out);
 }
 
 // Digits only: from_chars alone would take a sign.
