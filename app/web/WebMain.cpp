@@ -61,8 +61,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // the page's own. The analytics address is not among them: anyone can send a link, and the pings
 // carry the player's device id.
 bool AllowedOnThePage(const std::string& name) {
-    static const char* const Allowed[] = {"autoplay", "seconds",      "frames",      "seed",         "level",
-                                          "scene",    "no-analytics", "frame-stats", "fixed-quality"};
+    static const char* const Allowed[] = {"autoplay", "seconds",    "frames",       "seed",
+                                          "level",    "scene",      "no-analytics", "frame-stats",
+                                          "fps",      "fps-jitter", "fixed-quality"};
     return std::find_if(std::begin(Allowed), std::end(Allowed), [&](const char* a) { return name == a; }) !=
            std::end(Allowed);
 }
@@ -139,7 +140,7 @@ void OnAnimationFrame() {
     GameSession& session = *page.session;
     const double now = emscripten_get_now();
     if (session.FollowsWallClock()) {
-        const double seconds = std::clamp((now - page.lastFrameMs) / 1000.0, 0.0, 0.1);
+        const double seconds = std::max((now - page.lastFrameMs) / 1000.0, 0.0);  // the engine caps it
         session.Engine()->GetService<engine::RenderService>().ReportFrameTime((now - page.lastFrameMs) /
                                                                               1000.0);
         session.Frame(seconds);

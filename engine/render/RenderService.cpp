@@ -204,6 +204,9 @@ void RenderService::Render() {
     if (!_screenshotPath.empty()) {
         SaveScreenshot();
     }
+    if (std::exchange(_countSeeThrough, false)) {
+        _seeThroughPixels = _renderer->CountSeeThroughPixels(_width, _height);
+    }
     _window->Present();
 }
 

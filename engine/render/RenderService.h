@@ -79,6 +79,12 @@ public:
     void RequestScreenshot(std::string path);
     /// Raised with the path and whether the file was written.
     Event<const std::string&, bool> ScreenshotSaved;
+    /// Counts, in the next rendered frame (after its screenshot, if one is asked for), the pixels
+    /// where a renderer with a see-through colour shows, itself or through what hides it. The
+    /// window then shows that frame as a white-on-black mask: for tests.
+    void RequestSeeThroughCount() { _countSeeThrough = true; }
+    /// The last count; -1 before the first.
+    long SeeThroughPixels() const { return _seeThroughPixels; }
 
     /// Raised from the window: minimised (true) and restored (false).
     Event<bool> WindowPaused;
@@ -136,6 +142,8 @@ private:
     bool _drawing = true;
     std::unique_ptr<detail::GlRenderer> _renderer;
     std::string _screenshotPath;
+    bool _countSeeThrough = false;
+    long _seeThroughPixels = -1;
     std::vector<std::pair<int, std::function<void(DrawList2D&)>>> _overlays;
     DrawList2D _overlay;
     GraphicsQuality _quality;

@@ -405,7 +405,9 @@ void GlRenderer::RenderFrame(const FrameInput& frame) {
     glViewport(0, 0, frame.width, frame.height);
     const RenderSettings::Values& s = frame.settings;
     glClearColor(s.skyHorizon.r, s.skyHorizon.g, s.skyHorizon.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (frame.camera != nullptr) {
         const Matrix4x4 viewProj = frame.camera->ProjectionMatrix() * frame.camera->ViewMatrix();
         Matrix4x4 lightViewProj;
@@ -426,6 +428,7 @@ void GlRenderer::RenderFrame(const FrameInput& frame) {
         DrawSky(frame, viewProj);
         DrawMeshes(frame, viewProj, _shadowValid ? _shadowViewProj : lightViewProj);
         DrawParticles(frame, viewProj);
+        DrawSeeThrough(frame, viewProj);
     }
     DrawOverlay(frame);
     if (multisampled) {
@@ -519,7 +522,12 @@ void GlRenderer::DrawMeshes(const FrameInput& frame, const Matrix4x4& viewProj,
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, _shadowTexture);
     glActiveTexture(GL_TEXTURE0);
+    // The stencil marks where a see-through renderer is the nearest surface (1) and where
+    // anything else is (0), for DrawSeeThrough.
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     for (const MeshRenderer* r : *frame.renderers) {
+        glStencilFunc(GL_ALWAYS, r->SeeThrough().a > 0 ? 1 : 0, 0xFF);
         static const Material plain;
         const Material& m = r->DrawnMaterial() != nullptr ? *r->DrawnMaterial() : plain;
         const Color c = m.GetColor() * r->Tint();
@@ -536,6 +544,65 @@ void GlRenderer::DrawMeshes(const FrameInput& frame, const Matrix4x4& viewProj,
         glBindVertexArray(mesh.vao);
         glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
     }
+    glDisable(GL_STENCIL_TEST);
+}
+
+void GlRenderer::DrawSeeThrough(const FrameInput& frame, const Matrix4x4& viewProj) {
+    // Only the hidden fragments (behind the depth already drawn), only where no see-through
+    // renderer shows itself, and each pixel once (the stencil goes from 0 to 1 when drawn).
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_GREATER);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const unsigned p = _meshProgram;
+    glUseProgram(p);
+    SetMatrix(p, "uViewProj", viewProj);
+    glUniform1i(Uniform(p, "uLit"), 0);
+    glUniform1i(Uniform(p, "uFog"), 0);
+    glUniform4f(Uniform(p, "uTilingOffset"), 1, 1, 0, 0);
+    glBindTexture(GL_TEXTURE_2D, _whiteTexture);
+    for (const MeshRenderer* r : *frame.renderers) {
+        const Color c = r->SeeThrough();
+        if (c.a <= 0) {
+            continue;
+        }
+        glUniform4f(Uniform(p, "uColor"), c.r, c.g, c.b, c.a);
+        SetMatrix(p, "uModel", ModelMatrix(r->GetTransform()));
+        const GpuMesh& mesh = _meshes[static_cast<std::size_t>(r->Mesh())];
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    glDisable(GL_STENCIL_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+}
+
+long GlRenderer::CountSeeThroughPixels(int width, int height) {
+    // The stencil turned into white on black: 1 wherever a see-through renderer showed.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NOTEQUAL, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glUseProgram(_colorProgram);
+    SetMatrix(_colorProgram, "uMatrix", Matrix4x4::Orthographic(0, 1, 0, 1, -1, 1));
+    std::vector<float> quad;
+    const Vector3 corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    PushQuad(quad, corners, {0, 0}, {1, 1}, Color::White());
+    DrawColorVertices(quad, _whiteTexture);
+    glDisable(GL_STENCIL_TEST);
+    const std::vector<std::uint8_t> pixels = ReadPixels(width, height);
+    long count = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        count += pixels[i] > 127 ? 1 : 0;
+    }
+    return count;
 }
 
 void GlRenderer::DrawParticles(const FrameInput& frame, const Matrix4x4& viewProj) {

@@ -47,6 +47,9 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     void RenderFrame(const FrameInput& frame);
+    /// The pixels of the frame just rendered where a renderer with a see-through colour shows,
+    /// itself or through what hides it. Draws over the back buffer: call after reading it.
+    long CountSeeThroughPixels(int width, int height);
     /// The back buffer as RGBA rows from the top.
     std::vector<std::uint8_t> ReadPixels(int width, int height) const;
 
@@ -73,6 +76,7 @@ private:
     void DrawSky(const FrameInput& frame, const Matrix4x4& viewProj);
     void DrawMeshes(const FrameInput& frame, const Matrix4x4& viewProj, const Matrix4x4& lightViewProj);
     void DrawParticles(const FrameInput& frame, const Matrix4x4& viewProj);
+    void DrawSeeThrough(const FrameInput& frame, const Matrix4x4& viewProj);
     void DrawOverlay(const FrameInput& frame);
     void DrawColorVertices(const std::vector<float>& vertices, unsigned texture);
     unsigned TextureName(const std::shared_ptr<const Texture>& texture);

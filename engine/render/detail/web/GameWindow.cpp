@@ -208,6 +208,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings&, std::string&
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
     attributes.depth = EM_TRUE;
+    attributes.stencil = EM_TRUE;  // see-through characters
     attributes.alpha = EM_FALSE;
     attributes.antialias = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(Canvas, &attributes);
