@@ -2,14 +2,14 @@
 """Packages the web build for players.
 
   package.py content SOURCE STAGED   the content folder as the page ships it (no demo scenes, no
-                                     tools, no notes), into STAGED
+                                     tools, no notes; long sounds as Ogg Vorbis), into STAGED
   package.py site APP PAGE_DIR ICON OUT
                                      the page's files in OUT: the game's files under content-hashed
                                      names, the page, its manifest, service worker and icons, each
                                      beside its brotli and gzip forms
 
-Needs the standard library and brotli: the Python module where this Python has it, else the
-brotli program (scripts/setup installs both).
+Needs the standard library, oggenc (vorbis-tools) and brotli: the Python module where this
+Python has it, else the brotli program (scripts/setup installs them).
 """
 import gzip
 import hashlib
@@ -31,6 +31,11 @@ except ImportError:  # another Python than the system's, without the module
 LEFT_OUT_DIRS = {os.path.join("scenes", "demo"), os.path.join("scenes", "tools")}
 LEFT_OUT_SUFFIXES = (".py", ".md")
 
+# Sound files larger than this go into the package as Ogg Vorbis under their own names (the
+# engine reads either): the music, which as 16-bit PCM would be most of the download.
+COMPRESSED_SOUND_BYTES = 256 * 1024
+VORBIS_QUALITY = "3"
+
 # Compressed forms smaller than this share of the file are kept; others would only cost CPU.
 WORTH_COMPRESSING = 0.95
 
@@ -49,6 +54,8 @@ def stage_content(source, staged):
             wanted.add(path)
             target = os.path.join(staged, path)
             data = open(os.path.join(folder, name), "rb").read()
+            if name.endswith(".wav") and len(data) > COMPRESSED_SOUND_BYTES:
+                data = vorbis(os.path.join(folder, name))
             if os.path.exists(target) and open(target, "rb").read() == data:
                 continue
             os.makedirs(os.path.dirname(target), exist_ok=True)
@@ -61,6 +68,15 @@ def stage_content(source, staged):
                 os.remove(os.path.join(folder, name))
         if folder != staged and not os.listdir(folder):
             os.rmdir(folder)
+
+
+def vorbis(wav):
+    """The WAV file as Ogg Vorbis (the same bytes for the same file: a fixed stream serial)."""
+    try:
+        return subprocess.run(["oggenc", "--quiet", "-q", VORBIS_QUALITY, "--serial", "1", "-o", "-", wav],
+                              stdout=subprocess.PIPE, check=True).stdout
+    except FileNotFoundError:
+        raise SystemExit("package.py: oggenc is missing (vorbis-tools; scripts/setup installs it)") from None
 
 
 def hashed_name(name, data):
