@@ -85,25 +85,27 @@ def hashed_name(name, data):
 
 
 def read_png(data):
-    """(width, height, RGBA rows) of an 8-bit RGBA PNG without interlacing."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "the icon is not a PNG"
-    at, idat = 8, b""
+    """(width, height, RGBA rows) of an 8-bit RGB or RGBA PNG without interlacing (what the icon
+    tool and Chromium's screenshots write)."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    at, idat, channels = 8, b"", 4
     while at < len(data):
         length = int.from_bytes(data[at:at + 4], "big")
         kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
         if kind == b"IHDR":
             width, height = struct.unpack(">II", body[:8])
-            assert body[8:10] == b"\x08\x06" and body[12] == 0, "the icon must be 8-bit RGBA, not interlaced"
+            assert body[8] == 8 and body[9] in (2, 6) and body[12] == 0, "not an 8-bit RGB(A) PNG without interlacing"
+            channels = 4 if body[9] == 6 else 3
         elif kind == b"IDAT":
             idat += body
         at += 12 + length
-    raw, stride, rows = zlib.decompress(idat), width * 4, []
+    raw, stride, rows = zlib.decompress(idat), width * channels, []
     previous = bytearray(stride)
     for y in range(height):
         kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for x in range(stride):
-            left = line[x - 4] if x >= 4 else 0
-            up, corner = previous[x], previous[x - 4] if x >= 4 else 0
+            left = line[x - channels] if x >= channels else 0
+            up, corner = previous[x], previous[x - channels] if x >= channels else 0
             if kind == 1:
                 line[x] = (line[x] + left) & 255
             elif kind == 2:
@@ -114,7 +116,8 @@ def read_png(data):
                 p = left + up - corner
                 pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
                 line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append(bytes(line))
+        rows.append(bytes(line) if channels == 4 else bytes(
+            b for i in range(width) for b in (*line[i * 3:i * 3 + 3], 255)))
         previous = line
     return width, height, rows
 
