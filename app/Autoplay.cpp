@@ -312,13 +312,13 @@ void Autoplay::Racing() {
 
 void Autoplay::WatchKnockDowns() {
     const bool down = PlayerDown();
+    const Vector3 body = _race.player->GetTransform().Position();
+    auto& knockdowns = _race.record.knockdowns;
     if (down && !_race.down) {
-        ++_race.record.knockdowns;
-        _race.lastKnock = _sight.ObstacleAt(_race.scene, _race.player->GetTransform().Position(), true);
-        _race.lastKnockAt = _now;
-        if (_race.firstKnock.empty()) {
-            _race.firstKnock = _race.lastKnock;
-        }
+        knockdowns.push_back(
+            {_sight.ObstacleAt(_race.scene, body, true), body.z, _now - _race.startedAt, {}});
+    } else if (!down && _race.down && !knockdowns.empty()) {
+        knockdowns.back().upAt = body.z;  // the get-up has placed the body where it stands up
     }
     _race.down = down;
 }
@@ -331,13 +331,14 @@ void Autoplay::WatchFooting() {
 }
 
 std::string Autoplay::LostAt() const {
+    const auto& knockdowns = _race.record.knockdowns;
     if (!_race.record.fell) {
-        return _race.firstKnock.empty() ? "outrun" : _race.firstKnock;
+        return knockdowns.empty() ? "outrun" : knockdowns.front().by;
     }
     // A fall follows a throw off the course, or a take-off that came short, or a step off an edge.
     constexpr double Recent = 4;
-    if (!_race.lastKnock.empty() && _now - _race.lastKnockAt < Recent) {
-        return _race.lastKnock;
+    if (!knockdowns.empty() && _now - _race.startedAt - knockdowns.back().seconds < Recent) {
+        return knockdowns.back().by;
     }
     if (_race.takeOff && _now - _race.lastJumpAt < Recent) {
         return _sight.ObstacleAt(_race.scene, *_race.takeOff, false);

@@ -162,12 +162,9 @@ private:
         double wanderAt = 0;
         /// Metres the next take-off comes early (positive) or late.
         float jumpError = 0;
-        /// Whether the player lay knocked over at the last tick; where the first and the last
-        /// knock-down of the race happened (named) and when; where the last jump took off.
+        /// Whether the player lay knocked over at the last tick (the knock-downs themselves are in
+        /// `record`); where the last jump took off.
         bool down = false;
-        std::string firstKnock;
-        std::string lastKnock;
-        double lastKnockAt = -1e9;
         std::optional<engine::Vector3> takeOff;
     };
 

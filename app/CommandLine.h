@@ -12,10 +12,11 @@ struct Options {
     bool checkContent = false;
     bool help = false;
     bool version = false;
-    std::string dataDir;     ///< empty: the default data folder
-    std::string contentDir;  ///< empty: the installed or source content folder
-    std::string scene;       ///< run this scene instead of the boot sequence
-    std::optional<int> level;
+    std::string dataDir;                            ///< empty: the default data folder
+    std::string contentDir;                         ///< empty: the installed or source content folder
+    std::string scene;                              ///< run this scene instead of the boot sequence
+    std::optional<int> level;                       ///< --level N: an index in the level list
+    std::optional<std::pair<int, int>> levelShown;  ///< --level W-L: world and level as shown on screen
     std::optional<long long> frames;
     std::optional<double> seconds;
     std::optional<std::uint64_t> seed;

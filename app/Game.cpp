@@ -15,6 +15,7 @@
 
 #include "Autoplay.h"
 #include "ContentCheck.h"
+#include "LevelChoice.h"
 #include "RaceReport.h"
 #include "engine/EngineModules.h"
 #include "engine/assets/ProjectSettings.h"
@@ -283,8 +284,15 @@ GameSession::GameSession(const Options& options) : _options(options) {
         _exitCode = RunContentCheck(engine);
         return;
     }
-    if (options.level) {
-        engine::Prefs::SetInt(LevelLoader::LevelIndexPref, *options.level);
+    if (options.level || options.levelShown) {
+        int index = 0;
+        if (const std::string error = ResolveLevelOption(options, engine.Config().contentDir, index);
+            !error.empty()) {
+            std::cerr << "knockabout: " << error << "\n";
+            _exitCode = 2;
+            return;
+        }
+        engine::Prefs::SetInt(LevelLoader::LevelIndexPref, index);
     }
     _hasWindow = windowed && OpenGameWindow(engine);
     if (_hasWindow) {

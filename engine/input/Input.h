@@ -24,8 +24,9 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-/// Keys the game reads; the window maps device keys onto these.
+/// Keys the game reads; the window maps device keys onto these. LeftShift stays last (KeyCount).
 enum class Key { Space, Escape, Return, Left, Right, Up, Down, A, D, S, W, C, LeftShift };
+inline constexpr int KeyCount = static_cast<int>(Key::LeftShift) + 1;
 
 /// A game controller's left stick; values in [-1, 1], +x right and +y up.
 enum class ControllerAxis { LeftX, LeftY };

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/nav/NavMeshFile.h"
 #include "engine/nav/detail/NavConstants.h"
 
 namespace engine {
@@ -48,6 +49,9 @@ std::unique_ptr<NavMesh> NavMesh::Create(std::vector<std::uint8_t> data, const N
     mesh->_crowd = dtAllocCrowd();
     if (mesh->_mesh == nullptr || mesh->_query == nullptr || mesh->_crowd == nullptr || mesh->_data.empty()) {
         error = mesh->_data.empty() ? "empty navigation data" : "out of memory";
+        return nullptr;
+    }
+    if (error = CheckNavTile(mesh->_data); !error.empty()) {
         return nullptr;
     }
     // Detour owns (and frees) its own copy; ours stays for saving.

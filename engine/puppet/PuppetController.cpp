@@ -99,6 +99,10 @@ void PuppetController::SetMaxAngularVelocity(float radiansPerSecond) {
     _maxAngularVelocity = std::max(1e-3f, radiansPerSecond);
 }
 
+void PuppetController::SetRejoinDistance(float metres) {
+    _rejoinDistance = std::max(0.0f, metres);
+}
+
 void PuppetController::SetTargetRoot(Transform* root) {
     _targetRoot = root != nullptr ? Ref<Transform>(root, &root->GetGameObject()) : Ref<Transform>();
     _sampled = false;
@@ -225,6 +229,7 @@ void PuppetController::PhysicsStep(float seconds) {
     AdvanceBlend(seconds);
     const Transform* root = _targetRoot.Get();
     const std::size_t count = std::min(_poses.size(), _muscles.size());
+    bool leftBehind = false;
     for (std::size_t i = 0; i < count; ++i) {
         Pose& pose = _poses[i];
         pose.target = WorldTarget(root, pose.localPosition);
@@ -257,14 +262,17 @@ void PuppetController::PhysicsStep(float seconds) {
                 if (kinematic) {
                     body->MovePosition(pose.target);
                     body->MoveRotation(pose.targetRotation);
-                } else {
-                    StepActive(*body, _muscles[i], pose, drives);
+                } else if (StepActive(*body, _muscles[i], pose, drives)) {
+                    leftBehind = true;
                 }
             }
         }
         pose.lastTarget = pose.target;
         pose.lastTargetRotation = pose.targetRotation;
         pose.hasLastTarget = true;
+    }
+    if (leftBehind) {
+        Rejoin();
     }
 }
 
@@ -301,10 +309,11 @@ void PuppetController::Wake() {
     }
 }
 
-void PuppetController::StepActive(Rigidbody& body, const Muscle& muscle, const Pose& pose,
+bool PuppetController::StepActive(Rigidbody& body, const Muscle& muscle, const Pose& pose,
                                   const Drives& drives) {
     const float pin = Mathf::Clamp01(_pinWeight * muscle.pinWeight * _pinBlend);
     const float drive = Mathf::Clamp01(_muscleWeight * muscle.muscleWeight * _stateBlend);
+    bool leftBehind = false;
     if (pin > 0 || drive > 0) {
         if (body.IsSleeping()) {
             body.WakeUp();
@@ -312,12 +321,34 @@ void PuppetController::StepActive(Rigidbody& body, const Muscle& muscle, const P
         Vector3 position;
         Quaternion rotation;
         body.GetPositionAndRotation(position, rotation);
+        leftBehind = LeftBehind(position, pose, pin);
         Pin(body, position, pose, pin, drives);
         Drive(body, rotation, pose, drive, drives.seconds);
     }
     const Vector3 spin = body.AngularVelocity();
     if (spin.SqrMagnitude() > drives.maxSpinSquared) {
         body.SetAngularVelocity(spin.Normalized() * _maxAngularVelocity);
+    }
+    return leftBehind;
+}
+
+bool PuppetController::LeftBehind(Vector3 position, const Pose& pose, float pin) const {
+    // Only a pinned body of a puppet that is fully alive again: one still blending in after a
+    // get-up, or an unpinned one, is allowed to be far from its pose.
+    return _rejoinDistance > 0 && pin > 0 && _pinBlend >= 1 &&
+           (pose.target - position).SqrMagnitude() > _rejoinDistance * _rejoinDistance;
+}
+
+void PuppetController::Rejoin() {
+    Log::Info("PuppetController '" + GetGameObject().Name() +
+              "': the ragdoll was left behind its pose and rejoins it");
+    for (std::size_t i = 0; i < _muscles.size() && i < _poses.size(); ++i) {
+        if (Rigidbody* body = _muscles[i].body.Get()) {
+            body->SetPosition(_poses[i].target);
+            body->SetRotation(_poses[i].targetRotation);
+            body->SetVelocity(Vector3::Zero());
+            body->SetAngularVelocity(Vector3::Zero());
+        }
     }
 }
 

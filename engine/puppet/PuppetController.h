@@ -53,6 +53,11 @@ public:
     /// a light limb's centre would otherwise spin it wildly. [Limit: > 0]
     float MaxAngularVelocity() const { return _maxAngularVelocity; }
     void SetMaxAngularVelocity(float radiansPerSecond);
+    /// A fully alive body further than this from its pinned target has been left behind (snagged
+    /// on a ledge while the rig ran on: pins that weaken with distance never pull it free), and the
+    /// whole ragdoll is put back onto the animated pose at once, metres. 0: never. [Limit: >= 0]
+    float RejoinDistance() const { return _rejoinDistance; }
+    void SetRejoinDistance(float metres);
     /// Whether an active, alive puppet that nothing can reach rests: its bodies turn kinematic and
     /// follow the animated pose exactly, the joints and contacts cost nothing, and the rendered rig
     /// shows the animation. It is handed back to its muscles (bodies dynamic again, moving as the
@@ -111,6 +116,7 @@ public:
             .Field("_deadBlendTime", &PuppetController::_deadBlendTime)
             .Field("_aliveBlendTime", &PuppetController::_aliveBlendTime)
             .Field("_maxAngularVelocity", &PuppetController::_maxAngularVelocity)
+            .Field("_rejoinDistance", &PuppetController::_rejoinDistance)
             .Field("_restWhenClear", &PuppetController::_restWhenClear);
     }
 
@@ -144,8 +150,11 @@ private:
     void SampleTargets();
     void ApplyBodyFlags();
     void AdvanceBlend(float seconds);
-    void StepActive(Rigidbody& body, const Muscle& muscle, const Pose& pose, const Drives& drives);
+    /// Whether the body was found left behind its target (see RejoinDistance).
+    bool StepActive(Rigidbody& body, const Muscle& muscle, const Pose& pose, const Drives& drives);
     void Pin(Rigidbody& body, Vector3 position, const Pose& pose, float weight, const Drives& drives);
+    bool LeftBehind(Vector3 position, const Pose& pose, float pin) const;
+    void Rejoin();
     void Drive(Rigidbody& body, Quaternion rotation, const Pose& pose, float weight, float seconds);
     void FollowBodies();
     /// Whether the puppet may rest this step: active, alive, fully blended, nothing within reach.
@@ -168,6 +177,7 @@ private:
     float _deadBlendTime = 0.1f;
     float _aliveBlendTime = 0.5f;
     float _maxAngularVelocity = 10;
+    float _rejoinDistance = 3;
     bool _restWhenClear = false;
 
     std::vector<Pose> _poses;

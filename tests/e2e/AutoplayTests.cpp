@@ -173,6 +173,25 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayLevel, ::testing::Range(0, Level
                              return "Level" + std::to_string(info.param + 1);
                          });
 
+/// Checks the report's knock-downs of `race`: listed with their count, each named, in time order,
+/// and a player who got up did so where his ragdoll came down, which a throw can carry a few
+/// metres back, never far down the course (a ragdoll left behind on a block once stood him up
+/// there, 200 m back).
+void ExpectKnockdownsWhereTheBodyLay(const json& race) {
+    SCOPED_TRACE(race.dump());
+    ASSERT_TRUE(race["knockdowns"].is_array());
+    EXPECT_EQ(race["knockdownCount"], race["knockdowns"].size());
+    double last = 0;
+    for (const json& knock : race["knockdowns"]) {
+        EXPECT_FALSE(knock["by"].get<std::string>().empty());
+        EXPECT_GE(knock["time"].get<double>(), last);
+        last = knock["time"].get<double>();
+        if (!knock["upAt"].is_null()) {
+            EXPECT_NEAR(knock["upAt"].get<double>(), knock["at"].get<double>(), 8);
+        }
+    }
+}
+
 // The opponents are real competition on the hardest level: over ten seeds the player wins some
 // races and loses some, and every race is decided in time.
 TEST(Autoplay, OnTheHardestLevelThePlayerWinsSomeSeedsAndLosesOthers) {
@@ -194,6 +213,7 @@ TEST(Autoplay, OnTheHardestLevelThePlayerWinsSomeSeedsAndLosesOthers) {
         const json races = ReadJson(data[seed].Path() / "report.json");
         ASSERT_TRUE(races.is_array() && !races.empty()) << "seed " << seed + 1 << "\n" << run.output;
         EXPECT_LE(races[0]["time"].get<double>(), 120);
+        ExpectKnockdownsWhereTheBodyLay(races[0]);
         (races[0]["result"] == "win" ? wins : losses) += 1;
         EXPECT_EQ(Errors(run), "");
     }

@@ -191,6 +191,28 @@ TEST_F(PuppetControllerTests, AliveAgainPullsTheRagdollBackIntoThePose) {
     EXPECT_LT(WorstPinError(rig), 0.03f);
 }
 
+// A wall across the way stops the ragdoll while the rig runs on through it. Pins that weaken with
+// distance never pull it free, so it would lie there for good (and a knock-down would later stand
+// the character up where the ragdoll lies); once it is a rejoin distance behind it is put back on
+// its pose.
+TEST_F(PuppetControllerTests, ARagdollLeftBehindOnTheCourseRejoinsItsPose) {
+    GameObject& wall = CreateObject("Wall");
+    wall.GetTransform().SetPosition({0, 1.5f, 1.5f});
+    wall.AddComponent<BoxCollider>().SetSize({4, 3, 0.2f});
+    Run(3);
+    rig.puppet->SetRejoinDistance(0);
+    StepSeconds(2);
+    ASSERT_LT(rig.bodies.front()->Position().z, 1.5f) << "the wall holds the ragdoll back";
+    ASSERT_GT(WorstPinError(rig), 3.0f);
+
+    rig.puppet->SetRejoinDistance(3);
+    StepFrames(2);
+    EXPECT_GT(rig.bodies.front()->Position().z, 5.5f);
+    StepSeconds(0.5);
+    EXPECT_LT(WorstPinError(rig), 0.1f) << "it runs with the rig again";
+    EXPECT_TRUE(Logged().Contains("left behind"));
+}
+
 TEST_F(PuppetControllerTests, KinematicBodiesCopyTheAnimatedPose) {
     RunCycle& run = Run(2);
     rig.puppet->SetMode(PuppetMode::Kinematic);

@@ -126,6 +126,15 @@ protected:
         Input().QueueMouseButton(0, false, {100, 100});
     }
     void Wait(float seconds) { StepSeconds(seconds); }
+    /// Frames of the configured length, then one shorter frame: exactly `seconds` later.
+    void WaitExactly(double seconds) {
+        const double frame = GetEngine().Config().frameTime;
+        const int whole = static_cast<int>(seconds / frame);
+        StepFrames(whole);
+        if (const double rest = seconds - whole * frame; rest > 1e-9) {
+            GetEngine().Step(rest);
+        }
+    }
 };
 
 TEST_F(StickInputTest, DoubleTapsWithinHalfASecondJumpForHalfASecond) {
@@ -134,12 +143,12 @@ TEST_F(StickInputTest, DoubleTapsWithinHalfASecondJumpForHalfASecond) {
         float gap;
         bool jumps;
     };
-    for (const Case c : {Case{"0.5 s apart", 0.5f, true}, Case{"0.51 s apart", 0.54f, false}}) {
+    for (const Case c : {Case{"0.5 s apart", 0.5f, true}, Case{"0.51 s apart", 0.51f, false}}) {
         SCOPED_TRACE(c.name);
         StickInput& stick = Load(true);
         Wait(1);
-        Tap();
-        Wait(c.gap - engine::Time::DeltaTime());
+        Tap();  // pressed in the frame after the tap's queueing; so is the second one
+        WaitExactly(c.gap - engine::Time::DeltaTime());
         Tap();
         EXPECT_EQ(stick.state.jump, c.jumps);
         if (c.jumps) {

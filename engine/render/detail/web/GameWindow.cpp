@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input/BrowserKeys.h"
 #include "engine/input/Input.h"
 
 // The web build's window: the page's canvas "#canvas" (the page stretches it over the whole view)
@@ -119,30 +120,9 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     return EM_TRUE;
 }
 
-bool MapKey(std::string_view code, Key& key) {
-    static constexpr std::pair<std::string_view, Key> Keys[] = {{"Space", Key::Space},
-                                                                {"Escape", Key::Escape},
-                                                                {"Enter", Key::Return},
-                                                                {"ArrowLeft", Key::Left},
-                                                                {"ArrowRight", Key::Right},
-                                                                {"ArrowUp", Key::Up},
-                                                                {"ArrowDown", Key::Down},
-                                                                {"KeyA", Key::A},
-                                                                {"KeyD", Key::D},
-                                                                {"KeyS", Key::S},
-                                                                {"KeyW", Key::W}};
-    for (const auto& [name, value] : Keys) {
-        if (name == code) {
-            key = value;
-            return true;
-        }
-    }
-    return false;
-}
-
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     Key key{};
-    if (!MapKey(e->code, key)) {
+    if (!KeyFromBrowserCode(e->code, key)) {
         return EM_FALSE;  // the browser's own keys keep working
     }
     if (!e->repeat) {
