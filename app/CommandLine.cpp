@@ -158,6 +158,16 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
              options.screenshot = v;
              return !v.empty();
          }},
+        {"--fps",
+         [&](const std::string& v) {
+             options.fps = 0;
+             return ParseSeconds(v, *options.fps) && *options.fps >= 1 && *options.fps <= 1000;
+         }},
+        {"--fps-jitter",
+         [&](const std::string& v) {
+             options.fpsJitter = 0;
+             return ParseSeconds(v, *options.fpsJitter) && *options.fpsJitter <= 0.9;
+         }},
         {"--seed",
          [&](const std::string& v) {
              std::uint64_t s = 0;
@@ -212,6 +222,12 @@ std::string UsageText() {
            "0.8)\n"
            "  --frame-stats FILE  write every frame's time per phase and a summary (p50, p99, max) to "
            "FILE\n"
+           "  --fps F             step a headless or bounded run as a device showing F frames a second "
+           "(default 60)\n"
+           "  --fps-jitter J      with it, each frame up to J (0 to 0.9) of a frame shorter or longer, "
+           "seeded, "
+           "and a\n"
+           "                      100 ms frame every few seconds\n"
            "  --balance           play levels many times headless with autoplay in worker processes; a "
            "table,\n"
            "                      DIR/balance.json and DIR/balance.png of win rates, places, times, "

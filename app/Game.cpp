@@ -23,6 +23,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioService.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameClock.h"
 #include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AnalyticsOptions.h"
@@ -89,6 +90,9 @@ engine::EngineConfig MakeConfig(const Options& options, const std::string& dataD
     config.dataDir = dataDir;
     if (options.seed) {
         config.seed = *options.seed;
+    }
+    if (options.fps) {
+        config.frameTime = 1.0 / *options.fps;
     }
     return config;
 }
@@ -167,8 +171,9 @@ void OpenSound(engine::Engine& engine) {
 }
 
 // A bounded run (--frames, --seconds) steps fixed frames so that it repeats; an open-ended
-// windowed run follows the wall clock, at most 120 frames a second (vsync,
-// where the display has it, paces it further).
+// windowed run follows the wall clock, at most 120 frames a second (vsync, where the display has
+// it, paces it further). A long frame is passed on whole: the engine catches up on it with several
+// physics steps, up to its cap.
 class FramePacer {
 public:
     explicit FramePacer(bool wallClock) : _wallClock(wallClock), _last(Clock::now()) {}
@@ -185,7 +190,7 @@ public:
         }
         const double seconds = std::chrono::duration<double>(now - _last).count();
         _last = now;
-        session.Frame(std::clamp(seconds, 0.0, 0.1));
+        session.Frame(seconds);
     }
 
 private:
@@ -194,11 +199,11 @@ private:
     Clock::time_point _last;
 };
 
-// Whether the coming frame is the last one of the run.
-bool LastFrameNext(const Options& options, const engine::Engine& engine) {
+// Whether the coming frame, `next` seconds long, is the last one of the run.
+bool LastFrameNext(const Options& options, const engine::Engine& engine, double next) {
     const engine::TimeState& time = engine.GetTime();
     return (options.frames && static_cast<long long>(time.frameCount) + 1 >= *options.frames) ||
-           (options.seconds && time.gameTime + engine.Config().frameTime + 1e-9 >= *options.seconds);
+           (options.seconds && time.gameTime + next + 1e-9 >= *options.seconds);
 }
 
 bool RunLimitReached(const Options& options, const engine::Engine& engine) {
@@ -295,6 +300,16 @@ GameSession::GameSession(const Options& options) : _options(options) {
         engine::Prefs::SetInt(LevelLoader::LevelIndexPref, index);
     }
     _hasWindow = windowed && OpenGameWindow(engine);
+    if ((options.fps || options.fpsJitter) && FollowsWallClock()) {
+        std::cerr << "knockabout: --fps and --fps-jitter need a run that steps fixed frames (--headless, "
+                     "--frames or --seconds)\n";
+        _exitCode = 2;
+        return;
+    }
+    if (options.fps || options.fpsJitter) {
+        _clock = std::make_unique<engine::FrameClock>(options.fps.value_or(60), options.fpsJitter.value_or(0),
+                                                      engine.Config().seed);
+    }
     if (_hasWindow) {
         OpenSound(engine);
     }
@@ -363,17 +378,20 @@ void GameSession::Frame(double seconds) {
         End();
         return;
     }
-    if (!_options.screenshot.empty() && LastFrameNext(_options, engine)) {
+    const bool clocked = seconds < 0;
+    if (clocked) {
+        seconds = _clock ? _clock->Peek() : engine.Config().frameTime;
+    }
+    if (!_options.screenshot.empty() && LastFrameNext(_options, engine, seconds)) {
         engine.GetService<engine::RenderService>().RequestScreenshot(_options.screenshot);
     }
     if (_autoplay && !_errorScreen->Showing()) {
         _autoplay->Tick();
     }
-    if (seconds < 0) {
-        engine.Step();
-    } else {
-        engine.Step(seconds);
+    if (_clock && clocked) {
+        _clock->Next();
     }
+    engine.Step(seconds);
     if (_frameStats) {
         _frameStats->Record();
     }
