@@ -170,13 +170,14 @@ void WinLoseSetup::OnRacerFall(IRacer& racer) {
     if (_playerDecided) {
         return;  // decided at the finish before the body reached the fall volume
     }
-    OnPlayerLose();
     if (!_finishedOnce) {
         // Out of the race: behind every opponent still running, ahead only of those that fell
-        // before. Where the body fell from says nothing about that.
+        // before. Where the body fell from says nothing about that. Placed before the lose screen
+        // comes on, so that the screen shows this place and not the one held on the way down.
         const auto running = static_cast<int>(_enemies.size() - _fallenEnemies.size());
         Required(_runnerPlace, *this, "_runnerPlace").ChangeUIText(running + 1);
     }
+    OnPlayerLose();
 }
 
 void WinLoseSetup::OnPlayerWin() {
