@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/prefs/Prefs.h"
 #include "game/analytics/AnalyticsWrapper.h"
 #include "game/body/CharacterPhysics.h"
 #include "game/frame/LevelLoader.h"
@@ -181,6 +182,8 @@ void WinLoseSetup::OnRacerFall(IRacer& racer) {
 }
 
 void WinLoseSetup::OnPlayerWin() {
+    // The next level and the reward the win screen banks as it shows reach the disk together.
+    const engine::PrefsTransaction win;
     _playerDecided = true;
     ReportResult(true);
     RunnerPlace& place = Required(_runnerPlace, *this, "_runnerPlace");

@@ -37,11 +37,17 @@ public:
 
     static void Reflect(engine::TypeBuilder<WinLoseSetup>& t) {
         t.Field("_finishTrigger", &WinLoseSetup::_finishTrigger)
+            .Required()
             .Field("_fallTrigger", &WinLoseSetup::_fallTrigger)
+            .Required()
             .Field("_runnerPlace", &WinLoseSetup::_runnerPlace)
+            .Required()
             .Field("_finishScreen", &WinLoseSetup::_finishScreen)
+            .Required()
             .Field("_finishEffects", &WinLoseSetup::_finishEffects)
-            .Field("_player", &WinLoseSetup::_player);
+            .Required()
+            .Field("_player", &WinLoseSetup::_player)
+            .Required();
     }
 
 private:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,12 +34,13 @@ bool StartsWith(const std::string& line, const char* prefix) {
     return line.rfind(prefix, 0) == 0;
 }
 
-/// Runs the game headless under autoplay with `arguments`. Once `races` race lines and then the
-/// next level load were printed, the game is sent `stopSignal` (SIGTERM ends a run cleanly);
-/// otherwise it runs to its own end.
-GameRun RunAutoplay(const std::string& arguments, int races, int stopSignal = SIGTERM) {
-    const std::string command =
-        std::string("exec ") + KNOCKABOUT_EXECUTABLE + " --headless --autoplay --no-analytics " + arguments;
+/// Runs the game headless (or, with `windowed`, in a window) under autoplay with `arguments`. Once
+/// `races` race lines and then the next level load were printed, the game is sent `stopSignal`
+/// (SIGTERM ends a run cleanly); otherwise it runs to its own end.
+GameRun RunAutoplay(const std::string& arguments, int races, int stopSignal = SIGTERM,
+                    bool windowed = false) {
+    const std::string command = std::string("exec ") + KNOCKABOUT_EXECUTABLE +
+                                (windowed ? "" : " --headless") + " --autoplay --no-analytics " + arguments;
     GameRun run;
     const engine::testing::SpawnedProgram program = engine::testing::SpawnProgram(command);
     if (program.pid < 0) {
@@ -541,6 +543,39 @@ TEST_F(GapCourse, AKilledRunLeavesTheReportOfTheRacesItFinished) {
     EXPECT_FALSE(fs::exists(report + ".tmp"));
 }
 
+// The race a player plays in a window, in real time on the wall clock (the frames as fast as the
+// machine draws them, several physics steps in a slow one), is the race the headless run plays:
+// level 1-1 is won on the seeds the headless run wins. Two seeds, side by side: half a minute.
+TEST(Autoplay, ARealTimeWindowedRaceWinsTheSeedsTheHeadlessRunWins) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "needs a display (the suite runs under xvfb-run)";
+    }
+    const int seeds[] = {2, 4};
+    std::vector<engine::testing::TempDir> folders(std::size(seeds));
+    std::vector<std::future<GameRun>> windowed;
+    for (std::size_t i = 0; i < std::size(seeds); ++i) {
+        const std::string arguments = "--level 0 --races 1 --seed " + std::to_string(seeds[i]) +
+                                      " --data-dir " + folders[i].Path().string();
+        windowed.push_back(
+            std::async(std::launch::async, [arguments] { return RunAutoplay(arguments, 1, SIGTERM, true); }));
+    }
+    for (std::size_t i = 0; i < std::size(seeds); ++i) {
+        SCOPED_TRACE("seed " + std::to_string(seeds[i]));
+        engine::testing::TempDir data;
+        const GameRun headless = RunAutoplay(
+            "--level 0 --races 1 --seed " + std::to_string(seeds[i]) + " --data-dir " + data.Path().string(),
+            1);
+        const GameRun window = windowed[i].get();
+        const std::vector<std::string> expected = Matching(headless, "race: ");
+        const std::vector<std::string> played = Matching(window, "race: ");
+        ASSERT_EQ(expected.size(), 1u) << headless.output;
+        ASSERT_EQ(played.size(), 1u) << window.output;
+        EXPECT_NE(expected[0].find(" win, place 1st"), std::string::npos) << expected[0];
+        EXPECT_NE(played[0].find(" win, place 1st"), std::string::npos) << played[0];
+        EXPECT_EQ(window.exitCode, 0) << window.output;
+    }
+}
+
 TEST(AutoplayCommandLine, AReportOrASkillWithoutAutoplayAndBadSkillsSeedsOrLevelRangesAreRefused) {
     const struct {
         const char* arguments;
@@ -603,6 +638,15 @@ TEST(FrameStatsCommandLine, EveryFrameIsRecordedWithItsPhasesAndSummedUp) {
         EXPECT_GE(cpu[i].get<double>(), 0);
         EXPECT_LE(cpu[i].get<double>(), stats["perFrame"][i][0].get<double>() + 1) << i;
     }
+    // The energy figure: the frames' CPU time over the seconds of play they covered (300 headless
+    // frames of 1/60 s).
+    EXPECT_NEAR(stats["playSeconds"].get<double>(), 5.0, 1e-3);
+    double cpuSeconds = 0;
+    for (const json& each : cpu) {
+        cpuSeconds += each.get<double>() * 1e-6;
+    }
+    EXPECT_NEAR(stats["cpuMsPerSecondOfPlay"].get<double>(), cpuSeconds / 5.0 * 1e3, 0.05);
+    EXPECT_NE(run.output.find(" ms per second of play"), std::string::npos) << run.output;
 }
 
 }  // namespace

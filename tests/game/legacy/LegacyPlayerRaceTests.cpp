@@ -62,6 +62,7 @@ protected:
 
 TEST_F(LegacyPlayerRaceTest, ThePlayerWearsTheWornSkinAndRacesBothGenerationsFromTheStart) {
     engine::Prefs::SetInt(SkinChanger::PlayerSkinPref, 3);
+    engine::Prefs::SetInt("Skin_3", 1);
     ASSERT_NO_FATAL_FAILURE(LoadDemo());
     EXPECT_EQ(ThePlayer().GetGameObject().GetComponentInChildren<PlayerSkinChanger>()->ShownSkin(), 3);
     EXPECT_EQ(Outcome().Enemies().size(), 5u) << "four of the second generation, one of the first";

@@ -146,7 +146,8 @@ protected:
     {"type": "Rework.FallTrigger"}]},
   {"id": "finishBox", "position": [0, 0, 25], "components": [
     {"type": "Rework.FinishBox", "fields": {"_size": [8, 1, 4]}}]},
-  {"id": "camera", "position": [0, 5, -18], "components": [{"type": "engine.FollowCamera"}]},
+  {"id": "camera", "position": [0, 5, -18], "components": [
+    {"type": "engine.FollowCamera", "fields": {"_follow": {"ref": "player"}, "_offset": [0, 5, -8]}}]},
   {"id": "cameraTarget", "position": [0, 1, 22]},
   {"id": "effects", "position": [0, 0, 20], "components": [
     {"type": "FinishEffects", "fields": {

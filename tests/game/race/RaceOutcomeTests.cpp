@@ -282,9 +282,14 @@ TEST_F(RaceOutcomeTests, AMissingReferenceStopsTheSetUpWithAClearError) {
     const std::string field = R"("_runnerPlace": {"ref": "place"},)";
     scene.erase(scene.find(field), field.size());
     std::ofstream(scratch.File("race.scene.json")) << scene;
-    LoadScene("race.scene.json", false);
-    EXPECT_TRUE(Logged().Contains("_runnerPlace is not set", engine::LogLevel::Error));
-    EXPECT_TRUE(On<FinishTrigger>("finish").CharacterFinished.Empty());
+    auto load = GetEngine().Scenes().LoadSceneAsync("race.scene.json");
+    StepFrames(5);
+    ASSERT_TRUE(load->IsDone());
+    EXPECT_TRUE(load->Failed()) << "a scene the race cannot run in does not load";
+    EXPECT_NE(load->Error().find("race.scene.json: object 'outcome': component 'Rework.WinLoseSetup': field "
+                                 "'_runnerPlace': is required and not set"),
+              std::string::npos)
+        << load->Error();
 }
 
 }  // namespace
