@@ -151,9 +151,16 @@ void WinLoseSetup::Decide(const ICharacter& winedCharacter, engine::Vector3 winn
         return;
     }
     player.LoseRace();
-    if (!_playerDecided) {
-        OnPlayerLose();  // a player who fell out has had his result and his screen
+    if (_playerDecided) {
+        return;  // a player who fell out has had his result and his screen
     }
+    // The winner is ahead of the player: in a close finish the placing, which compares the
+    // bodies' positions, can still rank the player first when the winner's body reached the line.
+    RunnerPlace& place = Required(_runnerPlace, *this, "_runnerPlace");
+    if (place.LastPlace() == 1) {
+        place.ChangeUIText(2);
+    }
+    OnPlayerLose();
 }
 
 void WinLoseSetup::OnCharacterFall(WinnableCharacter& character) {
