@@ -28,7 +28,7 @@ namespace {
 
 engine::EngineConfig SourceContent() {
     engine::EngineConfig config;
-    config.contentDir = (std::filesystem::path(__FILE__).parent_path() / "../../../content").string();
+    config.contentDir = KNOCKABOUT_CONTENT_DIR;
     return config;
 }
 
