@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "Autoplay.h"
 #include "ContentCheck.h"
@@ -147,9 +148,13 @@ bool WantsWindow(const Options& options) {
 }
 
 // False (logged) when the window cannot open; the run then goes on headless.
-bool OpenGameWindow(engine::Engine& engine) {
+bool OpenGameWindow(engine::Engine& engine, const Options& options) {
     std::string error;
-    if (!engine.GetService<engine::RenderService>().OpenWindow({}, error)) {
+    engine::WindowSettings settings;
+    if (options.window) {
+        std::tie(settings.width, settings.height) = *options.window;
+    }
+    if (!engine.GetService<engine::RenderService>().OpenWindow(settings, error)) {
         engine::Log::Warning("no window (" + error + "); running headless");
         return false;
     }
@@ -277,7 +282,7 @@ GameSession::GameSession(const Options& options) : _options(options) {
     if (options.level) {
         engine::Prefs::SetInt(LevelLoader::LevelIndexPref, *options.level);
     }
-    _hasWindow = windowed && OpenGameWindow(engine);
+    _hasWindow = windowed && OpenGameWindow(engine, options);
     if (_hasWindow) {
         OpenSound(engine);
     }

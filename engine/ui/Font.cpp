@@ -11,9 +11,9 @@ namespace engine {
 namespace {
 
 constexpr int AtlasSize = 1024;
-// Signs outside Latin-1 that screens use: en and em dash, ellipsis, left and right arrows, a
-// filled and an empty star.
-constexpr char32_t ExtraSigns[] = {0x2013, 0x2014, 0x2026, 0x2190, 0x2192, 0x2605, 0x2606};
+// Signs outside Latin-1 that screens use: en and em dash, ellipsis, single angle quotes, left and
+// right arrows, a filled and an empty star.
+constexpr char32_t ExtraSigns[] = {0x2013, 0x2014, 0x2026, 0x2039, 0x203A, 0x2190, 0x2192, 0x2605, 0x2606};
 
 // Decodes one UTF-8 code point; malformed bytes read as '?'.
 char32_t NextCodepoint(std::string_view text, std::size_t& i) {

@@ -12,6 +12,7 @@
 #include "game/analytics/AnalyticsWrapper.h"
 #include "game/body/CharacterPhysics.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/StartGame.h"
 #include "game/opponents/GearBoostFromDistanceToPlayer.h"
 
 namespace Rework {
@@ -54,6 +55,18 @@ void ReportResult(bool completed) {
     } else {
         AnalyticsWrapper::TrackLevelFailed(loader->CurrentLevelIndex());
     }
+}
+
+/// Keeps the win's time and stars for the loader's current level; none for a level opened on its
+/// own or won before its start.
+std::optional<LevelRecords::Win> RecordWin(engine::SceneManager& scenes) {
+    const LevelLoader* loader = LevelLoader::Instance();
+    const std::vector<StartGame*> gates = scenes.FindAll<StartGame>();
+    const std::optional<float> seconds = gates.empty() ? std::nullopt : gates.front()->RaceSeconds();
+    if (loader == nullptr || !seconds) {
+        return std::nullopt;
+    }
+    return LevelRecords::RecordWin(loader->CurrentLevelIndex(), *seconds, StarTimes::Get().get());
 }
 
 }  // namespace
@@ -164,6 +177,7 @@ void WinLoseSetup::OnRacerFall(IRacer& racer) {
         }
         return;
     }
+    _playerFell = true;
     OnPlayerLose();
     if (!_finishedOnce) {
         // Out of the race: behind every opponent still running, ahead only of those that fell
@@ -174,7 +188,9 @@ void WinLoseSetup::OnRacerFall(IRacer& racer) {
 }
 
 void WinLoseSetup::OnPlayerWin() {
+    _playerWon = true;
     ReportResult(true);
+    _playerWin = RecordWin(GetGameObject().GetScene()->GetEngine().Scenes());
     RunnerPlace& place = Required(_runnerPlace, *this, "_runnerPlace");
     place.DisableInGame();
     place.ChangeUIText(1);
@@ -182,6 +198,7 @@ void WinLoseSetup::OnPlayerWin() {
 }
 
 void WinLoseSetup::OnPlayerLose() {
+    _playerLost = true;
     ReportResult(false);
     Required(_runnerPlace, *this, "_runnerPlace").DisableInGame();
     Required(_finishScreen, *this, "_finishScreen").ShowLoseScreen();

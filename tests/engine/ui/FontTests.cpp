@@ -48,7 +48,7 @@ TEST(FontTests, DashesArrowsAndStarsHaveTheirOwnGlyphs) {
     const auto font = Font::Load(SystemFontBytes(), error);
     ASSERT_NE(font, nullptr) << error;
     const float unknown = font->LineWidth("?", 100);
-    for (const char* sign : {"\u2014", "\u2013", "\u2026", "\u2192", "\u2605", "\u2606"}) {
+    for (const char* sign : {"\u2014", "\u2013", "\u2026", "\u203a", "\u2192", "\u2605", "\u2606"}) {
         EXPECT_GT(font->LineWidth(sign, 100), 0) << sign;
         EXPECT_NE(font->LineWidth(sign, 100), unknown) << sign;
         DrawList2D list;
