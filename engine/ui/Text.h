@@ -29,6 +29,11 @@ public:
     Text();
     const std::string& GetText() const { return _text; }
     void SetText(std::string text) { _text = std::move(text); }
+    /// Copies `text` into the label's own storage: no allocation once the label has held a
+    /// text as long (for labels written during a race).
+    void AssignText(std::string_view text) { _text.assign(text); }
+    /// Makes room for a text of `length` bytes without changing the shown one.
+    void ReserveText(std::size_t length) { _text.reserve(length); }
     /// Canvas units. [Limit: > 0]
     int FontSize() const { return _fontSize; }
     void SetFontSize(int size) { _fontSize = size; }

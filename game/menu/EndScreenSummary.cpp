@@ -28,6 +28,9 @@ const engine::Color MissingStar{1, 1, 1, 0.25f};
 // A hazard further than this from the player when knocked down did not do it.
 constexpr float HazardReach = 8;
 
+// Room for the longest reason and distance the lose screen writes.
+constexpr std::size_t TextRoom = 64;
+
 template <class T>
 T* First(engine::SceneManager& scenes) {
     const std::vector<T*> all = scenes.FindAll<T>();
@@ -38,22 +41,37 @@ float FlatDistance(engine::Vector3 a, engine::Vector3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
-/// The hazard nearest `where` within reach, as the lose screen names it.
-std::string HazardNear(engine::SceneManager& scenes, engine::Vector3 where) {
-    std::string name;
-    float nearest = HazardReach;
-    const auto consider = [&](const auto& hazards, const char* what) {
-        for (const auto* hazard : hazards) {
-            if (const float d = FlatDistance(hazard->GetTransform().Position(), where); d < nearest) {
-                nearest = d;
-                name = what;
+struct NearestHazard {
+    engine::Vector3 where;
+    float distance = HazardReach;
+    const char* name = "";
+
+    /// Walks the objects below `t` (without allocating) for the hazard nearest `where`.
+    void Walk(const engine::Transform& t) {
+        const engine::GameObject& object = t.GetGameObject();
+        const char* kind = object.GetComponent<ObstacleDamager>() != nullptr   ? "at the sweeper"
+                           : object.GetComponent<AddForceObject>() != nullptr ? "at the bumper wall"
+                           : object.GetComponent<FruitBomb>() != nullptr      ? "by a fruit bomb"
+                                                                              : nullptr;
+        if (kind != nullptr && object.ActiveInHierarchy()) {
+            if (const float d = FlatDistance(t.Position(), where); d < distance) {
+                distance = d;
+                name = kind;
             }
         }
-    };
-    consider(scenes.FindAll<ObstacleDamager>(), "at the sweeper");
-    consider(scenes.FindAll<AddForceObject>(), "at the bumper wall");
-    consider(scenes.FindAll<FruitBomb>(), "by a fruit bomb");
-    return name;
+        for (std::size_t i = 0; i < t.ChildCount(); ++i) {
+            Walk(t.GetChild(i));
+        }
+    }
+};
+
+/// The hazard nearest `where` within reach, as the lose screen names it; "" when none.
+const char* HazardNear(const engine::Scene& scene, engine::Vector3 where) {
+    NearestHazard search{where};
+    for (const auto& root : scene.RootObjects()) {
+        search.Walk(root->GetTransform());
+    }
+    return search.name;
 }
 
 }  // namespace
@@ -69,17 +87,17 @@ std::string EndScreenSummary::Ordinal(int place) {
     return std::to_string(place) + suffix;
 }
 
-std::string EndScreenSummary::LoseReason(bool fell, int place, const std::string& knockedBy) {
+void EndScreenSummary::WriteLoseReason(bool fell, int place, std::string_view knockedBy, std::string& out) {
+    out.clear();
     if (!knockedBy.empty()) {
-        return "Knocked out " + knockedBy;
+        out.append("Knocked out ").append(knockedBy);
+    } else if (fell) {
+        out.append("You fell");
+    } else if (place >= 2 && place != INT_MAX) {
+        out.append(Ordinal(place)).append(" \u2014 only the winner goes on");
+    } else {
+        out.append("Only the winner goes on");
     }
-    if (fell) {
-        return "You fell";
-    }
-    if (place >= 2 && place != INT_MAX) {
-        return Ordinal(place) + " \u2014 only the winner goes on";
-    }
-    return "Only the winner goes on";
 }
 
 void EndScreenSummary::Start() {
@@ -93,6 +111,15 @@ void EndScreenSummary::Start() {
     if (auto* punchable = player != nullptr ? player->GetComponent<PunchableCharacter>() : nullptr) {
         punchable->Punched.Add(this, &EndScreenSummary::OnPlayerKnockedDown);
         _punchable = engine::Ref<engine::Component>(punchable);
+    }
+    if (RunnerPlace* place = First<RunnerPlace>(scenes)) {
+        _place = engine::Ref<engine::Component>(place);
+    }
+    _scratch.reserve(TextRoom);
+    for (engine::Text* label : {_loseReason.Get(), _loseDistance.Get()}) {
+        if (label != nullptr) {
+            label->ReserveText(TextRoom);
+        }
     }
     if (const FinishTrigger* finish = First<FinishTrigger>(scenes)) {
         _start = PlayerPosition();
@@ -117,8 +144,9 @@ engine::Vector3 EndScreenSummary::PlayerPosition() const {
 }
 
 void EndScreenSummary::OnPlayerKnockedDown() {
+    // Where, not yet by what: a knock-down allocates nothing; the hazard is named if it loses the race.
     _knockedAt = engine::Time::GameTime();
-    _knockedBy = HazardNear(GetGameObject().GetScene()->GetEngine().Scenes(), PlayerPosition());
+    _knockedWhere = PlayerPosition();
 }
 
 void EndScreenSummary::LateUpdate() {
@@ -153,20 +181,23 @@ void EndScreenSummary::FillWin() {
 
 void EndScreenSummary::FillLoss() {
     const bool recent = _knockedAt >= 0 && engine::Time::GameTime() - _knockedAt <= KnockBlameSeconds;
-    engine::SceneManager& scenes = GetGameObject().GetScene()->GetEngine().Scenes();
-    const RunnerPlace* place = First<RunnerPlace>(scenes);
+    _knockedBy = recent ? HazardNear(*GetGameObject().GetScene(), _knockedWhere) : "";
+    const auto* place = dynamic_cast<const RunnerPlace*>(_place.Get());
     if (_loseReason) {
-        _loseReason->SetText(LoseReason(_outcome->PlayerFell(),
-                                        place != nullptr ? place->LastPlace() : INT_MAX,
-                                        recent ? _knockedBy : std::string()));
+        WriteLoseReason(_outcome->PlayerFell(), place != nullptr ? place->LastPlace() : INT_MAX, _knockedBy, _scratch);
+        _loseReason->AssignText(_scratch);
     }
     if (_loseDistance && _hasCourse) {
         const engine::Vector3 along = _finish - _start;
         const float length = FlatDistance(_start, _finish);
         const engine::Vector3 moved = PlayerPosition() - _start;
         const float covered = std::clamp((moved.x * along.x + moved.z * along.z) / length, 0.0f, length);
-        _loseDistance->SetText(std::to_string(static_cast<int>(covered)) + " m of " +
-                               std::to_string(static_cast<int>(std::lround(length))) + " m");
+        _scratch.clear();
+        _scratch.append(std::to_string(static_cast<int>(covered)))
+            .append(" m of ")
+            .append(std::to_string(static_cast<int>(std::lround(length))))
+            .append(" m");
+        _loseDistance->AssignText(_scratch);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets/Reflection.h"
@@ -25,13 +26,15 @@ public:
     /// Seconds a knock-down stays to blame for a loss.
     static constexpr double KnockBlameSeconds = 5;
 
-    /// Why the player lost: a knock-down in the last seconds names its hazard, else a fall, else
-    /// the place behind the winner.
-    static std::string LoseReason(bool fell, int place, const std::string& knockedBy);
+    /// Writes why the player lost into `out`: a knock-down in the last seconds names its hazard
+    /// (`knockedBy`, e.g. "at the sweeper"), else a fall, else the place behind the winner. Within
+    /// `out`'s capacity it allocates nothing.
+    static void WriteLoseReason(bool fell, int place, std::string_view knockedBy, std::string& out);
     /// "1st", "2nd", "3rd", "4th", "11th", "21st".
     static std::string Ordinal(int place);
 
-    const std::string& KnockedBy() const { return _knockedBy; }
+    /// The hazard blamed for the loss, once the lose screen is filled ("" when none).
+    std::string_view KnockedBy() const { return _knockedBy; }
 
     void Start() override;
     void LateUpdate() override;
@@ -63,7 +66,12 @@ private:
     engine::Vector3 _finish;
     bool _hasCourse = false;
     double _knockedAt = -1;
-    std::string _knockedBy;  ///< "at the sweeper", "by a fruit bomb", "at the bumper wall"
+    engine::Vector3 _knockedWhere;
+    const char* _knockedBy = "";  ///< "at the sweeper", "by a fruit bomb", "at the bumper wall"
+    engine::Ref<engine::Component> _place;
+    /// The lose screen is written in the frame the race is lost: its texts are composed here,
+    /// in storage taken at the start, so that the frame allocates nothing.
+    std::string _scratch;
     bool _filled = false;
 };
 
