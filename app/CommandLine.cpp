@@ -170,6 +170,11 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
              options.window = std::pair{width, height};
              return true;
          }},
+        {"--show",
+         [&](const std::string& v) {
+             options.show = v;
+             return v == "map" || v == "pause";
+         }},
         {"--seed",
          [&](const std::string& v) {
              std::uint64_t s = 0;
@@ -216,6 +221,8 @@ std::string UsageText() {
            "  --seed N            seed the shared random generator\n"
            "  --screenshot FILE   save the last frame as a PNG (needs a window and --frames or --seconds)\n"
            "  --window WxH        open the window WxH pixels (64 to 8192 each; default 540x960)\n"
+           "  --show map|pause    with --screenshot: open the world map or the pause overlay on the last "
+           "frame\n"
            "  --analytics-url URL send the session pings to URL (http or https; a missing final / is added)\n"
            "  --no-analytics      send no session pings\n"
            "  --autoplay          the game plays itself: start, steer, jump, end screens; one line per race\n"

@@ -31,6 +31,8 @@
 #include "game/frame/ErrorScreen.h"
 #include "game/frame/LevelLoader.h"
 #include "game/frame/SaveNotice.h"
+#include "game/menu/PauseMenu.h"
+#include "game/menu/WorldMap.h"
 
 namespace fs = std::filesystem;
 
@@ -204,6 +206,19 @@ bool LastFrameNext(const Options& options, const engine::Engine& engine) {
            (options.seconds && time.gameTime + engine.Config().frameTime + 1e-9 >= *options.seconds);
 }
 
+// Opens the screen `--show` names, so that the last frame pictures it.
+void ShowForScreenshot(engine::Engine& engine, const std::string& screen) {
+    if (screen == "pause") {
+        for (auto* menu : engine.Scenes().FindAll<Rework::PauseMenu>()) {
+            menu->Pause();
+        }
+    } else if (screen == "map") {
+        for (auto* map : engine.Scenes().FindAll<Rework::UI::WorldMap>()) {
+            map->Open();
+        }
+    }
+}
+
 bool RunLimitReached(const Options& options, const engine::Engine& engine) {
     const engine::TimeState& time = engine.GetTime();
     return (options.frames && static_cast<long long>(time.frameCount) >= *options.frames) ||
@@ -352,6 +367,7 @@ void GameSession::Frame(double seconds) {
         return;
     }
     if (!_options.screenshot.empty() && LastFrameNext(_options, engine)) {
+        ShowForScreenshot(engine, _options.show);
         engine.GetService<engine::RenderService>().RequestScreenshot(_options.screenshot);
     }
     if (_autoplay && !_errorScreen->Showing()) {

@@ -71,7 +71,7 @@ void WorldMap::Build(int levelCount) {
     for (std::size_t world = 0; world < _worlds.size(); ++world) {
         engine::RectTransform* row = _worlds[world].Get();
         engine::Text* heading =
-            row != nullptr ? row->GetGameObject().GetComponentInChildren<engine::Text>() : nullptr;
+            row != nullptr ? row->GetGameObject().GetComponentInChildren<engine::Text>(true) : nullptr;
         if (heading != nullptr) {
             const std::string name = world < _worldNames.size() ? _worldNames[world] : "";
             heading->SetText("WORLD " + std::to_string(world + 1) + (name.empty() ? "" : " \u2014 " + name));

@@ -162,7 +162,11 @@ TEST_P(LevelUiTest, StartCountsThreeTwoOneAndEveryRacerSetsOffOnGo) {
             pause.Pause();
             StepSeconds(3);
             EXPECT_EQ(countdown.Shown(), "2") << "a pause holds the count";
+            const auto& label = engine::testing::ComponentIn<engine::Text>(level, "Countdown/Label");
+            EXPECT_FALSE(label.IsActiveAndEnabled()) << "the count stays off the pause overlay";
             pause.Resume();
+            StepFrames(1);
+            EXPECT_TRUE(label.IsActiveAndEnabled()) << "and comes back with the game";
         }
         ASSERT_LT(Moved(standing).second, 0.05f) << "a racer moved at " << countdown.Shown();
         StepFrames(1);
