@@ -60,8 +60,7 @@ private:
     Look _look;
 };
 
-/// "31.7 s": a race time to a tenth of a second, rounded down so a shown best is never better
-/// than the race.
+/// "31.7 s": a race time cut to a tenth of a second, as race clocks show it.
 std::string FormatSeconds(float seconds);
 
 }  // namespace Rework::UI

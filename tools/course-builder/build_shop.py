@@ -152,8 +152,8 @@ def shop_ui():
                     "_contentRectTransform": ref("shopUI/Strip/Content"), "_spacing": 20}}],
              "children": [{"name": "Content", "components": [
                  rect((0, 0), (0, 1), position=(20, 0), size=(0, -40), pivot=(0, 0.5))]}]},
-            label("SkinName", "", 80, rect((0.5, 0), (0.5, 0), position=(0, 810), size=(800, 110)),
-                  color=(0.15, 0.25, 0.5)),
+            label("SkinName", "", 72, rect((0.5, 1), (0.5, 1), position=(0, -420), size=(800, 100)),
+                  color=(0.25, 0.35, 0.6)),
             arrow("MoreLeft", "\u2039", 0),
             arrow("MoreRight", "\u203a", 1),
             label("Needed", "", 52, rect((0.5, 0), (0.5, 0), position=(0, 395), size=(800, 70)),
