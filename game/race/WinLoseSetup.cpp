@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/prefs/Prefs.h"
 #include "game/analytics/AnalyticsWrapper.h"
 #include "game/body/CharacterPhysics.h"
 #include "game/frame/LevelLoader.h"
@@ -76,6 +77,7 @@ void WinLoseSetup::Awake() {
     FindEnemies();
     HandOutBodies();
     _finishedOnce = false;
+    _playerDecided = false;
     _fallenEnemies.clear();
     _finishTrigger->CharacterFinished.Add(this, &WinLoseSetup::OnCharacterFinished);
     _finishTrigger->FirstGenerationFinished.Add(this, &WinLoseSetup::OnFirstGenerationFinished);
@@ -162,7 +164,9 @@ void WinLoseSetup::Decide(const ICharacter& winedCharacter, engine::Vector3 winn
         return;
     }
     player.LoseRace();
-    OnPlayerLose();
+    if (!_playerDecided) {
+        OnPlayerLose();  // a player who fell out has had his result and his screen
+    }
 }
 
 void WinLoseSetup::OnCharacterFall(WinnableCharacter& character) {
@@ -177,6 +181,9 @@ void WinLoseSetup::OnRacerFall(IRacer& racer) {
         }
         return;
     }
+    if (_playerDecided) {
+        return;  // decided at the finish before the body reached the fall volume
+    }
     _playerFell = true;
     OnPlayerLose();
     if (!_finishedOnce) {
@@ -188,6 +195,9 @@ void WinLoseSetup::OnRacerFall(IRacer& racer) {
 }
 
 void WinLoseSetup::OnPlayerWin() {
+    // The next level and the reward the win screen banks as it shows reach the disk together.
+    const engine::PrefsTransaction win;
+    _playerDecided = true;
     _playerWon = true;
     ReportResult(true);
     _playerWin = RecordWin(GetGameObject().GetScene()->GetEngine().Scenes());
@@ -198,7 +208,7 @@ void WinLoseSetup::OnPlayerWin() {
 }
 
 void WinLoseSetup::OnPlayerLose() {
-    _playerLost = true;
+    _playerDecided = true;
     ReportResult(false);
     Required(_runnerPlace, *this, "_runnerPlace").DisableInGame();
     Required(_finishScreen, *this, "_finishScreen").ShowLoseScreen();

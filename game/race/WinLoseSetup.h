@@ -22,7 +22,9 @@ namespace Rework {
 /// boost, and listens to the finish and fall triggers. The player is a racer of either generation.
 /// The first finisher of either generation decides the race; a fall makes the fallen racer go limp
 /// and, for the player, loses the race in the place behind every opponent still running. The
-/// player's result is reported, the placing stops and the end screen shows.
+/// player's result is reported, the placing stops and the end screen shows, once per race: a player
+/// who fell out and is then beaten at the finish still shows the defeat, but is not reported or
+/// shown the lose screen again.
 class WinLoseSetup : public engine::Component {
 public:
     /// The set-up; throws engine::InvalidOperationError naming the first missing reference or part,
@@ -37,7 +39,7 @@ public:
     /// The player's racer (null before the set-up).
     IRacer* Player() const { return _player.Get(); }
     /// The player's race is over: won, outrun or fallen.
-    bool PlayerDecided() const { return _playerWon || _playerLost; }
+    bool PlayerDecided() const { return _playerDecided; }
     bool PlayerWon() const { return _playerWon; }
     /// The player lost by falling off the course.
     bool PlayerFell() const { return _playerFell; }
@@ -47,11 +49,17 @@ public:
 
     static void Reflect(engine::TypeBuilder<WinLoseSetup>& t) {
         t.Field("_finishTrigger", &WinLoseSetup::_finishTrigger)
+            .Required()
             .Field("_fallTrigger", &WinLoseSetup::_fallTrigger)
+            .Required()
             .Field("_runnerPlace", &WinLoseSetup::_runnerPlace)
+            .Required()
             .Field("_finishScreen", &WinLoseSetup::_finishScreen)
+            .Required()
             .Field("_finishEffects", &WinLoseSetup::_finishEffects)
-            .Field("_player", &WinLoseSetup::_player);
+            .Required()
+            .Field("_player", &WinLoseSetup::_player)
+            .Required();
     }
 
 private:
@@ -75,8 +83,9 @@ private:
     std::vector<engine::Ref<IRacer>> _enemies;
     std::vector<const IRacer*> _fallenEnemies;  // identities only, never dereferenced
     bool _finishedOnce = false;
+    /// The player's result has been reported and shown: a race has one result.
+    bool _playerDecided = false;
     bool _playerWon = false;
-    bool _playerLost = false;
     bool _playerFell = false;
     std::optional<LevelRecords::Win> _playerWin;
 };

@@ -20,6 +20,8 @@ LEVELS = os.path.join(ROOT, "content", "scenes", "levels")
 COURSE = "prefabs/course/"
 TRACK_WIDTH = 8.0
 SHOP_SCENE = "scenes/shop.scene.json"
+# The player's rendered hips: they follow the ragdoll, so what tracks them keeps the body in view.
+PLAYER_HIPS = "player/Body/Racer/Hips"
 
 
 def ref(path, component=None):
@@ -187,8 +189,10 @@ def ui_objects(number, coins, world=1):
             "RaceCountdown": {"_startGame": ref("startGame", "StartGame")}}},
         shop_opener,
         {"prefab": "prefabs/ui/race-ui.prefab.json", "id": "raceUI", "name": "RaceUI", "overrides": {
-            "PlayerMarker:PlayerMarker": {"_target": ref("player/Body"), "_place": ref("place", "RunnerPlace")},
-            "ProgressStrip:ProgressStrip": {"_place": ref("place", "RunnerPlace")}}},
+            "PlayerMarker:PlayerMarker": {"_target": ref(PLAYER_HIPS), "_height": 1.35,
+                                          "_place": ref("place", "RunnerPlace")},
+            "ProgressStrip:ProgressStrip": {"_place": ref("place", "RunnerPlace")},
+            "OvertakePop:OvertakePop": {"_place": ref("place", "RunnerPlace")}}},
         {"prefab": "prefabs/ui/end-screens.prefab.json", "id": "screens", "name": "EndScreens",
          "overrides": {"Win/Coins:EndScreenFillCoins": {"_coinsPerLevel": coins}}},
         {"prefab": "prefabs/ui/pause-menu.prefab.json", "id": "pauseMenu", "name": "PauseMenu"},
@@ -209,9 +213,9 @@ def finish_objects(course):
          "position": rounded([0, course.lowest - 12, finish_z / 2])},
         {"id": "camera", "name": "LevelCamera", "position": [0, 7, -9], "rotation": [28, 0, 0], "components": [
             {"type": "engine.Camera", "fields": {"_fieldOfView": 60}},
-            {"type": "engine.FollowCamera", "fields": {"_follow": ref("player/Body"), "_offset": [0, 7, -9],
-                                                       "_damping": 0.25}},
-            {"type": "engine.AudioListener"},
+            {"type": "engine.FollowCamera", "fields": {"_follow": ref(PLAYER_HIPS), "_offset": [0, 6.25, -9],
+                                                       "_damping": 0.25, "_maxLag": 2.5}},
+            {"type": "engine.AudioListener", "fields": {"_ears": ref(PLAYER_HIPS)}},
             {"type": "PreRaceCamera", "fields": {"_camera": ref("camera", "engine.FollowCamera"),
                                                  "_countdown": ref("countdown", "RaceCountdown"),
                                                  "_startGame": ref("startGame", "StartGame")}}]},
@@ -247,8 +251,9 @@ def hazard_objects(course):
     return objects
 
 
-# Start grid: the player in front, the opponents beside and behind him.
-GRID = [(2, 1), (-2, 1), (4, -0.5), (-4, -0.5), (0, -2), (2, -3.5), (-2, -3.5)]
+# Start grid: the player in the middle of the front row, the opponents beside him and behind,
+# none on the line between him and the camera behind him.
+GRID = [(2, 1), (-2, 1), (4, -0.5), (-4, -0.5), (1.1, -2), (2, -3.5), (-2, -3.5)]
 
 
 def racers(opponents, catch_up=None):
@@ -459,7 +464,9 @@ OPPONENT_SPEED = (5.4, 6.6, 6.7, 6.2, 6.8, 6.6, 6.6, 7.4, 7.3, 7.7, 8.1, 7.65, 8
 # steps (a start of 0 loses half the races of 1-1, 0.37 instead of 0.4 a fifth of 1-2's), so the
 # values are those measured; a field pressed closer still bunches into more contacts than the
 # physics step reserved room for. The first-generation player of 1-4 is pushed off by a closer one.
-CATCH_UP = ((0.25, 4, 10), (0.4, 4, 10), (0.25, 4, 10), (1, 7.5, 10), (0.25, 3.2, 10)) + (None,) * 10
+# Worlds 2 and 3 hold their field at (0.4, 6, 10): with the prefab's boost a driver who steers
+# along the path at every frame rate won 86 % and 65 % of them, where faster opponents moved nothing.
+CATCH_UP = ((0.25, 4, 10), (0.4, 4, 10), (0.25, 4, 10), (1, 7.5, 10), (0.25, 3.2, 10)) + ((0.4, 6, 10),) * 10
 
 
 def plan_for(index):

@@ -225,10 +225,27 @@ def pause_menu():
         before="SettingsButton")
     put(overlay, button("HomeButton", centred((0, -220), (640, 210)), [0.2, 0.65, 0.75], "HOME", 96),
         before="SettingsButton")
+    settings_box(child(child(overlay, "Settings"), "Box"))
     menu = component(root, "Rework.PauseMenu")["fields"]
     menu["_restartButton"] = ref(root_id + "/Overlay/RestartButton")
     menu["_homeButton"] = ref(root_id + "/Overlay/HomeButton")
     write("pause-menu.prefab.json", prefab)
+
+
+# The settings rows from the top: (name, centre, height); every button at least 172 units tall,
+# 9 mm on a 360x640 phone at 160 dpi, and no label under its slider.
+SETTINGS_ROWS = [("Title", 790, 150), ("EffectsLabel", 650, 100), ("EffectsSlider", 520, 180),
+                 ("MusicLabel", 370, 100), ("MusicSlider", 240, 180), ("HapticsButton", 60, 172),
+                 ("MotionButton", -130, 172), ("QualityButton", -320, 172), ("ResetButton", -510, 172),
+                 ("BackButton", -720, 172)]
+
+
+def settings_box(box):
+    component(box, "engine.RectTransform")["fields"]["_sizeDelta"] = [960, 1800]
+    for name, y, height in SETTINGS_ROWS:
+        fields = component(child(box, name), "engine.RectTransform")["fields"]
+        fields["_anchoredPosition"] = [0, y]
+        fields["_sizeDelta"] = [fields["_sizeDelta"][0], height]
 
 
 def race_uis():

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -374,12 +373,15 @@ protected:
         return r.x <= 0 && r.y <= 0 && r.x + r.width >= static_cast<float>(width) &&
                r.y + r.height >= static_cast<float>(height);
     }
-    /// An image smaller than the screen with a label on it (the level caption, a balance): one
-    /// control with its labels.
+    /// An image smaller than the screen with a label on it and nothing to press (the level
+    /// caption, a balance): one control with its labels.
     static bool Panel(const engine::GameObject& object, int width, int height) {
         const auto* image = object.GetComponent<engine::Image>();
         return image != nullptr && image->IsActiveAndEnabled() &&
                !object.GetComponentsInChildren<engine::Text>().empty() &&
+               object.GetComponentsInChildren<engine::Button>().empty() &&
+               object.GetComponentsInChildren<engine::Slider>().empty() &&
+               object.GetComponentsInChildren<Rework::UI::CharacterIcon>().empty() &&
                !FullScreen(image->Rect()->ScreenRect(), width, height);
     }
     static bool OnPanel(const engine::GameObject& object, int width, int height) {
