@@ -49,7 +49,7 @@ struct NearestHazard {
     /// Walks the objects below `t` (without allocating) for the hazard nearest `where`.
     void Walk(const engine::Transform& t) {
         const engine::GameObject& object = t.GetGameObject();
-        const char* kind = object.GetComponent<ObstacleDamager>() != nullptr   ? "at the sweeper"
+        const char* kind = object.GetComponent<ObstacleDamager>() != nullptr  ? "at the sweeper"
                            : object.GetComponent<AddForceObject>() != nullptr ? "at the bumper wall"
                            : object.GetComponent<FruitBomb>() != nullptr      ? "by a fruit bomb"
                                                                               : nullptr;
@@ -184,7 +184,8 @@ void EndScreenSummary::FillLoss() {
     _knockedBy = recent ? HazardNear(*GetGameObject().GetScene(), _knockedWhere) : "";
     const auto* place = dynamic_cast<const RunnerPlace*>(_place.Get());
     if (_loseReason) {
-        WriteLoseReason(_outcome->PlayerFell(), place != nullptr ? place->LastPlace() : INT_MAX, _knockedBy, _scratch);
+        WriteLoseReason(_outcome->PlayerFell(), place != nullptr ? place->LastPlace() : INT_MAX, _knockedBy,
+                        _scratch);
         _loseReason->AssignText(_scratch);
     }
     if (_loseDistance && _hasCourse) {
