@@ -169,6 +169,24 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
              options.screenshot = v;
              return !v.empty();
          }},
+        {"--window",
+         [&](const std::string& v) {
+             const std::size_t x = v.find('x');
+             int width = 0;
+             int height = 0;
+             if (x == std::string::npos || !ParseNumber(v.substr(0, x), width) ||
+                 !ParseNumber(v.substr(x + 1), height) || width < 64 || height < 64 || width > 8192 ||
+                 height > 8192) {
+                 return false;
+             }
+             options.window = std::pair{width, height};
+             return true;
+         }},
+        {"--show",
+         [&](const std::string& v) {
+             options.show = v;
+             return v == "map" || v == "pause";
+         }},
         {"--fps",
          [&](const std::string& v) {
              options.fps = 0;
@@ -224,6 +242,9 @@ std::string UsageText() {
            "  --seconds S         stop after S seconds of game time\n"
            "  --seed N            seed the shared random generator\n"
            "  --screenshot FILE   save the last frame as a PNG (needs a window and --frames or --seconds)\n"
+           "  --window WxH        open the window WxH pixels (64 to 8192 each; default 540x960)\n"
+           "  --show map|pause    with --screenshot: open the world map or the pause overlay on the last "
+           "frame\n"
            "  --analytics-url URL send the session pings to URL (http or https; a missing final / is added)\n"
            "  --no-analytics      send no session pings\n"
            "  --autoplay          the game plays itself: start, steer, jump, end screens; one line per race\n"

@@ -20,7 +20,9 @@ struct Options {
     std::optional<long long> frames;
     std::optional<double> seconds;
     std::optional<std::uint64_t> seed;
-    std::string screenshot;      ///< save the last frame of a bounded windowed run as this PNG
+    std::string screenshot;                     ///< save the last frame of a bounded windowed run as this PNG
+    std::optional<std::pair<int, int>> window;  ///< the window's size in pixels (default 540x960)
+    std::string show;            ///< with a screenshot: "map" or "pause", opened on the last frame
     std::string analyticsUrl;    ///< empty: the session pings go to the Settings asset's address
     bool noAnalytics = false;    ///< no session pings this run
     bool autoplay = false;       ///< the game plays itself through injected touches

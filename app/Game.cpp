@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "Autoplay.h"
 #include "ContentCheck.h"
@@ -35,6 +36,8 @@
 #include "game/frame/ErrorScreen.h"
 #include "game/frame/LevelLoader.h"
 #include "game/frame/SaveNotice.h"
+#include "game/menu/PauseMenu.h"
+#include "game/menu/WorldMap.h"
 
 namespace fs = std::filesystem;
 
@@ -155,9 +158,13 @@ bool WantsWindow(const Options& options) {
 }
 
 // False (logged) when the window cannot open; the run then goes on headless.
-bool OpenGameWindow(engine::Engine& engine) {
+bool OpenGameWindow(engine::Engine& engine, const Options& options) {
     std::string error;
-    if (!engine.GetService<engine::RenderService>().OpenWindow({}, error)) {
+    engine::WindowSettings settings;
+    if (options.window) {
+        std::tie(settings.width, settings.height) = *options.window;
+    }
+    if (!engine.GetService<engine::RenderService>().OpenWindow(settings, error)) {
         engine::Log::Warning("no window (" + error + "); running headless");
         return false;
     }
@@ -206,6 +213,19 @@ bool LastFrameNext(const Options& options, const engine::Engine& engine, double 
     const engine::TimeState& time = engine.GetTime();
     return (options.frames && static_cast<long long>(time.frameCount) + 1 >= *options.frames) ||
            (options.seconds && time.gameTime + next + 1e-9 >= *options.seconds);
+}
+
+// Opens the screen `--show` names, so that the last frame pictures it.
+void ShowForScreenshot(engine::Engine& engine, const std::string& screen) {
+    if (screen == "pause") {
+        for (auto* menu : engine.Scenes().FindAll<Rework::PauseMenu>()) {
+            menu->Pause();
+        }
+    } else if (screen == "map") {
+        for (auto* map : engine.Scenes().FindAll<Rework::UI::WorldMap>()) {
+            map->Open();
+        }
+    }
 }
 
 bool RunLimitReached(const Options& options, const engine::Engine& engine) {
@@ -312,7 +332,7 @@ GameSession::GameSession(const Options& options) : _options(options) {
         }
         engine::Prefs::SetInt(LevelLoader::LevelIndexPref, index);
     }
-    _hasWindow = windowed && OpenGameWindow(engine);
+    _hasWindow = windowed && OpenGameWindow(engine, options);
     if ((options.fps || options.fpsJitter) && FollowsWallClock()) {
         std::cerr << "knockabout: --fps and --fps-jitter need a run that steps fixed frames (--headless, "
                      "--frames or --seconds)\n";
@@ -397,6 +417,9 @@ void GameSession::Frame(double seconds) {
     }
     if (LastFrameNext(_options, engine, seconds)) {
         // The screen a bounded run ends on, beside its screenshot (a check reads it, not pixels).
+        if (!_options.screenshot.empty()) {
+            ShowForScreenshot(engine, _options.show);
+        }
         const std::string screen = "screen: " + ScreenOnShow(engine);
         if (_options.screenshot.empty()) {
             engine::Log::Info(screen);

@@ -14,6 +14,7 @@
 #include "game/body/CharacterRagdoll.h"
 #include "game/body/PuppetCorrector.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/LevelRecords.h"
 #include "game/frame/LevelShow.h"
 #include "game/frame/LevelsContainer.h"
 #include "game/frame/LoadingScreen.h"
@@ -49,9 +50,12 @@
 #include "game/legacy/thirdperson/MyCharAnimThirdPerson.h"
 #include "game/legacy/thirdperson/MyCharacterThirdPerson.h"
 #include "game/legacy/thirdperson/ThirdPersonDemoDriver.h"
+#include "game/menu/EndScreenSummary.h"
 #include "game/menu/GameSettings.h"
+#include "game/menu/LevelTile.h"
 #include "game/menu/PauseMenu.h"
 #include "game/menu/SettingsPanel.h"
+#include "game/menu/WorldMap.h"
 #include "game/opponents/DemoCrowdStart.h"
 #include "game/opponents/EnemySetup.h"
 #include "game/opponents/GearBoostFromDistanceToPlayer.h"
@@ -89,6 +93,7 @@
 #include "game/shop/Coins.h"
 #include "game/shop/EndScreenFillCoins.h"
 #include "game/shop/FinishScreenShow.h"
+#include "game/shop/ScrollHint.h"
 #include "game/shop/SelectButton.h"
 #include "game/shop/ShopSetup.h"
 #include "game/shop/SkinChanger.h"
@@ -98,6 +103,7 @@
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<LevelsContainer>("LevelsContainer");
+    types.Register<Rework::StarTimes>("StarTimes");
     types.Register<LevelLoader>("LevelLoader");
     types.Register<StartGame>("StartGame");
     types.Register<RaceCountdown>("RaceCountdown");
@@ -109,6 +115,9 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<Rework::UiSounds>("Rework.UiSounds");
     types.Register<Rework::StoredSettings>("Rework.StoredSettings");
     types.Register<Rework::PauseMenu>("Rework.PauseMenu");
+    types.Register<Rework::UI::WorldMap>("Rework.UI.WorldMap");
+    types.Register<Rework::UI::LevelTile>("Rework.UI.LevelTile");
+    types.Register<Rework::UI::EndScreenSummary>("Rework.UI.EndScreenSummary");
     types.Register<Rework::SettingsPanel>("Rework.SettingsPanel");
     Joystick::RegisterEnums(types);
     types.Register<Joystick>("Joystick");
@@ -160,6 +169,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<StoreOpener>("StoreOpener");
     types.Register<Rework::UI::CharacterIcon>("Rework.UI.CharacterIcon");
     types.Register<Rework::UI::CharactersScrollView>("Rework.UI.CharactersScrollView");
+    types.Register<Rework::UI::ScrollHint>("Rework.UI.ScrollHint");
     types.Register<Rework::UI::ShopSetup>("Rework.UI.ShopSetup");
     types.Register<FinishScreenShow>("FinishScreenShow");
     types.Register<RunnerPlace>("RunnerPlace");

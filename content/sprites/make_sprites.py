@@ -96,6 +96,34 @@ def coin(x, y):
     return over(star, over(face, rim))
 
 
+def star_distance(x, y, cx, cy, outer, inner):
+    """Signed distance (pixels) to a five-pointed star with a point up: to the nearest of its ten
+    edges, negative inside."""
+    corners = []
+    for k in range(10):
+        r = outer if k % 2 == 0 else inner
+        a = math.pi * k / 5
+        corners.append((cx + r * math.sin(a), cy - r * math.cos(a)))
+    nearest = float("inf")
+    inside = False
+    for i in range(10):
+        (ax, ay), (bx, by) = corners[i], corners[(i + 1) % 10]
+        ex, ey = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey)))
+        nearest = min(nearest, math.hypot(x - ax - t * ex, y - ay - t * ey))
+        if (ay > y) != (by > y) and x < ax + (y - ay) * ex / ey:
+            inside = not inside
+    return -nearest if inside else nearest
+
+
+def star(x, y):
+    """A white star with a darker rim, tinted gold when earned and grey when not."""
+    d = star_distance(x, y, 64, 68, 60, 27)
+    rim = (0.8, 0.8, 0.8, coverage(d))
+    face = (1, 1, 1, coverage(d + 7))
+    return over(face, rim)
+
+
 def belt(x, y):
     """Dark rubber with yellow chevrons pointing up the texture; tiles seamlessly both ways."""
     v = (y + abs(x - 64) * 0.6) % 64
@@ -112,3 +140,4 @@ if __name__ == "__main__":
     write_png("bar.png", 256, 64, pill)
     write_png("coin.png", 128, 128, coin)
     write_png("belt.png", 128, 128, belt)
+    write_png("star.png", 128, 128, star)

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -33,6 +34,9 @@ float Canvas::ScaleFactor() const {
     const float logWidth = std::log2(static_cast<float>(render.ScreenWidth()) / root._referenceResolution.x);
     const float logHeight =
         std::log2(static_cast<float>(render.ScreenHeight()) / root._referenceResolution.y);
+    if (root._screenMatchMode == ScreenMatchMode::Expand) {
+        return std::exp2(std::min(logWidth, logHeight));
+    }
     return std::exp2(logWidth + (logHeight - logWidth) * root._matchWidthOrHeight);
 }
 
@@ -64,7 +68,8 @@ void Canvas::Reflect(TypeBuilder<Canvas>& type) {
         .Field("_camera", &Canvas::_camera)
         .Field("_sortingOrder", &Canvas::_sortingOrder)
         .Field("_referenceResolution", &Canvas::_referenceResolution)
-        .Field("_matchWidthOrHeight", &Canvas::_matchWidthOrHeight);
+        .Field("_matchWidthOrHeight", &Canvas::_matchWidthOrHeight)
+        .Field("_screenMatchMode", &Canvas::_screenMatchMode);
 }
 
 }  // namespace engine

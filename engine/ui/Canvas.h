@@ -10,6 +10,10 @@
 namespace engine {
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
+/// How the reference layout meets a screen of another shape. MatchWidthOrHeight blends the width
+/// and height ratios by `_matchWidthOrHeight`; Expand takes the smaller ratio, so the whole
+/// reference rect fits on any screen and the canvas grows along the longer side.
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
 
 /// The root of a UI tree. It covers the screen; its unit is a reference pixel of a 1080x1920
 /// portrait layout, scaled to the screen by `ScaleFactor`. Overlay canvases draw on top of
@@ -25,7 +29,8 @@ public:
     int SortingOrder() const { return _sortingOrder; }
     void SetSortingOrder(int order) { _sortingOrder = order; }
     /// Pixels per canvas unit: the width and height ratios of screen to reference, blended in
-    /// log space by `_matchWidthOrHeight` (0: width, 1: height). Nested canvases use the root's.
+    /// log space by `_matchWidthOrHeight` (0: width, 1: height), or the smaller one when the mode
+    /// is Expand. Nested canvases use the root's.
     float ScaleFactor() const;
     /// The canvas size in canvas units (the screen divided by the scale factor).
     Vector2 Size() const;
@@ -46,6 +51,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    void SetScreenMatchMode(ScreenMatchMode mode) { _screenMatchMode = mode; }
+
     static void Reflect(TypeBuilder<Canvas>& type);
 
 private:
@@ -54,6 +61,7 @@ private:
     int _sortingOrder = 0;
     Vector2 _referenceResolution{1080, 1920};
     float _matchWidthOrHeight = 0.5f;
+    ScreenMatchMode _screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     Color _groupColor = Color::White();
 };
 

@@ -282,6 +282,9 @@ void InstallUi(Engine& engine) {
     types.RegisterEnum<RenderMode>("engine.RenderMode",
                                    {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
                                     {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera}});
+    types.RegisterEnum<ScreenMatchMode>(
+        "engine.ScreenMatchMode",
+        {{"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight}, {"Expand", ScreenMatchMode::Expand}});
     types.RegisterEnum<ImageType>("engine.ImageType",
                                   {{"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}});
     types.RegisterEnum<FillMethod>(

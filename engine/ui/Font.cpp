@@ -2,6 +2,8 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
+
 #include "engine/ui/detail/TrueTypeCheck.h"
 
 namespace engine {
@@ -9,6 +11,9 @@ namespace engine {
 namespace {
 
 constexpr int AtlasSize = 1024;
+// Signs outside Latin-1 that screens use: en and em dash, ellipsis, single angle quotes, left and
+// right arrows, a filled and an empty star.
+constexpr char32_t ExtraSigns[] = {0x2013, 0x2014, 0x2026, 0x2039, 0x203A, 0x2190, 0x2192, 0x2605, 0x2606};
 
 // Decodes one UTF-8 code point; malformed bytes read as '?'.
 char32_t NextCodepoint(std::string_view text, std::size_t& i) {
@@ -69,8 +74,9 @@ std::shared_ptr<Font> Font::Load(const std::string& ttf, std::string& error) {
     }
     std::vector<unsigned char> bitmap(static_cast<std::size_t>(AtlasSize) * AtlasSize);
     std::vector<stbtt_bakedchar> baked(CharCount);
-    if (stbtt_BakeFontBitmap(data, 0, BakeSize, bitmap.data(), AtlasSize, AtlasSize, FirstChar, CharCount,
-                             baked.data()) == 0) {
+    const int usedRows = stbtt_BakeFontBitmap(data, 0, BakeSize, bitmap.data(), AtlasSize, AtlasSize,
+                                              FirstChar, CharCount, baked.data());
+    if (usedRows <= 0) {
         error = "the font's glyphs do not fit the atlas";
         return nullptr;
     }
@@ -79,6 +85,7 @@ std::shared_ptr<Font> Font::Load(const std::string& ttf, std::string& error) {
         font->_glyphs.push_back({static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1),
                                  static_cast<float>(b.y1), b.xoff, b.yoff, b.xadvance});
     }
+    font->BakeExtras(ttf, &info, bitmap, usedRows + 1);
     int ascent = 0;
     int descent = 0;
     int gap = 0;
@@ -92,7 +99,57 @@ std::shared_ptr<Font> Font::Load(const std::string& ttf, std::string& error) {
     return font;
 }
 
+void Font::BakeExtras(const std::string& ttf, const void* fontInfo, std::vector<unsigned char>& bitmap,
+                      int firstRow) {
+    const auto& info = *static_cast<const stbtt_fontinfo*>(fontInfo);
+    const float scale = stbtt_ScaleForPixelHeight(&info, BakeSize);
+    int penX = 1;
+    int rowHeight = 0;
+    int row = firstRow;
+    for (const char32_t sign : ExtraSigns) {
+        const int codepoint = static_cast<int>(sign);
+        // Each sign's outline is checked like the Latin-1 range; one the font lacks or that fails
+        // the check is left out and draws as '?'.
+        if (stbtt_FindGlyphIndex(&info, codepoint) == 0 ||
+            !detail::CheckTrueType(ttf, codepoint, 1).empty()) {
+            continue;
+        }
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        stbtt_GetCodepointBitmapBox(&info, codepoint, scale, scale, &x0, &y0, &x1, &y1);
+        const int w = x1 - x0;
+        const int h = y1 - y0;
+        if (w < 0 || h < 0 || w > AtlasSize / 4 || h > AtlasSize / 4) {
+            continue;
+        }
+        if (penX + w + 1 > AtlasSize) {
+            penX = 1;
+            row += rowHeight + 1;
+            rowHeight = 0;
+        }
+        if (row + h + 1 > AtlasSize) {
+            break;  // the atlas is full
+        }
+        stbtt_MakeCodepointBitmap(&info, bitmap.data() + static_cast<std::size_t>(row) * AtlasSize + penX, w,
+                                  h, AtlasSize, scale, scale, codepoint);
+        int advance = 0;
+        int bearing = 0;
+        stbtt_GetCodepointHMetrics(&info, codepoint, &advance, &bearing);
+        _extras[sign] = {
+            static_cast<float>(penX),           static_cast<float>(row), static_cast<float>(penX + w),
+            static_cast<float>(row + h),        static_cast<float>(x0),  static_cast<float>(y0),
+            static_cast<float>(advance) * scale};
+        penX += w + 1;
+        rowHeight = std::max(rowHeight, h);
+    }
+}
+
 const Font::Glyph* Font::Find(char32_t codepoint) const {
+    if (const auto extra = _extras.find(codepoint); extra != _extras.end()) {
+        return &extra->second;
+    }
     const auto index = static_cast<long long>(codepoint) - FirstChar;
     if (index < 0 || index >= CharCount) {
         return &_glyphs[static_cast<std::size_t>('?' - FirstChar)];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +14,9 @@
 
 namespace engine {
 
-/// A TrueType font baked once into a glyph atlas (Latin-1), drawn at any pixel size by scaling.
+/// A TrueType font baked once into a glyph atlas (Latin-1 and a few signs screens use: the dash,
+/// the ellipsis, arrows and stars), drawn at any pixel size by scaling. Other code points, and
+/// signs the font lacks, draw as '?'.
 class Font {
 public:
     /// Null (with `error`) when the bytes are not a usable font.
@@ -37,11 +40,15 @@ private:
         float xoff, yoff, advance;
     };
     const Glyph* Find(char32_t codepoint) const;
+    /// Renders the extra signs the font has into the atlas rows from `firstRow` down.
+    void BakeExtras(const std::string& ttf, const void* info, std::vector<unsigned char>& bitmap,
+                    int firstRow);
 
     static constexpr int FirstChar = 32;
     static constexpr int CharCount = 224;
     static constexpr float BakeSize = 64;
     std::vector<Glyph> _glyphs;
+    std::map<char32_t, Glyph> _extras;
     std::shared_ptr<Texture> _atlas;
     float _ascent = 0.75f;
 };

@@ -105,7 +105,7 @@ int LevelLoader::StoredLevelIndex() const {
 }
 
 void LevelLoader::RestartLevel() {
-    Load(_lastLoadedLevel);
+    Load(_lastLoadedLevel, _replaying);
 }
 
 int LevelLoader::NextLevelIndex() const {
@@ -117,11 +117,18 @@ int LevelLoader::NextLevelIndex() const {
 }
 
 void LevelLoader::StartNextLevel() {
-    Load(Levels()[static_cast<std::size_t>(NextLevelIndex())]);
+    const int next = _replaying ? StoredLevelIndex() : NextLevelIndex();
+    Load(Levels()[static_cast<std::size_t>(next)]);
 }
 
 void LevelLoader::StoreNextLevelIndex() const {
-    engine::Prefs::SetInt(LevelIndexPref, NextLevelIndex());
+    if (!_replaying) {
+        engine::Prefs::SetInt(LevelIndexPref, NextLevelIndex());
+    }
+}
+
+void LevelLoader::ReplayLevel(int index) {
+    Load(_levelsContainer->GetLevel(index), true);
 }
 
 void LevelLoader::StartLevel(int index) {
@@ -129,13 +136,14 @@ void LevelLoader::StartLevel(int index) {
 }
 
 void LevelLoader::LoadScene(const SceneRef& scene) {
-    Load(scene);
+    Load(scene, _replaying && scene != nullptr && !_levelsContainer->Storing(scene));
 }
 
-void LevelLoader::Load(const SceneRef& newLevel) {
+void LevelLoader::Load(const SceneRef& newLevel, bool replay) {
     if (newLevel == nullptr) {
         throw engine::ArgumentNullError("scene");
     }
+    _replaying = replay;
     LevelLoading();
     if (_lastLoadedLevel != nullptr) {
         _asyncOperations.push_back(Scenes().UnloadSceneAsync(_lastLoadedLevel->Path()));
@@ -165,7 +173,9 @@ void LevelLoader::OnLoadCompleted(const SceneRef& newLevel, const engine::AsyncO
     _lastGoodIndex = _currentLevelIndex;
     Scenes().SetActiveScene(*scene);
     LevelLoaded();
-    engine::Prefs::SetInt(LevelIndexPref, _currentLevelIndex);
+    if (!_replaying) {
+        engine::Prefs::SetInt(LevelIndexPref, _currentLevelIndex);
+    }
     // Between races: the write-ahead log is emptied so it never grows to fill a small disk.
     engine::Prefs::Checkpoint();
 }

@@ -37,6 +37,10 @@ void RaceCountdown::Update() {
     if (_phase == Phase::Waiting) {
         return;
     }
+    if (engine::Text* label = _label.Get()) {
+        // Paused (time scale 0), the count holds and stays off the pause overlay.
+        label->SetEnabled(engine::Time::TimeScale() > 0);
+    }
     if (_shownStep >= 0) {
         _elapsed += engine::Time::DeltaTime();  // stands still at time scale 0
     }

@@ -13,7 +13,7 @@ class StartGame;
 /// The count between the start button and the race. `Begin` (bound to the start button) closes
 /// the pre-race UI and shows "3", "2", "1" on the label, one a step, each with the countdown
 /// sound; then "GO!" and the gate's StartLevel, so every racer starts on GO. The count runs in
-/// game time, so a pause (time scale 0) holds it.
+/// game time, so a pause (time scale 0) holds it, and the label hides while the game is paused.
 class RaceCountdown : public engine::Component {
 public:
     static constexpr const char* GoText = "GO!";

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "game/analytics/AnalyticsWrapper.h"
 #include "game/frame/IFirstGenerationCharacter.h"
 #include "game/frame/LevelLoader.h"
@@ -60,6 +61,7 @@ void StartGame::StartLevel() {
     ToggleActiveUI(true, _openedUI);
     ToggleActiveArray(true, _characters);
     ToggleActiveArray(true, _startables);
+    _startedAt = engine::Time::GameTime();
     Started.Raise();
     Rework::GameSounds::Play(Rework::SoundCue::Go);
     LevelLoader* loader = LevelLoader::Instance();
@@ -68,6 +70,13 @@ void StartGame::StartLevel() {
             "StartLevel: no LevelLoader is running to report the level start");
     }
     AnalyticsWrapper::TrackLevelStarted(loader->CurrentLevelIndex());
+}
+
+std::optional<float> StartGame::RaceSeconds() const {
+    if (_startedAt < 0) {
+        return std::nullopt;
+    }
+    return static_cast<float>(engine::Time::GameTime() - _startedAt);
 }
 
 void StartGame::LoadLevel(int levelIndex) {

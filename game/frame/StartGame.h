@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
 
     /// The race begins; raised once per StartLevel, after every participant started.
     engine::Event<> Started;
+    /// Game seconds since the race started (the last StartLevel); none before it.
+    std::optional<float> RaceSeconds() const;
 
     void Start() override;
 
@@ -63,4 +66,5 @@ private:
     std::vector<StartableObject> _startablesGameObjects;
     std::vector<Participant> _characters;
     std::vector<Participant> _startables;
+    double _startedAt = -1;
 };

@@ -6,6 +6,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/prefs/Prefs.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/LevelRecords.h"
 #include "game/shop/Coins.h"
 #include "game/shop/ShopSetup.h"
 #include "game/shop/SkinChanger.h"
@@ -87,6 +88,7 @@ void GameSettings::ResetProgress() {
     engine::Prefs::DeleteKey(Coins::PlayerCoinsPref);
     engine::Prefs::DeleteKey(SkinChanger::PlayerSkinPref);
     engine::Prefs::DeleteKeysStartingWith(UI::ShopSetup::SkinPrefix);
+    LevelRecords::Reset();
 }
 
 }  // namespace Rework

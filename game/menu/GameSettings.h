@@ -34,8 +34,8 @@ public:
     /// Hands every stored setting to the engine (audio volumes, haptics, graphics quality).
     static void Apply();
 
-    /// Clears the level reached, the coins, the skins bought and the skin worn; keeps the
-    /// settings and the device id (which lives outside the store).
+    /// Clears the level reached, each level's best time and stars, the coins, the skins bought
+    /// and the skin worn; keeps the settings and the device id (which lives outside the store).
     static void ResetProgress();
 };
 

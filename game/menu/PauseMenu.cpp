@@ -18,6 +18,12 @@ void PauseMenu::Awake() {
     if (_settingsButton) {
         _settingsButton->OnClick().Add(this, &PauseMenu::OpenSettings);
     }
+    if (_restartButton) {
+        _restartButton->OnClick().Add(this, &PauseMenu::Restart);
+    }
+    if (_homeButton) {
+        _homeButton->OnClick().Add(this, &PauseMenu::Home);
+    }
     if (_settings) {
         _settings->ProgressReset.Add(this, &PauseMenu::OnProgressReset);
     }
@@ -85,6 +91,21 @@ void PauseMenu::Resume() {
 void PauseMenu::OpenSettings() {
     if (_settings) {
         _settings->Open();
+    }
+}
+
+void PauseMenu::Restart() {
+    Resume();
+    if (LevelLoader* loader = LevelLoader::Instance()) {
+        loader->RestartLevel();
+    }
+}
+
+void PauseMenu::Home() {
+    Resume();
+    if (LevelLoader* loader = LevelLoader::Instance()) {
+        // Home is where the player goes on from: a replay gives way to the stored level.
+        loader->StartLevel(loader->StoredLevelIndex());
     }
 }
 

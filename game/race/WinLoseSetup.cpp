@@ -13,6 +13,7 @@
 #include "game/analytics/AnalyticsWrapper.h"
 #include "game/body/CharacterPhysics.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/StartGame.h"
 #include "game/opponents/GearBoostFromDistanceToPlayer.h"
 
 namespace Rework {
@@ -55,6 +56,18 @@ void ReportResult(bool completed) {
     } else {
         AnalyticsWrapper::TrackLevelFailed(loader->CurrentLevelIndex());
     }
+}
+
+/// Keeps the win's time and stars for the loader's current level; none for a level opened on its
+/// own or won before its start.
+std::optional<LevelRecords::Win> RecordWin(engine::SceneManager& scenes) {
+    const LevelLoader* loader = LevelLoader::Instance();
+    const std::vector<StartGame*> gates = scenes.FindAll<StartGame>();
+    const std::optional<float> seconds = gates.empty() ? std::nullopt : gates.front()->RaceSeconds();
+    if (loader == nullptr || !seconds) {
+        return std::nullopt;
+    }
+    return LevelRecords::RecordWin(loader->CurrentLevelIndex(), *seconds, StarTimes::Get().get());
 }
 
 }  // namespace
@@ -178,6 +191,7 @@ void WinLoseSetup::OnRacerFall(IRacer& racer) {
     if (_playerDecided) {
         return;  // decided at the finish before the body reached the fall volume
     }
+    _playerFell = true;
     if (!_finishedOnce) {
         // Out of the race: behind every opponent still running, ahead only of those that fell
         // before. Where the body fell from says nothing about that. Placed before the lose screen
@@ -192,7 +206,9 @@ void WinLoseSetup::OnPlayerWin() {
     // The next level and the reward the win screen banks as it shows reach the disk together.
     const engine::PrefsTransaction win;
     _playerDecided = true;
+    _playerWon = true;
     ReportResult(true);
+    _playerWin = RecordWin(GetGameObject().GetScene()->GetEngine().Scenes());
     RunnerPlace& place = Required(_runnerPlace, *this, "_runnerPlace");
     place.DisableInGame();
     place.ChangeUIText(1);

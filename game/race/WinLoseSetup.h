@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/assets/Reflection.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/frame/LevelRecords.h"
 #include "game/race/FallTrigger.h"
 #include "game/race/FinishEffects.h"
 #include "game/race/FinishTrigger.h"
@@ -34,6 +36,16 @@ public:
     const std::vector<engine::Ref<IRacer>>& Enemies() const { return _enemies; }
     /// The race has been decided by a finisher.
     bool FinishedOnce() const { return _finishedOnce; }
+    /// The player's racer (null before the set-up).
+    IRacer* Player() const { return _player.Get(); }
+    /// The player's race is over: won, outrun or fallen.
+    bool PlayerDecided() const { return _playerDecided; }
+    bool PlayerWon() const { return _playerWon; }
+    /// The player lost by falling off the course.
+    bool PlayerFell() const { return _playerFell; }
+    /// The player's win as the level's records took it (time, stars, best); none before a win
+    /// or when no level loader runs.
+    const std::optional<LevelRecords::Win>& PlayerWin() const { return _playerWin; }
 
     static void Reflect(engine::TypeBuilder<WinLoseSetup>& t) {
         t.Field("_finishTrigger", &WinLoseSetup::_finishTrigger)
@@ -73,6 +85,9 @@ private:
     bool _finishedOnce = false;
     /// The player's result has been reported and shown: a race has one result.
     bool _playerDecided = false;
+    bool _playerWon = false;
+    bool _playerFell = false;
+    std::optional<LevelRecords::Win> _playerWin;
 };
 
 }  // namespace Rework

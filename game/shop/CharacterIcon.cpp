@@ -1,5 +1,7 @@
 #include "game/shop/CharacterIcon.h"
 
+#include <string>
+
 #include "engine/ui/Canvas.h"
 
 namespace Rework::UI {
@@ -9,7 +11,8 @@ void CharacterIcon::Reflect(engine::TypeBuilder<CharacterIcon>& type) {
         .Field("_characterImage", &CharacterIcon::_characterImage)
         .Field("_lockedImage", &CharacterIcon::_lockedImage)
         .Field("_unlockedImage", &CharacterIcon::_unlockedImage)
-        .Field("_selectedImage", &CharacterIcon::_selectedImage);
+        .Field("_selectedImage", &CharacterIcon::_selectedImage)
+        .Field("_priceText", &CharacterIcon::_priceText);
 }
 
 void CharacterIcon::Awake() {
@@ -42,6 +45,12 @@ void CharacterIcon::ShowOnly(const engine::Ref<engine::GameObject>& marker) {
 void CharacterIcon::SetCharacterSprite(std::shared_ptr<engine::Texture> sprite) {
     if (_characterImage) {
         _characterImage->SetSprite(std::move(sprite));
+    }
+}
+
+void CharacterIcon::SetPrice(int cost) {
+    if (_priceText) {
+        _priceText->SetText(std::to_string(cost));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace Rework::UI {
 
@@ -30,6 +31,8 @@ public:
     /// Shows only the selected marker.
     void Select();
     void SetCharacterSprite(std::shared_ptr<engine::Texture> sprite);
+    /// The price shown on the icon while it is locked.
+    void SetPrice(int cost);
     /// Width and height of the icon, canvas units; anchors stay.
     void SetSize(float size);
 
@@ -49,6 +52,7 @@ private:
     engine::Ref<engine::GameObject> _lockedImage;
     engine::Ref<engine::GameObject> _unlockedImage;
     engine::Ref<engine::GameObject> _selectedImage;
+    engine::Ref<engine::Text> _priceText;
 };
 
 }  // namespace Rework::UI

@@ -21,7 +21,10 @@ void ShopSetup::Reflect(engine::TypeBuilder<ShopSetup>& type) {
         .Field("_selectButton", &ShopSetup::_selectButton)
         .Required()
         .Field("_characterSprites", &ShopSetup::_characterSprites)
-        .Field("_costs", &ShopSetup::_costs);
+        .Field("_costs", &ShopSetup::_costs)
+        .Field("_skinNames", &ShopSetup::_skinNames)
+        .Field("_nameText", &ShopSetup::_nameText)
+        .Field("_needText", &ShopSetup::_needText);
 }
 
 bool ShopSetup::IsSkinBuyed(int skinID) {
@@ -145,6 +148,23 @@ void ShopSetup::OnIconClicked(CharacterIcon& icon) {
         _buyButton->GetGameObject().SetActive(true);
         _buyButton->SetCost(_currentSkin->Cost);
     }
+    DescribeViewedSkin();
+}
+
+void ShopSetup::DescribeViewedSkin() {
+    if (!_currentSkin) {
+        return;
+    }
+    const auto id = static_cast<std::size_t>(_currentSkin->SkinID);
+    if (_nameText) {
+        _nameText->SetText(id < _skinNames.size() ? _skinNames[id] : std::string());
+    }
+    if (_needText) {
+        const int missing = IsSkinBuyed(_currentSkin->SkinID) ? 0 : _currentSkin->Cost - _coins->CountCoins();
+        _needText->SetText(missing <= 0
+                               ? std::string()
+                               : std::to_string(missing) + (missing == 1 ? " more coin" : " more coins"));
+    }
 }
 
 void ShopSetup::OnBuyClicked() {
@@ -165,6 +185,7 @@ void ShopSetup::OnBuyClicked() {
     SetPlayerSkin(_currentSkin->SkinID);
     ShowSelectButton(true);
     UpdateIcons();
+    DescribeViewedSkin();
 }
 
 void ShopSetup::OnSelectButton() {
@@ -192,6 +213,7 @@ void ShopSetup::UpdateIcons() {
     for (int i = 0; i < SkinsCount(); ++i) {
         CharacterIcon& icon = *icons[static_cast<std::size_t>(i)];
         icon.SetCharacterSprite(_characterSprites[static_cast<std::size_t>(i)]);
+        icon.SetPrice(_costs[static_cast<std::size_t>(i)]);
         if (i == worn) {
             icon.Select();
         } else if (IsSkinBuyed(i)) {

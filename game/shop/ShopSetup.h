@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Text.h"
 #include "game/shop/BuyButton.h"
 #include "game/shop/CharactersScrollView.h"
 #include "game/shop/Coins.h"
@@ -60,6 +61,8 @@ private:
     void OnSelectButton();
     void UpdateIcons();
     void ShowSelectButton(bool worn);
+    /// The viewed skin's name, and how many coins its price lacks when it is not owned.
+    void DescribeViewedSkin();
 
     engine::Ref<CharactersScrollView> _charactersScrollView;
     engine::Ref<::Coins> _coins;
@@ -70,6 +73,11 @@ private:
     std::vector<std::shared_ptr<engine::Texture>> _characterSprites;
     /// Price per skin, coins, in the same order.
     std::vector<int> _costs;
+    /// Name per skin, in the same order; shown on `_nameText`.
+    std::vector<std::string> _skinNames;
+    engine::Ref<engine::Text> _nameText;
+    /// "N more coins" for a skin the balance cannot buy yet; empty otherwise.
+    engine::Ref<engine::Text> _needText;
     std::unordered_map<const CharacterIcon*, SkinData> _bindedIcons;
     std::optional<SkinData> _currentSkin;
 };

@@ -19,7 +19,11 @@ void StoreOpener::IntoStore() {
 
 void StoreOpener::BackToLevel() {
     if (LevelLoader* loader = LevelLoader::Instance()) {
-        loader->StartLevel(loader->CurrentLevelIndex());
+        if (loader->Replaying()) {
+            loader->ReplayLevel(loader->CurrentLevelIndex());  // a shop visit keeps a replay a replay
+        } else {
+            loader->StartLevel(loader->CurrentLevelIndex());
+        }
     } else {
         engine::Log::Warning(Describe() + ": no level loader to go back to the level");
     }

@@ -19,6 +19,12 @@ CONTENT = os.path.join(ROOT, "content")
 SKINS = 10
 # Skin 0 is every player's first skin; the others cost more the further along the strip.
 PRICES = [0, 100, 150, 200, 250, 300, 400, 500, 650, 800]
+# The names the shop shows, in skin order (the racer rig's skins, tools/clip-author/racer_rig.py).
+NAMES = ["SUNNY", "BUNNY", "RACER", "FROGGY", "BEAR", "ROBOT", "NINJA", "CHEF", "PENGUIN", "ALIEN"]
+# Reference units between a screen edge and what is anchored to it (see build_ui.py).
+EDGE = 60
+# The strip leaves room at each end for its scroll arrows.
+ARROW = 70
 HEAD = "Hips/Spine/Chest/Neck/Head/Skin{}Head"
 BODY = "Hips/Spine/Chest/Skin{}Body"
 GOLD = [1, 0.8, 0.2]
@@ -60,8 +66,8 @@ def skin_parts(model):
 
 
 def character_icon():
-    """One square icon: a frame per marker behind the picture, a dark veil with a coin over a
-    locked one. CharactersScrollView sizes and places the copies."""
+    """One square icon: a frame per marker behind the picture, a dark veil with the price and a
+    coin over a locked one. CharactersScrollView sizes and places the copies."""
     marker = lambda name, color: {"name": name, "active": False,
                                   "components": [stretch(), image(color, raycast=False)]}
     return {"object": {"id": "icon", "name": "CharacterIcon", "components": [
@@ -69,7 +75,8 @@ def character_icon():
         image([0.16, 0.22, 0.4, 0.9]),
         {"type": "Rework.UI.CharacterIcon", "fields": {
             "_selfRect": ref("icon"), "_characterImage": ref("icon/Picture"), "_lockedImage": ref("icon/Locked"),
-            "_unlockedImage": ref("icon/Unlocked"), "_selectedImage": ref("icon/Selected")}}],
+            "_unlockedImage": ref("icon/Unlocked"), "_selectedImage": ref("icon/Selected"),
+            "_priceText": ref("icon/Locked/Price", "engine.Text")}}],
         "children": [
             marker("Selected", GOLD + [1]),
             marker("Unlocked", [0.55, 0.85, 1, 1]),
@@ -77,8 +84,13 @@ def character_icon():
             {"name": "Locked", "active": False, "components": [stretch(14), image([0.05, 0.05, 0.15, 0.55],
                                                                                     raycast=False)],
              "children": [{"name": "Coin", "components": [
-                 rect((1, 0), (1, 0), position=(-12, 12), size=(70, 70), pivot=(1, 0)),
-                 image([1, 1, 1, 1], sprite="sprites/coin.png", raycast=False)]}]},
+                 rect((1, 0), (1, 0), position=(-8, 8), size=(60, 60), pivot=(1, 0)),
+                 image([1, 1, 1, 1], sprite="sprites/coin.png", raycast=False)]},
+                 {"name": "Price", "components": [
+                     rect((0, 0), (1, 0), position=(-38, 8), size=(-76, 60), pivot=(0.5, 0)),
+                     {"type": "engine.Text", "fields": {"_text": "0", "_fontSize": 52, "_color": [1, 1, 1],
+                                                        "_alignment": "MiddleRight",
+                                                        "_outlineColor": [0, 0, 0, 0.8], "_outlineWidth": 3}}]}]},
         ]}}
 
 
@@ -103,22 +115,27 @@ def shop_ui():
         label("Label", "Select", 96, rect((0, 0), (1, 1), position=(0, 12)))])
     select["active"] = False
     return {"id": "shopUI", "name": "ShopUI", "components": [
-        {"type": "engine.Canvas", "fields": {"_sortingOrder": 10}},
+        {"type": "engine.Canvas", "fields": {"_sortingOrder": 10, "_screenMatchMode": "Expand"}},
         {"type": "Rework.UI.ShopSetup", "fields": {
             "_charactersScrollView": ref("shopUI/Strip"), "_coins": ref("shopUI/Balance"),
             "_storeSkinChanger": ref("preview/Turntable"), "_buyButton": ref("shopUI/BuyButton"),
             "_selectButton": ref("shopUI/SelectButton"),
             "_characterSprites": [{"asset": f"sprites/skins/skin{i}.png"} for i in range(SKINS)],
-            "_costs": PRICES}}],
+            "_costs": PRICES, "_skinNames": NAMES, "_nameText": ref("shopUI/SkinName", "engine.Text"),
+            "_needText": ref("shopUI/Needed", "engine.Text")}},
+        {"type": "Rework.UI.ScrollHint", "fields": {
+            "_viewport": ref("shopUI/Strip", "engine.RectTransform"),
+            "_content": ref("shopUI/Strip/Content", "engine.RectTransform"),
+            "_left": ref("shopUI/MoreLeft"), "_right": ref("shopUI/MoreRight")}}],
         "children": [
             {"name": "BackButton", "components": [
-                rect((0, 1), (0, 1), position=(40, -60), size=(280, 150), pivot=(0, 1)),
+                rect((0, 1), (0, 1), position=(EDGE, -EDGE), size=(280, 150), pivot=(0, 1)),
                 image([1, 0.55, 0.2], sprite="sprites/button.png"),
                 {"type": "engine.Button", "fields": {"_onClick": [
                     {"target": ref("opener", "StoreOpener"), "method": "BackToLevel"}]}}],
              "children": [label("Label", "BACK", 72, rect((0, 0), (1, 1), position=(0, 8)))]},
             {"name": "Balance", "components": [
-                rect((1, 1), (1, 1), position=(-40, -60), size=(400, 150), pivot=(1, 1)),
+                rect((1, 1), (1, 1), position=(-EDGE, -EDGE), size=(400, 150), pivot=(1, 1)),
                 image([0.1, 0.15, 0.35, 0.75], raycast=False), {"type": "Coins"}],
              "children": [
                  {"name": "Coin", "components": [rect((0, 0.5), (0, 0.5), position=(20, 0), size=(110, 110), pivot=(0, 0.5)),
@@ -127,7 +144,7 @@ def shop_ui():
             label("Title", "SKINS", 110, rect((0.5, 1), (0.5, 1), position=(0, -300), size=(800, 160)),
                   color=(0.15, 0.25, 0.5)),
             {"name": "Strip", "components": [
-                rect((0, 0), (1, 0), position=(0, 470), size=(-60, 270), pivot=(0.5, 0)),
+                rect((0, 0), (1, 0), position=(0, 470), size=(-2 * (EDGE + ARROW), 270), pivot=(0.5, 0)),
                 image([0.1, 0.15, 0.35, 0.55]), {"type": "engine.Mask"},
                 {"type": "engine.ScrollRect", "fields": {"_content": ref("shopUI/Strip/Content")}},
                 {"type": "Rework.UI.CharactersScrollView", "fields": {
@@ -135,8 +152,22 @@ def shop_ui():
                     "_contentRectTransform": ref("shopUI/Strip/Content"), "_spacing": 20}}],
              "children": [{"name": "Content", "components": [
                  rect((0, 0), (0, 1), position=(20, 0), size=(0, -40), pivot=(0, 0.5))]}]},
+            label("SkinName", "", 72, rect((0.5, 1), (0.5, 1), position=(0, -420), size=(800, 100)),
+                  color=(0.25, 0.35, 0.6)),
+            arrow("MoreLeft", "\u2039", 0),
+            arrow("MoreRight", "\u203a", 1),
+            label("Needed", "", 52, rect((0.5, 0), (0.5, 0), position=(0, 395), size=(800, 70)),
+                  color=(0.15, 0.25, 0.5)),
             buy, select,
         ]}
+
+
+def arrow(name, sign, side):
+    """A chevron beside one end of the strip, shown while more icons lie beyond that end."""
+    x = EDGE + ARROW / 2
+    return {"name": name, "active": False, "components": [
+        rect((side, 0), (side, 0), position=(x if side == 0 else -x, 605), size=(ARROW, 200)),
+        text(sign, 150, (0.15, 0.25, 0.5))]}
 
 
 def racer_model(id_, name, position, rotation, controller=None):

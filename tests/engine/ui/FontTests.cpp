@@ -41,6 +41,23 @@ std::size_t TableRecord(const std::string& font, const char* tag) {
     return 0;
 }
 
+// Screens write dashes and stars; they draw as their own glyphs, while a sign outside the baked
+// set still falls back to '?'.
+TEST(FontTests, DashesArrowsAndStarsHaveTheirOwnGlyphs) {
+    std::string error;
+    const auto font = Font::Load(SystemFontBytes(), error);
+    ASSERT_NE(font, nullptr) << error;
+    const float unknown = font->LineWidth("?", 100);
+    for (const char* sign : {"\u2014", "\u2013", "\u2026", "\u203a", "\u2192", "\u2605", "\u2606"}) {
+        EXPECT_GT(font->LineWidth(sign, 100), 0) << sign;
+        EXPECT_NE(font->LineWidth(sign, 100), unknown) << sign;
+        DrawList2D list;
+        font->AppendLine(sign, {0, 0}, 100, Color::White(), list, std::nullopt);
+        EXPECT_EQ(list.Quads().size(), 1u) << sign;
+    }
+    EXPECT_EQ(font->LineWidth("\u2603", 100), unknown) << "a snowman is not baked";
+}
+
 TEST(FontTests, ASoundFontLoadsAndDamagedOnesAreRefusedWithAReason) {
     const std::string good = SystemFontBytes();
     std::string error;

@@ -73,6 +73,24 @@ TEST_F(UiFixture, ScaleFactorFollowsTheReferenceResolution) {
     }
 }
 
+// Expand fits the whole reference rect on any screen: the smaller ratio wins, and the canvas grows
+// along the longer side (landscape, very tall phones).
+TEST_F(UiFixture, ExpandFitsTheReferenceRectOnEveryScreenShape) {
+    GetCanvas().SetScreenMatchMode(ScreenMatchMode::Expand);
+    struct Case {
+        int width, height;
+        float scale;
+        Vector2 size;
+    };
+    for (const Case c : {Case{1080, 1920, 1.0f, {1080, 1920}}, Case{1920, 1080, 0.5625f, {3413.33f, 1920}},
+                         Case{1080, 2520, 1.0f, {1080, 2520}}, Case{540, 720, 0.375f, {1440, 1920}}}) {
+        GetEngine().GetService<RenderService>().SetScreenSize(c.width, c.height);
+        EXPECT_NEAR(GetCanvas().ScaleFactor(), c.scale, 1e-5f) << c.width << "x" << c.height;
+        EXPECT_NEAR(GetCanvas().Size().x, c.size.x, 0.05f) << c.width << "x" << c.height;
+        EXPECT_NEAR(GetCanvas().Size().y, c.size.y, 0.05f) << c.width << "x" << c.height;
+    }
+}
+
 TEST_F(UiFixture, ScreenRectsAndLocalPointsUseTheScaleFactor) {
     GetEngine().GetService<RenderService>().SetScreenSize(540, 960);  // scale 0.5
     RectTransform& rect = Rect("Box", {100, 200}, {300, 100});

@@ -167,6 +167,44 @@ TEST_F(LevelLoaderTest, AWonLevelIsBankedAsTheNextOneWithoutLoadingIt) {
     EXPECT_EQ(Prefs::GetInt("level_index", -1), 0);
 }
 
+// A replay of a won level plays it again without moving the player on: neither its load, its
+// restart, a shop visit from it nor its win touches "level_index", and NEXT goes on with the
+// stored level, after which levels advance as before.
+TEST_F(LevelLoaderTest, AReplayNeverChangesTheStoredLevelAndNextGoesOnWithIt) {
+    StartEngine();
+    Prefs::SetInt("level_index", 2);
+    LevelLoader& loader = Boot();
+    loader.ReplayLevel(0);
+    WaitForLoaded();
+    EXPECT_EQ(ActiveScene(), "level1");
+    EXPECT_EQ(loader.CurrentLevelIndex(), 0) << "reported as the level it is";
+    EXPECT_TRUE(loader.Replaying());
+    EXPECT_EQ(Prefs::GetInt("level_index", -1), 2);
+    loader.StoreNextLevelIndex();  // the replay is won
+    EXPECT_EQ(Prefs::GetInt("level_index", -1), 2);
+    loader.RestartLevel();
+    WaitForLoaded();
+    EXPECT_TRUE(loader.Replaying());
+    const auto shop = engine::Engine::Current().Assets().LoadAs<LevelsContainer>("shop.asset.json");
+    loader.LoadScene(shop->GetLevel(0));
+    WaitForLoaded();
+    EXPECT_TRUE(loader.Replaying()) << "the shop from a replay";
+    EXPECT_EQ(Prefs::GetInt("level_index", -1), 2);
+    loader.ReplayLevel(loader.CurrentLevelIndex());  // back from the shop
+    WaitForLoaded();
+    EXPECT_EQ(ActiveScene(), "level1");
+    EXPECT_EQ(Prefs::GetInt("level_index", -1), 2);
+
+    loader.StartNextLevel();
+    WaitForLoaded();
+    EXPECT_EQ(ActiveScene(), "level3") << "the stored level, not the one after the replay";
+    EXPECT_FALSE(loader.Replaying());
+    EXPECT_EQ(Prefs::GetInt("level_index", -1), 2);
+    loader.StoreNextLevelIndex();  // a win of the stored level moves on as ever
+    EXPECT_EQ(Prefs::GetInt("level_index", -1), 0);
+    EXPECT_THROW(loader.ReplayLevel(3), engine::ArgumentOutOfRangeError);
+}
+
 TEST_F(LevelLoaderTest, ASceneOutsideTheListKeepsTheIndexAndRestartReloadsThatScene) {
     LevelLoader& loader = Boot();
     loader.StartLevel(1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -8,6 +10,9 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/frame/IFirstGenerationCharacter.h"
@@ -19,6 +24,8 @@
 #include "game/player/Joystick.h"
 #include "game/player/PlayerSetup.h"
 #include "game/player/RemappedJoystick.h"
+#include "game/shop/CharacterIcon.h"
+#include "game/shop/ShopSetup.h"
 #include "tests/game/player/GameUiFixture.h"
 #include "tests/support/SceneLookup.h"
 #include "tests/support/SoundsPlayed.h"
@@ -35,8 +42,10 @@ engine::EngineConfig SourceContent() {
 class LevelUiTest : public engine::testing::GameUiFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     LevelUiTest() : GameUiFixture(SourceContent()) {
-        auto& loader = CreateObject("Loader").AddComponent<LevelLoader>();
-        loader.SetEnabled(false);  // the start report needs the live loader; this one loads nothing
+        // The start report and the map need the live loader with the level list; disabled, it
+        // loads nothing.
+        Build(R"({"objects": [{"name": "Loader", "components": [{"type": "LevelLoader", "enabled": false,
+                  "fields": {"_levelsContainer": {"asset": "levels.asset.json"}}}]}]})");
     }
     engine::Scene& Load(const std::string& path) {
         const auto load = GetEngine().Scenes().LoadSceneAsync(path);
@@ -152,7 +161,11 @@ TEST_P(LevelUiTest, StartCountsThreeTwoOneAndEveryRacerSetsOffOnGo) {
             pause.Pause();
             StepSeconds(3);
             EXPECT_EQ(countdown.Shown(), "2") << "a pause holds the count";
+            const auto& label = engine::testing::ComponentIn<engine::Text>(level, "Countdown/Label");
+            EXPECT_FALSE(label.IsActiveAndEnabled()) << "the count stays off the pause overlay";
             pause.Resume();
+            StepFrames(1);
+            EXPECT_TRUE(label.IsActiveAndEnabled()) << "and comes back with the game";
         }
         ASSERT_LT(Moved(standing).second, 0.05f) << "a racer moved at " << countdown.Shown();
         StepFrames(1);
@@ -283,6 +296,249 @@ TEST_F(TouchTargetTest, EveryControlIsAtLeastNineMillimetresOnAPhoneSizedScreen)
                                 "PauseMenu/Overlay/Settings/Confirm/Box/ConfirmButton",
                                 "EndScreens/Win/NextButton", "EndScreens/Lose/RestartButton"}) {
         EXPECT_TRUE(checked.contains(control)) << control << " was never on screen";
+    }
+}
+
+/// What a player sees of every screen: the controls shown and not covered by a dim.
+class ScreenLayoutTest : public LevelUiTest {
+protected:
+    struct Control {
+        std::string path;
+        engine::PixelRect rect;
+        const engine::GameObject* object;
+    };
+
+    /// Screen shapes from a tall phone to a landscape window.
+    static constexpr std::pair<int, int> Sizes[] = {
+        {1080, 2520}, {600, 1300}, {1080, 1920}, {1536, 2048}, {1920, 1080}};
+
+    static bool Below(const engine::GameObject& object, const engine::GameObject& ancestor) {
+        for (const engine::Transform* t = &object.GetTransform(); t != nullptr; t = t->Parent()) {
+            if (&t->GetGameObject() == &ancestor) {
+                return true;
+            }
+        }
+        return false;
+    }
+    template <class T>
+    static const T* Above(const engine::GameObject& object) {
+        for (const engine::Transform* t = object.GetTransform().Parent(); t != nullptr; t = t->Parent()) {
+            if (const T* found = t->GetGameObject().GetComponent<T>();
+                found != nullptr && found->IsActiveAndEnabled()) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    static int Order(const engine::GameObject& object) {
+        const auto* rect = object.GetComponent<engine::RectTransform>();
+        const engine::Canvas* canvas = rect != nullptr ? rect->GetCanvas() : nullptr;
+        return canvas != nullptr ? canvas->RootCanvas().SortingOrder() : 0;
+    }
+    static float Overlap(const engine::PixelRect& a, const engine::PixelRect& b) {
+        const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+        const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+        return w > 0 && h > 0 ? std::min(w, h) : 0;
+    }
+    static std::optional<engine::PixelRect> Clip(engine::PixelRect r, const engine::GameObject& object) {
+        for (const engine::Transform* t = object.GetTransform().Parent(); t != nullptr; t = t->Parent()) {
+            if (t->GetGameObject().GetComponent<engine::Mask>() == nullptr) {
+                continue;
+            }
+            const engine::PixelRect m =
+                t->GetGameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+            const float x0 = std::max(r.x, m.x), y0 = std::max(r.y, m.y);
+            const float x1 = std::min(r.x + r.width, m.x + m.width),
+                        y1 = std::min(r.y + r.height, m.y + m.height);
+            if (x1 - x0 < 1 || y1 - y0 < 1) {
+                return std::nullopt;
+            }
+            r = {x0, y0, x1 - x0, y1 - y0};
+        }
+        return r;
+    }
+    /// The topmost full-screen dim: what lies below it in its canvas or in lower canvases is hidden.
+    const engine::GameObject* TopDim(int width, int height) {
+        const engine::GameObject* top = nullptr;
+        for (const auto* image : GetEngine().Scenes().FindAll<engine::Image>()) {
+            const engine::PixelRect r = image->Rect()->ScreenRect();
+            if (image->DrawColor().a >= 0.3f && image->RaycastTarget() && FullScreen(r, width, height) &&
+                (top == nullptr || Order(image->GetGameObject()) >= Order(*top))) {
+                top = &image->GetGameObject();
+            }
+        }
+        return top;
+    }
+    static bool FullScreen(const engine::PixelRect& r, int width, int height) {
+        return r.x <= 0 && r.y <= 0 && r.x + r.width >= static_cast<float>(width) &&
+               r.y + r.height >= static_cast<float>(height);
+    }
+    /// An image smaller than the screen with a label on it and nothing to press (the level
+    /// caption, a balance): one control with its labels.
+    static bool Panel(const engine::GameObject& object, int width, int height) {
+        const auto* image = object.GetComponent<engine::Image>();
+        return image != nullptr && image->IsActiveAndEnabled() &&
+               !object.GetComponentsInChildren<engine::Text>().empty() &&
+               object.GetComponentsInChildren<engine::Button>().empty() &&
+               object.GetComponentsInChildren<engine::Slider>().empty() &&
+               object.GetComponentsInChildren<Rework::UI::CharacterIcon>().empty() &&
+               !FullScreen(image->Rect()->ScreenRect(), width, height);
+    }
+    static bool OnPanel(const engine::GameObject& object, int width, int height) {
+        for (const engine::Transform* t = object.GetTransform().Parent(); t != nullptr; t = t->Parent()) {
+            if (Panel(t->GetGameObject(), width, height)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    /// Buttons, sliders, shop icons, panels and the labels on none of them, as shown at this size.
+    std::vector<Control> Controls(int width, int height) {
+        std::vector<Control> controls;
+        const engine::GameObject* dim = TopDim(width, height);
+        const auto add = [&](const engine::GameObject& object, engine::PixelRect rect) {
+            if (dim != nullptr && Order(object) <= Order(*dim) && !Below(object, *dim)) {
+                return;  // covered by the dim
+            }
+            if (const auto clipped = Clip(rect, object)) {
+                controls.push_back({object.Path(), *clipped, &object});
+            }
+        };
+        const auto screenRect = [](const engine::Component& c) {
+            return c.GetGameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+        };
+        const engine::SceneManager& scenes = GetEngine().Scenes();
+        for (const auto* button : scenes.FindAll<engine::Button>()) {
+            add(button->GetGameObject(), screenRect(*button));
+        }
+        for (const auto* slider : scenes.FindAll<engine::Slider>()) {
+            add(slider->GetGameObject(), screenRect(*slider));
+        }
+        for (const auto* icon : scenes.FindAll<Rework::UI::CharacterIcon>()) {
+            add(icon->GetGameObject(), screenRect(*icon));
+        }
+        for (const auto* image : scenes.FindAll<engine::Image>()) {
+            if (Panel(image->GetGameObject(), width, height) &&
+                image->GetComponent<engine::Button>() == nullptr &&
+                image->GetComponent<Rework::UI::CharacterIcon>() == nullptr) {
+                add(image->GetGameObject(), screenRect(*image));
+            }
+        }
+        for (const auto* text : scenes.FindAll<engine::Text>()) {
+            const auto drawn = text->DrawnRect();
+            if (!drawn || text->DrawColor().a < 0.05f ||
+                Above<engine::Button>(text->GetGameObject()) != nullptr ||
+                Above<engine::Slider>(text->GetGameObject()) != nullptr ||
+                OnPanel(text->GetGameObject(), width, height)) {
+                continue;  // nothing drawn, or part of a control (a button's label is checked to fit it)
+            }
+            add(text->GetGameObject(), *drawn);
+        }
+        return controls;
+    }
+    /// No two controls overlap, each lies inside the safe screen, each button's label fits it.
+    void Check(const std::string& screen) {
+        for (const auto& [width, height] : Sizes) {
+            SetScreen(width, height);
+            const std::string at =
+                " on the " + screen + " screen at " + std::to_string(width) + "x" + std::to_string(height);
+            const float margin = 0.03f * static_cast<float>(std::min(width, height));
+            const std::vector<Control> controls = Controls(width, height);
+            EXPECT_FALSE(controls.empty()) << at;
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+                const Control& a = controls[i];
+                seen.insert(a.path);
+                EXPECT_TRUE(a.rect.x >= margin && a.rect.y >= margin &&
+                            a.rect.x + a.rect.width <= static_cast<float>(width) - margin &&
+                            a.rect.y + a.rect.height <= static_cast<float>(height) - margin)
+                    << a.path << " leaves the safe screen" << at << ": " << a.rect.x << ", " << a.rect.y
+                    << " " << a.rect.width << "x" << a.rect.height;
+                for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                    const Control& b = controls[j];
+                    if (Below(*a.object, *b.object) || Below(*b.object, *a.object)) {
+                        continue;
+                    }
+                    EXPECT_LT(Overlap(a.rect, b.rect), 1.0f) << a.path << " overlaps " << b.path << at;
+                }
+            }
+            for (const auto* button : GetEngine().Scenes().FindAll<engine::Button>()) {
+                const engine::PixelRect r =
+                    button->GetGameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+                for (const auto* text : button->GetGameObject().GetComponentsInChildren<engine::Text>()) {
+                    if (const auto drawn = text->DrawnRect()) {
+                        EXPECT_TRUE(drawn->x >= r.x - 1 && drawn->x + drawn->width <= r.x + r.width + 1)
+                            << text->GetGameObject().Path() << " runs out of its button" << at;
+                    }
+                }
+            }
+        }
+        SetScreen(1080, 1920);
+    }
+    std::set<std::string> seen;
+};
+
+// Every screen of a level and the shop, at five shapes from 9:21 to 16:9: nothing a player reads
+// or touches lies under another control, and everything is inside the safe screen (3 % of the
+// shorter side in from each edge, clear of rounded corners and bezels).
+TEST_F(ScreenLayoutTest, NoControlLiesUnderAnotherOnAnyScreenShape) {
+    engine::Scene& level = Load("scenes/levels/level1.scene.json");
+    Check("pre-race");
+    engine::testing::ComponentIn<engine::Button>(level, "PreRaceUI/MapButton").Press();
+    StepFrames(1);
+    Check("map");
+    engine::testing::ComponentIn<engine::Button>(level, "PreRaceUI/Map/BackButton").Press();
+    TapStart(level);
+    StepSeconds(4.5);
+    Check("race");
+    auto& pause = engine::testing::ComponentIn<Rework::PauseMenu>(level, "PauseMenu");
+    pause.Pause();
+    StepFrames(1);
+    Check("pause");
+    engine::testing::ComponentIn<engine::Button>(level, "PauseMenu/Overlay/SettingsButton").Press();
+    Check("settings");
+    engine::testing::ComponentIn<engine::Button>(level, "PauseMenu/Overlay/Settings/Box/ResetButton").Press();
+    Check("reset question");
+    engine::testing::ComponentIn<engine::Button>(level, "PauseMenu/Overlay/Settings/Confirm/Box/CancelButton")
+        .Press();
+    pause.Resume();
+    const std::pair<const char*, const char*> ends[] = {{"EndScreens/Win", "EndScreens/Win/Time"},
+                                                        {"EndScreens/Lose", "EndScreens/Lose/Reason"}};
+    for (const auto& [end, label] : ends) {
+        engine::testing::ObjectIn(level, end).SetActive(true);
+        // The longest texts these screens write.
+        engine::testing::ComponentIn<engine::Text>(level, label)
+            .SetText(std::string(label).ends_with("Time") ? "188.8 s  (best 188.8 s)"
+                                                          : "Knocked out at the bumper wall");
+        if (std::string(label).ends_with("Reason")) {
+            engine::testing::ComponentIn<engine::Text>(level, "EndScreens/Lose/Distance")
+                .SetText("888 m of 888 m");
+        }
+        Check(end);
+        engine::testing::ObjectIn(level, end).SetActive(false);
+    }
+    for (const char* control :
+         {"PreRaceUI/StartButton", "PreRaceUI/Map/World3/LevelTile", "PauseMenu/Overlay/HomeButton",
+          "PauseMenu/Overlay/Settings/Box/EffectsSlider", "EndScreens/Win/Time", "EndScreens/Lose/Reason",
+          "RaceUI/PlaceLabel"}) {
+        EXPECT_TRUE(seen.contains(control)) << control << " was never on screen";
+    }
+}
+
+TEST_F(ScreenLayoutTest, NoControlOfTheShopLiesUnderAnotherOnAnyScreenShape) {
+    engine::Scene& shop = Load("scenes/shop.scene.json");
+    StepFrames(2);
+    Check("shop");
+    // The dearest skin, locked: its name, what the balance lacks, and the strip scrolled to its end.
+    auto& setup = engine::testing::ComponentIn<Rework::UI::ShopSetup>(shop, "ShopUI");
+    Rework::UI::CharacterIcon& last = *setup.ScrollView()->Icons().back();
+    last.Clicked(last);
+    auto& content = engine::testing::ComponentIn<engine::RectTransform>(shop, "ShopUI/Strip/Content");
+    content.SetAnchoredPosition({-content.Rect().width, 0});
+    StepFrames(1);
+    Check("shop, the last skin viewed");
+    for (const char* control : {"ShopUI/BackButton", "ShopUI/SkinName", "ShopUI/Needed", "ShopUI/MoreRight",
+                                "ShopUI/MoreLeft", "ShopUI/Balance", "ShopUI/BuyButton"}) {
+        EXPECT_TRUE(seen.contains(control)) << control << " was never on screen";
     }
 }
 

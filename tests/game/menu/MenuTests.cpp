@@ -16,9 +16,12 @@
 #include "engine/render/RenderService.h"
 #include "game/GameTypes.h"
 #include "game/frame/LevelLoader.h"
+#include "game/frame/LevelRecords.h"
+#include "game/menu/EndScreenSummary.h"
 #include "game/menu/GameSettings.h"
 #include "game/menu/PauseMenu.h"
 #include "game/menu/SettingsPanel.h"
+#include "game/menu/WorldMap.h"
 #include "game/shop/Coins.h"
 #include "game/shop/ShopSetup.h"
 #include "game/shop/SkinChanger.h"
@@ -127,6 +130,7 @@ TEST_F(PauseMenuTests, ResetClearsLevelCoinsAndSkinsOnlyAfterTheConfirmationAndK
         engine::Prefs::SetInt(Rework::UI::ShopSetup::SkinKey(3), 1);
         engine::Prefs::SetInt(Rework::UI::ShopSetup::SkinKey(12), 1);
         engine::Prefs::SetInt("Skin", 7);  // not a skin key: only the "Skin_" prefix goes
+        Rework::LevelRecords::RecordWin(4, 33.5f, nullptr);
     };
     store();
     GameSettings::SetMusicVolume(40);
@@ -135,7 +139,7 @@ TEST_F(PauseMenuTests, ResetClearsLevelCoinsAndSkinsOnlyAfterTheConfirmationAndK
     ButtonAt("Overlay/Settings/Box/ResetButton").Press();
     ButtonAt("Overlay/Settings/Confirm/Box/CancelButton").Press();
     for (const char* key : {LevelLoader::LevelIndexPref, Coins::PlayerCoinsPref, SkinChanger::PlayerSkinPref,
-                            "Skin_3", "Skin_12"}) {
+                            "Skin_3", "Skin_12", "level_best_ms_4", "level_stars_4"}) {
         EXPECT_TRUE(engine::Prefs::HasKey(key)) << "cancel cleared " << key;
     }
 
@@ -145,7 +149,7 @@ TEST_F(PauseMenuTests, ResetClearsLevelCoinsAndSkinsOnlyAfterTheConfirmationAndK
     ButtonAt("Overlay/Settings/Confirm/Box/ConfirmButton").Press();
     EXPECT_EQ(resets, 1);
     for (const char* key : {LevelLoader::LevelIndexPref, Coins::PlayerCoinsPref, SkinChanger::PlayerSkinPref,
-                            "Skin_3", "Skin_12"}) {
+                            "Skin_3", "Skin_12", "level_best_ms_4", "level_stars_4"}) {
         EXPECT_FALSE(engine::Prefs::HasKey(key)) << key;
     }
     EXPECT_EQ(engine::Prefs::GetInt("Skin"), 7);
@@ -203,6 +207,92 @@ TEST(GameSettingsTests, SettingsSurviveARestartAndOutOfRangeValuesAreClamped) {
         engine::Prefs::SetInt(GameSettings::EffectsVolumePref, -5);  // a damaged store
         EXPECT_EQ(GameSettings::EffectsVolume(), 0);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// Each level keeps its best time and its most stars; a slower or worse race changes neither, and
+// damaged values read back as no record.
+TEST_F(PauseMenuTests, ALevelKeepsItsBestTimeAndMostStars) {
+    using Rework::LevelRecords;
+    Rework::StarTimes times;
+    times.levels = {{40, 35}, {50, 45}};
+    struct Race {
+        int level;
+        float seconds;
+        int stars;
+        bool newBest;
+        float best;
+        int kept;
+    };
+    for (const Race race : {Race{0, 41.2f, 1, true, 41.2f, 1}, Race{0, 36.0f, 2, true, 36.0f, 2},
+                            Race{0, 44.0f, 1, false, 36.0f, 2}, Race{0, 35.0f, 3, true, 35.0f, 3},
+                            Race{0, 35.0f, 3, false, 35.0f, 3}, Race{1, 45.0f, 3, true, 45.0f, 3},
+                            Race{7, 20.0f, 1, true, 20.0f, 1}}) {
+        const LevelRecords::Win win = LevelRecords::RecordWin(race.level, race.seconds, &times);
+        EXPECT_EQ(win.stars, race.stars) << race.level << " in " << race.seconds;
+        EXPECT_EQ(win.newBest, race.newBest) << race.level << " in " << race.seconds;
+        EXPECT_FLOAT_EQ(win.bestSeconds, race.best);
+        EXPECT_FLOAT_EQ(*LevelRecords::BestSeconds(race.level), race.best);
+        EXPECT_EQ(LevelRecords::Stars(race.level), race.kept);
+    }
+    EXPECT_FALSE(LevelRecords::BestSeconds(2)) << "never won";
+    EXPECT_EQ(LevelRecords::Stars(2), 0);
+    engine::Prefs::SetInt("level_best_ms_2", -5);
+    engine::Prefs::SetInt("level_stars_2", 9);
+    EXPECT_FALSE(LevelRecords::BestSeconds(2));
+    EXPECT_EQ(LevelRecords::Stars(2), 0);
+    EXPECT_EQ(LevelRecords::RecordWin(2, 90, &times).stars, 1) << "a damaged record is overwritten";
+    EXPECT_EQ(LevelRecords::Stars(2), 1);
+
+    const auto shipped = Rework::StarTimes::Get();
+    ASSERT_NE(shipped, nullptr);
+    ASSERT_EQ(shipped->levels.size(), 15u) << "star times for every level";
+    for (const Rework::StarTime& t : shipped->levels) {
+        EXPECT_LT(t.threeStars, t.twoStars);
+    }
+}
+
+// Levels before the stored one were passed, a won record unlocks a level after it (the list
+// starts again after the last level), the rest are locked.
+TEST_F(PauseMenuTests, AMapLevelIsCurrentWonOrLocked) {
+    using Rework::UI::LevelState;
+    Rework::LevelRecords::RecordWin(9, 40, nullptr);
+    struct Case {
+        int index, stored;
+        LevelState state;
+    };
+    for (const Case c :
+         {Case{3, 3, LevelState::Current}, Case{0, 3, LevelState::Won}, Case{2, 3, LevelState::Won},
+          Case{4, 3, LevelState::Locked}, Case{9, 3, LevelState::Won}, Case{14, 0, LevelState::Locked},
+          Case{0, 0, LevelState::Current}}) {
+        EXPECT_EQ(Rework::UI::WorldMap::StateOf(c.index, c.stored), c.state)
+            << c.index << " with " << c.stored;
+    }
+}
+
+TEST(EndScreenSummaryTests, TheLoseScreenSaysWhy) {
+    using Rework::UI::EndScreenSummary;
+    struct Case {
+        bool fell;
+        int place;
+        const char* knockedBy;
+        const char* reason;
+    };
+    for (const Case c :
+         {Case{true, 6, "", "You fell"}, Case{false, 2, "", "2nd \u2014 only the winner goes on"},
+          Case{false, 3, "", "3rd \u2014 only the winner goes on"},
+          Case{false, 11, "", "11th \u2014 only the winner goes on"},
+          Case{false, 22, "", "22nd \u2014 only the winner goes on"},
+          Case{false, 4, "at the sweeper", "Knocked out at the sweeper"},
+          Case{true, 6, "by a fruit bomb", "Knocked out by a fruit bomb"},
+          Case{false, 2147483647, "", "Only the winner goes on"}}) {
+        std::string out = "stale";
+        EndScreenSummary::WriteLoseReason(c.fell, c.place, c.knockedBy, out);
+        EXPECT_EQ(out, c.reason);
+    }
 }
 
 }  // namespace

@@ -302,5 +302,61 @@ TEST_F(StoreOpenerTest, TheShopReplacesTheLevelAndBackReloadsItFromItsStart) {
     EXPECT_EQ(Prefs::GetInt("level_index"), 1);
 }
 
+/// The game's own shop scene.
+class ShippedShopTest : public GameContentFixture {
+protected:
+    engine::Scene& OpenShop() {
+        const auto load = GetEngine().Scenes().LoadSceneAsync("scenes/shop.scene.json");
+        for (int i = 0; i < 100 && !load->IsDone(); ++i) {
+            StepFrames(1);
+        }
+        EXPECT_TRUE(load->IsDone() && !load->Failed()) << load->Error();
+        StepFrames(2);
+        return *GetEngine().Scenes().GetSceneByPath("scenes/shop.scene.json");
+    }
+    static std::string Label(engine::Scene& shop, const char* path) {
+        return shop.Find(path)->GetComponent<engine::Text>()->GetText();
+    }
+};
+
+// Each locked icon shows its price, the viewed skin its name, a skin the balance cannot buy how
+// many coins are missing, and an arrow says more icons lie beyond the strip's end.
+TEST_F(ShippedShopTest, IconsShowPricesAndTheViewedSkinItsNameAndWhatTheBalanceLacks) {
+    Prefs::SetInt(Coins::PlayerCoinsPref, 130);
+    engine::Scene& shop = OpenShop();
+    auto& setup = *shop.Find("ShopUI")->GetComponent<ShopSetup>();
+    const auto& icons = setup.ScrollView()->Icons();
+    const auto view = [&](std::size_t skin) {
+        icons[skin]->Clicked(*icons[skin]);
+        StepFrames(1);
+    };
+    for (std::size_t skin = 1; skin < icons.size(); ++skin) {
+        const engine::GameObject& icon = icons[skin]->GetGameObject();
+        EXPECT_EQ(
+            icon.GetTransform().Find("Locked/Price")->GetGameObject().GetComponent<engine::Text>()->GetText(),
+            std::to_string(setup.SkinCost(static_cast<int>(skin))));
+        EXPECT_TRUE(icon.GetTransform().Find("Locked")->GetGameObject().ActiveSelf()) << skin;
+    }
+    EXPECT_EQ(Label(shop, "ShopUI/SkinName"), "SUNNY");
+    EXPECT_EQ(Label(shop, "ShopUI/Needed"), "") << "the worn skin lacks nothing";
+    EXPECT_TRUE(shop.Find("ShopUI/MoreRight")->ActiveSelf());
+    EXPECT_FALSE(shop.Find("ShopUI/MoreLeft")->ActiveSelf());
+
+    view(3);  // 200 coins
+    EXPECT_EQ(Label(shop, "ShopUI/SkinName"), "FROGGY");
+    EXPECT_EQ(Label(shop, "ShopUI/Needed"), "70 more coins");
+    view(2);  // 150 coins
+    EXPECT_EQ(Label(shop, "ShopUI/Needed"), "20 more coins");
+    view(1);  // 100 coins: affordable
+    EXPECT_EQ(Label(shop, "ShopUI/SkinName"), "BUNNY");
+    EXPECT_EQ(Label(shop, "ShopUI/Needed"), "");
+
+    auto& content = *shop.Find("ShopUI/Strip/Content")->GetComponent<engine::RectTransform>();
+    content.SetAnchoredPosition({-content.Rect().width, 0});
+    StepFrames(1);
+    EXPECT_FALSE(shop.Find("ShopUI/MoreRight")->ActiveSelf()) << "scrolled to the end";
+    EXPECT_TRUE(shop.Find("ShopUI/MoreLeft")->ActiveSelf());
+}
+
 }  // namespace
 }  // namespace Rework::testing
