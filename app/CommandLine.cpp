@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -15,10 +16,17 @@ bool ParseNumber(const std::string& text, T& out) {
 }
 
 // Plain decimal, as a player writes it: no sign, exponent or hexadecimal form, finite.
+// (strtod on digits and one point: the web build's standard library has no from_chars for double.)
 bool ParseSeconds(const std::string& text, double& out) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::fixed);
-    return ec == std::errc() && ptr == end && !text.starts_with('-') && std::isfinite(out) && out >= 0;
+    const std::size_t point = text.find('.');
+    const bool plain = !text.empty() && text != "." &&
+                       text.find_first_not_of("0123456789.") == std::string::npos &&
+                       (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
+    if (!plain) {
+        return false;
+    }
+    out = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(out) && out >= 0;
 }
 
 // Digits only: from_chars alone would take a sign.

@@ -41,6 +41,16 @@ EM_JS(char*, knockabout_page_parameters, (), {
     return allocateUTF8(lines.join("\n"));
 });
 
+// Advice mode: one touch the driver wants played, in the canvas's CSS pixels of the page (the
+// game's pixels have their origin bottom left), kept for the test that plays it as a real touch.
+EM_JS(void, knockabout_advise, (double frame, double finger, int kind, double x, double y), {
+    const canvas = Module.canvas;
+    const box = canvas.getBoundingClientRect();
+    const advice = window.knockaboutAdvice || (window.knockaboutAdvice = []);
+    advice.push({frame: frame, finger: finger, kind: ["down", "move", "up"][kind],
+                 x: box.left + x * box.width / canvas.width, y: box.top + (canvas.height - y) * box.height / canvas.height});
+});
+
 EM_JS(void, knockabout_page_event, (const char* name, int value), {
     if (typeof Module.onGameEvent === "function") Module.onGameEvent(UTF8ToString(name), value);
 });
@@ -61,11 +71,20 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // the page's own. The analytics address is not among them: anyone can send a link, and the pings
 // carry the player's device id.
 bool AllowedOnThePage(const std::string& name) {
-    static const char* const Allowed[] = {"autoplay", "seconds",      "frames",      "seed", "level",
-                                          "scene",    "no-analytics", "frame-stats", "fps",  "fps-jitter"};
+    static const char* const Allowed[] = {"autoplay", "seconds",    "frames",       "seed",
+                                          "level",    "scene",      "no-analytics", "frame-stats",
+                                          "fps",      "fps-jitter", "advise"};
     return std::find_if(std::begin(Allowed), std::end(Allowed), [&](const char* a) { return name == a; }) !=
            std::end(Allowed);
 }
+
+struct Page {
+    std::unique_ptr<GameSession> session;
+    double lastFrameMs = 0;
+    bool advise = false;
+};
+
+Page page;
 
 std::optional<Options> PageOptions(std::string& error) {
     char* raw = knockabout_page_parameters();
@@ -73,6 +92,7 @@ std::optional<Options> PageOptions(std::string& error) {
     std::free(raw);
     std::vector<std::string> args;
     bool frameStats = false;
+    bool advise = false;
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
         const std::string& name = pairs[i];
         const std::string& value = pairs[i + 1];
@@ -82,6 +102,11 @@ std::optional<Options> PageOptions(std::string& error) {
         }
         if (name == "frame-stats") {
             frameStats = true;  // a flag here: the file is the page's own
+            continue;
+        }
+        if (name == "advise") {
+            advise = true;  // the driver decides, a test plays its touches (see knockabout_advise)
+            args.push_back("--autoplay");
             continue;
         }
         args.push_back("--" + name);
@@ -99,16 +124,10 @@ std::optional<Options> PageOptions(std::string& error) {
         if (frameStats) {
             options->frameStats = FrameStatsFile;
         }
+        page.advise = advise;
     }
     return options;
 }
-
-struct Page {
-    std::unique_ptr<GameSession> session;
-    double lastFrameMs = 0;
-};
-
-Page page;
 
 void Announce(const char* name, int value) {
     knockabout_page_event(name, value);
@@ -174,6 +193,13 @@ int main() {
         return *page.session->ExitCode();
     }
     AnnounceLevels(*page.session->Engine());
+    if (page.advise) {
+        engine::Engine* engine = page.session->Engine();
+        page.session->AdviseTouches([engine](std::int64_t finger, int kind, double x, double y) {
+            knockabout_advise(static_cast<double>(engine->GetTime().frameCount), static_cast<double>(finger),
+                              kind, x, y);
+        });
+    }
     page.lastFrameMs = emscripten_get_now();
     // 0 frames a second: the browser's animation frame paces the loop.
     emscripten_set_main_loop(OnAnimationFrame, 0, 0);
