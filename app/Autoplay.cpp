@@ -285,7 +285,7 @@ void Autoplay::Starting() {
         Racing();
         return;
     }
-    const RaceCountdown* countdown = FirstLive<RaceCountdown>(_engine, _race.scene);
+    const RaceCountdown* countdown = Cached(_race.countdown);
     if (countdown != nullptr && countdown->Counting()) {
         return;  // the race starts on GO
     }
@@ -313,7 +313,7 @@ void Autoplay::WatchKnockDowns() {
     auto& knockdowns = _race.record.knockdowns;
     if (down && !_race.down) {
         knockdowns.push_back(
-            {ObstacleAt(_engine, _race.scene, body, true), body.z, _now - _race.startedAt, {}});
+            {_sight.ObstacleAt(_race.scene, body, true), body.z, _now - _race.startedAt, {}});
     } else if (!down && _race.down && !knockdowns.empty()) {
         knockdowns.back().upAt = body.z;  // the get-up has placed the body where it stands up
     }
@@ -338,11 +338,11 @@ std::string Autoplay::LostAt() const {
         return knockdowns.back().by;
     }
     if (_race.takeOff && _now - _race.lastJumpAt < Recent) {
-        return ObstacleAt(_engine, _race.scene, *_race.takeOff, false);
+        return _sight.ObstacleAt(_race.scene, *_race.takeOff, false);
     }
     // Where the player last stood, steered or not: the fall volume lies far below the course.
     const Vector3 left = _race.lastFooting.value_or(_race.player->GetTransform().Position());
-    return ObstacleAt(_engine, _race.scene, left, false);
+    return _sight.ObstacleAt(_race.scene, left, false);
 }
 
 void Autoplay::Decide() {
@@ -498,7 +498,12 @@ void Autoplay::Steer() {
     const Vector3 goal = _race.finish ? _race.finish->GetTransform().Position() : body + Vector3::Forward();
     const engine::NavMeshSettings* settings = Cached(_race.navigation);
     const engine::NavMesh* mesh = settings != nullptr ? settings->Mesh() : nullptr;
-    const std::vector<Vector3> path = mesh != nullptr ? mesh->FindPath(body, goal) : std::vector<Vector3>();
+    std::vector<Vector3>& path = _path;
+    if (mesh != nullptr) {
+        mesh->FindPath(body, goal, path);
+    } else {
+        path.clear();
+    }
     Vector3 target = goal;
     for (std::size_t i = 1; i < path.size(); ++i) {
         if (Flat(body, path[i]) > ReachRadius) {
@@ -531,8 +536,8 @@ bool Autoplay::Dodge(const engine::NavMesh& mesh, Vector3 body, Vector3& target)
     if (!_race.attentive || flat.Magnitude() < 0.5f) {
         return false;
     }
-    const std::vector<Threat> threats =
-        SeeThreats(_engine, _race.scene, body, _skill.LookAhead(), true, &_race.player->GetGameObject());
+    std::vector<Threat>& threats = _threats;
+    _sight.SeeThreats(_race.scene, body, _skill.LookAhead(), true, &_race.player->GetGameObject(), threats);
     if (threats.empty()) {
         return false;
     }
@@ -604,9 +609,12 @@ Vector2 Autoplay::Delayed(Vector2 stick) {
     // from now: the stick played is the one chosen a reaction time before then, so that the
     // reaction is the same at any frame rate.
     const double seen = _now + (1 + _deliveryFrames) * FrameEstimate() - _skill.ReactionSeconds();
-    while (sticks.size() > 1 && sticks[1].first <= seen + 1e-9) {
-        sticks.pop_front();
+    std::size_t first = 0;
+    while (sticks.size() - first > 1 && sticks[first + 1].first <= seen + 1e-9) {
+        ++first;
     }
+    // Erased from the front in place: a few entries moved, no storage given back or taken.
+    sticks.erase(sticks.begin(), sticks.begin() + static_cast<std::ptrdiff_t>(first));
     return sticks.front().second;
 }
 

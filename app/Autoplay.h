@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "DriverSight.h"
 #include "DriverSkill.h"
 #include "RaceReport.h"
 #include "engine/core/Engine.h"
@@ -32,6 +32,7 @@ class RemappedJoystick;
 class WinnableCharacter;
 }  // namespace Rework
 class FinishTrigger;
+class RaceCountdown;
 class IRacer;
 class Joystick;
 
@@ -164,10 +165,11 @@ private:
         engine::Ref<Joystick> joystick;
         engine::Ref<Rework::RemappedJoystick> remap;
         engine::Ref<engine::NavMeshSettings> navigation;
+        engine::Ref<RaceCountdown> countdown;
         /// The level's off-mesh links (pairs of end points), read once per race.
         std::optional<std::vector<engine::Vector3>> links;
         /// Sticks chosen so far and when, the oldest first; the one a reaction time old is played.
-        std::deque<std::pair<double, engine::Vector2>> sticks;
+        std::vector<std::pair<double, engine::Vector2>> sticks;
         /// The sideways step (metres) chosen at the last look at the threats ahead.
         float dodge = 0;
         bool attentive = true;
@@ -293,6 +295,11 @@ private:
     bool Hits(engine::Vector2 pixels, const engine::GameObject& target) const;
 
     engine::Engine& _engine;
+    /// Mutable: its lists are a cache of the scenes, gathered again when objects come or go.
+    mutable DriverSight _sight{_engine};
+    /// Storage of each look's path and threats, kept between ticks.
+    std::vector<engine::Vector3> _path;
+    std::vector<Threat> _threats;
     RaceReport& _report;
     DriverSkill _skill;
     bool _drives;

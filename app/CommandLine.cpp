@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
+#include <locale>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -15,18 +16,20 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end;
 }
 
-// Plain decimal, as a player writes it: no sign, exponent or hexadecimal form, finite.
-// (strtod on digits and one point: the web build's standard library has no from_chars for double.)
+// Plain decimal, as a player writes it ("12", "0.5", "2."): no sign, exponent, hexadecimal form,
+// infinity or NaN. (Checked by hand: not every standard library parses floats with from_chars.)
 bool ParseSeconds(const std::string& text, double& out) {
     const std::size_t point = text.find('.');
-    const bool plain = !text.empty() && text != "." &&
-                       text.find_first_not_of("0123456789.") == std::string::npos &&
-                       (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
-    if (!plain) {
+    const bool digits = text.find_first_not_of("0123456789.") == std::string::npos &&
+                        text.find_first_of("0123456789") != std::string::npos &&
+                        (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
+    if (!digits) {
         return false;
     }
-    out = std::strtod(text.c_str(), nullptr);
-    return std::isfinite(out) && out >= 0;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> out;
+    return !in.fail() && std::isfinite(out);
 }
 
 // Digits only: from_chars alone would take a sign.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -26,6 +27,7 @@
 #include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AnalyticsOptions.h"
+#include "engine/prefs/DataFolderLock.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderService.h"
 #include "game/GameTypes.h"
@@ -211,6 +213,11 @@ bool RunLimitReached(const Options& options, const engine::Engine& engine) {
            (options.seconds && time.gameTime + 1e-9 >= *options.seconds);
 }
 
+// CPU seconds of every thread of the process since it started (boot and loads included).
+double ProcessCpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
 // Writes the frame stats (when asked for) and logs their summary line.
 void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
     if (stats == nullptr) {
@@ -225,7 +232,10 @@ void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
     std::ostringstream line;
     line << std::fixed << std::setprecision(0) << "frame stats: " << stats->FrameCount() << " frames, p50 "
          << total.p50 << " us, p99 " << total.p99 << " us, max " << total.max << " us (CPU p50 " << cpu.p50
-         << " us, p99 " << cpu.p99 << " us) -> " << path;
+         << " us, p99 " << cpu.p99 << " us); CPU " << std::setprecision(1) << stats->CpuMsPerSecondOfPlay()
+         << " ms per second of play in frames, "
+         << ProcessCpuSeconds() / std::max(stats->PlaySeconds(), 1e-9) * 1e3 << " ms in the whole process -> "
+         << path;
     engine::Log::Notice(line.str());
 }
 
@@ -249,7 +259,18 @@ std::string ContentDir(const Options& options) {
 GameSession::GameSession(const Options& options) : _options(options) {
     const std::string dataDir = options.checkContent ? std::string() : PrepareDataDir(options);
     if (!dataDir.empty()) {
+        engine::DataFolderLock::Outcome outcome = engine::DataFolderLock::Outcome::Held;
+        std::string why;
+        _dataFolderLock = engine::DataFolderLock::Take(dataDir, outcome, why);
+        if (outcome == engine::DataFolderLock::Outcome::Taken) {
+            std::cerr << "knockabout: " << why << "\n";
+            _exitCode = 1;
+            return;
+        }
         engine::Log::SetFile((fs::path(dataDir) / "knockabout.log").string());
+        if (outcome == engine::DataFolderLock::Outcome::NoLock) {
+            engine::Log::Warning("data folder: " + why);
+        }
     }
     // The console carries what the player needs; every line is in the log file.
     engine::Log::SetConsoleQuiet(!options.verbose);

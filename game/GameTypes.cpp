@@ -66,6 +66,8 @@
 #include "game/player/FloatingJoystick.h"
 #include "game/player/GroundChecker.h"
 #include "game/player/JoystickMover.h"
+#include "game/player/PlayerFeel.h"
+#include "game/player/PlayerHighlight.h"
 #include "game/player/PlayerSetup.h"
 #include "game/player/PointerInput.h"
 #include "game/player/RemappedJoystick.h"
@@ -138,6 +140,8 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<Rework::ViscousMovement>("Rework.ViscousMovement");
     types.Register<Rework::DemoPlayerInput>("Rework.DemoPlayerInput");
     types.Register<Rework::PlayerSetup>("Rework.PlayerSetup");
+    types.Register<Rework::PlayerHighlight>("Rework.PlayerHighlight");
+    types.Register<Rework::PlayerFeel>("Rework.PlayerFeel");
     types.Register<Rework::NavMeshAgentMover>("Rework.NavMeshAgentMover");
     types.Register<Rework::EnemySetup>("Rework.EnemySetup");
     types.Register<Rework::NavMeshAgentGearBox>("Rework.NavMeshAgentGearBox");
@@ -162,6 +166,8 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<PlayerMarker>("PlayerMarker");
     types.Register<ProgressStrip>("ProgressStrip");
     types.Register<FirstRunHint>("FirstRunHint");
+    types.Register<OvertakePop>("OvertakePop");
+    types.Register<DoubleTapHint>("DoubleTapHint");
     types.Register<ControlsHint>("ControlsHint");
     types.Register<DeterminantPlace>("DeterminantPlace");
     types.Register<Rework::WinnableCharacter>("Rework.WinnableCharacter");

@@ -71,9 +71,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // the page's own. The analytics address is not among them: anyone can send a link, and the pings
 // carry the player's device id.
 bool AllowedOnThePage(const std::string& name) {
-    static const char* const Allowed[] = {"autoplay", "seconds",    "frames",       "seed",
-                                          "level",    "scene",      "no-analytics", "frame-stats",
-                                          "fps",      "fps-jitter", "advise"};
+    static const char* const Allowed[] = {"autoplay", "seconds",    "frames",        "seed",
+                                          "level",    "scene",      "no-analytics",  "frame-stats",
+                                          "fps",      "fps-jitter", "fixed-quality", "advise"};
     return std::find_if(std::begin(Allowed), std::end(Allowed), [&](const char* a) { return name == a; }) !=
            std::end(Allowed);
 }
@@ -82,6 +82,9 @@ struct Page {
     std::unique_ptr<GameSession> session;
     double lastFrameMs = 0;
     bool advise = false;
+    // The drawn quality follows the frame times (below the player's setting) unless the page's
+    // address asks for the setting as it is (?fixed-quality, for measurements).
+    bool autoQuality = true;
 };
 
 Page page;
@@ -102,6 +105,10 @@ std::optional<Options> PageOptions(std::string& error) {
         }
         if (name == "frame-stats") {
             frameStats = true;  // a flag here: the file is the page's own
+            continue;
+        }
+        if (name == "fixed-quality") {
+            page.autoQuality = false;
             continue;
         }
         if (name == "advise") {
@@ -152,6 +159,8 @@ void OnAnimationFrame() {
     const double now = emscripten_get_now();
     if (session.FollowsWallClock()) {
         const double seconds = std::max((now - page.lastFrameMs) / 1000.0, 0.0);  // the engine caps it
+        session.Engine()->GetService<engine::RenderService>().ReportFrameTime((now - page.lastFrameMs) /
+                                                                              1000.0);
         session.Frame(seconds);
     } else {
         auto& render = session.Engine()->GetService<engine::RenderService>();
@@ -199,6 +208,9 @@ int main() {
             knockabout_advise(static_cast<double>(engine->GetTime().frameCount), static_cast<double>(finger),
                               kind, x, y);
         });
+    }
+    if (page.autoQuality) {
+        page.session->Engine()->GetService<engine::RenderService>().EnableAutoQuality();
     }
     page.lastFrameMs = emscripten_get_now();
     // 0 frames a second: the browser's animation frame paces the loop.

@@ -44,6 +44,11 @@ AudioService& AudioService::Get() {
 
 bool AudioService::Open(AudioOutput output, std::string& error) {
     Close();
+    _waitingOutput = AudioOutput::None;
+    if (output != AudioOutput::None && !detail::OutputMayOpen()) {
+        _waitingOutput = output;
+        return true;
+    }
     _device = detail::AudioDevice::Open(output, error);
     if (!_device) {
         return output == AudioOutput::None;
@@ -86,6 +91,43 @@ float AudioService::Volume(AudioGroup group) const {
     return _volumes[GroupIndex(group)];
 }
 
+void AudioService::SetMixLevel(AudioGroup group, float level) {
+    _mixLevels[GroupIndex(group)] = std::clamp(level, 0.0f, 1.0f);
+}
+
+float AudioService::MixLevel(AudioGroup group) const {
+    return _mixLevels[GroupIndex(group)];
+}
+
+void AudioService::Duck(AudioGroup group, float gain, double seconds) {
+    DuckState& duck = _ducks[GroupIndex(group)];
+    const double now = _engine->GetTime().unscaledTime;
+    const bool active = now < duck.until + DuckReleaseSeconds;
+    const float current = DuckGain(group);
+    duck.gain = std::min(std::clamp(gain, 0.0f, 1.0f), active ? current : 1.0f);
+    duck.until = std::max(active ? duck.until : now, now + std::max(0.0, seconds));
+}
+
+float AudioService::DuckGain(AudioGroup group) const {
+    const DuckState& duck = _ducks[GroupIndex(group)];
+    const double after = _engine->GetTime().unscaledTime - duck.until;
+    if (after <= 0) {
+        return duck.gain;
+    }
+    if (after >= DuckReleaseSeconds) {
+        return 1;
+    }
+    return duck.gain + (1 - duck.gain) * static_cast<float>(after / DuckReleaseSeconds);
+}
+
+void AudioService::SetOneShotMinDistance(float metres) {
+    _oneShotMinDistance = std::clamp(metres, 0.01f, 50.0f);
+}
+
+float AudioService::GroupGain(AudioGroup group) const {
+    return Volume(group) * MixLevel(group) * DuckGain(group);
+}
+
 void AudioService::Record(const std::shared_ptr<AudioClip>& clip, AudioGroup group, bool spatial,
                           Vector3 position) {
     PlayedSound sound{clip, group, spatial, position, _engine->GetTime().frameCount};
@@ -120,9 +162,10 @@ void AudioService::PlayOneShot(const std::shared_ptr<AudioClip>& clip, Vector3 p
     }
     volume = std::clamp(volume, 0.0f, 1.0f);
     detail::VoiceSettings settings;
-    settings.gain = volume * Volume(group);
+    settings.gain = volume * GroupGain(group);
     settings.spatial = spatial;
     settings.position = position;
+    settings.minDistance = _oneShotMinDistance;
     const float heard = HeardGain(settings);
     if (heard < InaudibleGain) {
         return;  // a voice costs audio nodes in the browser; this one would not be heard
@@ -142,7 +185,7 @@ float AudioService::HeardGain(const detail::VoiceSettings& settings) const {
     if (!settings.spatial) {
         return settings.gain;
     }
-    const Vector3 listener = _listeners.empty() ? Vector3() : _listeners.front()->GetTransform().Position();
+    const Vector3 listener = ListenerPosition();
     const float distance = std::clamp(Vector3::Distance(settings.position, listener), settings.minDistance,
                                       settings.maxDistance);
     return settings.gain * settings.minDistance / distance;
@@ -189,7 +232,7 @@ bool AudioService::PlayMusic(const std::string& path, bool loop, std::string& er
     _musicPath = AssetDatabase::NormalPath(path);
     _musicLoop = loop;
     if (_device && !_device->StartMusic(_engine->Assets().ContentDir() + "/" + _musicPath, loop,
-                                        Volume(AudioGroup::Music), error)) {
+                                        GroupGain(AudioGroup::Music), error)) {
         _musicPath = previous;
         return false;
     }
@@ -199,7 +242,7 @@ bool AudioService::PlayMusic(const std::string& path, bool loop, std::string& er
 void AudioService::StartMusicVoice() {
     std::string error;
     if (!_device->StartMusic(_engine->Assets().ContentDir() + "/" + _musicPath, _musicLoop,
-                             Volume(AudioGroup::Music), error)) {
+                             GroupGain(AudioGroup::Music), error)) {
         Log::Warning("music: " + error);
     }
 }
@@ -236,6 +279,12 @@ void AudioService::Remove(AudioListener& listener) {
 }
 
 void AudioService::Update() {
+    if (_waitingOutput != AudioOutput::None && detail::OutputMayOpen()) {
+        std::string error;
+        if (!Open(_waitingOutput, error)) {
+            Log::Warning("no sound: " + error);
+        }
+    }
     if (!_device) {
         return;
     }
@@ -245,7 +294,7 @@ void AudioService::Update() {
         SyncVoices();
         // Seconds of music are queued, so the sync rate is often enough (each check of the queue
         // is a call into the browser's OpenAL layer); a held output plays none of it.
-        _device->UpdateMusic(Volume(AudioGroup::Music));
+        _device->UpdateMusic(GroupGain(AudioGroup::Music));
     }
     const bool pause = _engine->GetTime().timeScale <= 0;
     if (pause != _effectsPaused) {
@@ -259,10 +308,18 @@ void AudioService::Update() {
     }
 }
 
+Vector3 AudioService::ListenerPosition() const {
+    if (_listeners.empty()) {
+        return {};
+    }
+    const AudioListener& listener = *_listeners.front();
+    return listener.Ears() != nullptr ? listener.Ears()->Position() : listener.GetTransform().Position();
+}
+
 void AudioService::SyncVoices() {
     if (!_listeners.empty()) {
         const Transform& t = _listeners.front()->GetTransform();
-        _device->SetListener(t.Position(), t.Forward(), t.Up());
+        _device->SetListener(ListenerPosition(), t.Forward(), t.Up());
     } else {
         _device->SetListener({}, Vector3::Forward(), Vector3::Up());
     }
@@ -275,7 +332,7 @@ void AudioService::SyncVoices() {
             return false;
         }
         detail::VoiceSettings settings = shot.settings;
-        settings.gain = shot.volume * Volume(shot.group);
+        settings.gain = shot.volume * GroupGain(shot.group);
         _device->Apply(shot.voice, settings);
         return false;
     });

@@ -63,6 +63,8 @@ public:
     /// One-shots shorter than this (footsteps, taps) are placed once, where they start: they end
     /// before a move of the listener or a change of volume could be heard.
     static constexpr double PlacedOnceSeconds = 0.25;
+    /// Seconds a ducked group takes to come back to its level once the duck ends.
+    static constexpr double DuckReleaseSeconds = 0.4;
 
     explicit AudioService(Engine& engine);
     ~AudioService() override;
@@ -72,7 +74,9 @@ public:
     static AudioService& Get();
 
     /// Opens `output` in place of the current one; false with `error` when it cannot, which
-    /// leaves the service silent. Sources already playing start again on the new output.
+    /// leaves the service silent. Sources already playing start again on the new output. Where
+    /// the platform lets an output open only after the player's first gesture (a browser), it
+    /// opens in the first frame after it.
     bool Open(AudioOutput output, std::string& error);
     void Close();
     AudioOutput Output() const;
@@ -82,6 +86,22 @@ public:
     /// [Limit: 0..1, clamped] 1 by default.
     void SetVolume(AudioGroup group, float volume);
     float Volume(AudioGroup group) const;
+    /// The group's level in the mix, under the player's volume: the game sets the music below the
+    /// effects so that the course is heard over it. [Limit: 0..1, clamped] 1 by default.
+    void SetMixLevel(AudioGroup group, float level);
+    float MixLevel(AudioGroup group) const;
+    /// Holds `group` at `gain` [0..1] of its level for `seconds` of real time, then lets it come
+    /// back over `DuckReleaseSeconds`; a duck over another keeps the deeper gain and the later
+    /// end. Music only changes at once; sources and one-shots of the group follow at their next
+    /// sync.
+    void Duck(AudioGroup group, float gain, double seconds);
+    /// Positioned one-shots are heard at full volume up to this many metres from the listener and
+    /// fall as this / distance beyond (to their 50 m clamp). [Limit: 0.01..50, clamped] 1 m by
+    /// default; a game whose listener hears at its character widens it to the space around it.
+    void SetOneShotMinDistance(float metres);
+    float OneShotMinDistance() const { return _oneShotMinDistance; }
+    /// What a sound of `group` is multiplied by right now: volume, mix level and duck.
+    float GroupGain(AudioGroup group) const;
 
     /// Plays `clip` once at `position` (`spatial`) or unpositioned at `volume` [0..1] of its
     /// group. A null clip plays nothing; while the platform holds the output silent (a browser
@@ -143,9 +163,23 @@ private:
     /// Sends the listener's place and the playing voices' settings; frees finished one-shots.
     void SyncVoices();
 
+    /// A group's duck: held at `gain` until `until`, then back to 1 over the release.
+    struct DuckState {
+        float gain = 1;
+        double until = -1e9;  // unscaled seconds
+    };
+    float DuckGain(AudioGroup group) const;
+    /// The live listener's ears: its own place, or its `Ears` target's.
+    Vector3 ListenerPosition() const;
+
     Engine* _engine;
     std::unique_ptr<detail::AudioDevice> _device;
+    // The output to open once the platform lets it (None: nothing waits).
+    AudioOutput _waitingOutput = AudioOutput::None;
     std::array<float, 2> _volumes{1, 1};
+    std::array<float, 2> _mixLevels{1, 1};
+    std::array<DuckState, 2> _ducks{};
+    float _oneShotMinDistance = 1;
     std::vector<AudioSource*> _sources;
     std::vector<AudioListener*> _listeners;
     std::vector<OneShot> _oneShots;

@@ -17,7 +17,7 @@ void AudioSource::SetDistances(float minDistance, float maxDistance) {
 }
 
 detail::VoiceSettings AudioSource::Settings(const AudioService& service) const {
-    return {.gain = _volume * service.Volume(_group),
+    return {.gain = _volume * service.GroupGain(_group),
             .spatial = _spatial,
             .position = GetTransform().Position(),
             .minDistance = _minDistance,
@@ -110,6 +110,10 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& type) {
         .Field("_spatial", &AudioSource::_spatial)
         .Field("_minDistance", &AudioSource::_minDistance)
         .Field("_maxDistance", &AudioSource::_maxDistance);
+}
+
+void AudioListener::Reflect(TypeBuilder<AudioListener>& type) {
+    type.Field("_ears", &AudioListener::_ears);
 }
 
 void AudioListener::OnEnable() {

@@ -6,6 +6,8 @@
 #include "engine/audio/AudioService.h"
 #include "engine/audio/detail/AudioDevice.h"
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
@@ -71,11 +73,23 @@ private:
 };
 
 /// Where sound is heard from: put one on the camera. The first live listener is used; without
-/// one the listener stands at the origin facing forward (+z).
+/// one the listener stands at the origin facing forward (+z). With `Ears` set, sound is heard at
+/// that object's place and in the listener's orientation: a third-person camera hears what
+/// happens around its character, to the left and right as the screen shows it.
 class AudioListener : public Component {
 public:
+    Transform* Ears() const { return _ears.Get(); }
+    void SetEars(Transform* ears) {
+        _ears = ears != nullptr ? Ref<Transform>(ears, &ears->GetGameObject()) : Ref<Transform>();
+    }
+
     void OnEnable() override;
     void OnDisable() override;
+
+    static void Reflect(TypeBuilder<AudioListener>& type);
+
+private:
+    Ref<Transform> _ears;
 };
 
 }  // namespace engine

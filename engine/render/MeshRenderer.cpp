@@ -28,7 +28,8 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& type) {
     type.Field("_mesh", &MeshRenderer::_mesh)
         .Field("_material", &MeshRenderer::_material)
         .Field("_castShadows", &MeshRenderer::_castShadows)
-        .Field("_color", &MeshRenderer::_color);
+        .Field("_color", &MeshRenderer::_color)
+        .Field("_seeThrough", &MeshRenderer::_seeThrough);
 }
 
 }  // namespace engine

@@ -30,6 +30,11 @@ public:
     /// geometry can be coloured without a material asset per colour.
     Color Tint() const { return _color; }
     void SetTint(Color tint) { _color = tint; }
+    /// Drawn flat in this colour (blended by its alpha) where other geometry hides the renderer,
+    /// so a character stays findable behind others; clear (alpha 0) draws nothing. Renderers
+    /// that share a see-through colour do not show through each other.
+    Color SeeThrough() const { return _seeThrough; }
+    void SetSeeThrough(Color color) { _seeThrough = color; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -41,6 +46,7 @@ private:
     std::shared_ptr<Material> _material;
     bool _castShadows = true;
     Color _color = Color::White();
+    Color _seeThrough = Color::Clear();
     std::shared_ptr<Material> _instance;
 };
 

@@ -33,7 +33,7 @@ void CharacterEffects::PlaySteps() {
     steps.SetEmissionEnabled(true);
     if (const double now = engine::Time::GameTime(); now >= _nextStepSound) {
         _nextStepSound = now + StepSoundInterval;
-        GameSounds::PlayAt(SoundCue::Footstep, GetTransform().Position(), 0.5f);
+        GameSounds::PlayAt(SoundCue::Footstep, GetTransform().Position(), FootstepVolume);
     }
 }
 

@@ -24,6 +24,8 @@ public:
 
     /// Game seconds between two footstep sounds while running.
     static constexpr double StepSoundInterval = 0.3;
+    /// A footstep's volume: heard over the music near the player (docs/sound.md).
+    static constexpr float FootstepVolume = 0.9f;
 
     static void Reflect(engine::TypeBuilder<CharacterEffects>& type) {
         type.Field("_punchFx", &CharacterEffects::_punchFx)

@@ -46,6 +46,14 @@ bool GameSettings::HighQuality() {
     return Flag(QualityPref);
 }
 
+bool GameSettings::ReducedMotion() {
+    return engine::Prefs::GetInt(ReducedMotionPref, 0) != 0;
+}
+
+void GameSettings::SetReducedMotion(bool reduced) {
+    engine::Prefs::SetInt(ReducedMotionPref, reduced ? 1 : 0);
+}
+
 void GameSettings::SetEffectsVolume(int percent) {
     engine::Prefs::SetInt(EffectsVolumePref, std::clamp(percent, 0, FullVolume));
     Apply();

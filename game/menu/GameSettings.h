@@ -13,6 +13,7 @@ public:
     static constexpr const char* MusicVolumePref = "settings_music_volume";
     static constexpr const char* HapticsPref = "settings_haptics";
     static constexpr const char* QualityPref = "settings_quality";
+    static constexpr const char* ReducedMotionPref = "settings_reduced_motion";
 
     /// Percent, 0..100; 100 when never set.
     static int EffectsVolume();
@@ -20,12 +21,15 @@ public:
     static bool Haptics();
     /// true: shadows and every particle; false: no shadows and half the particles.
     static bool HighQuality();
+    /// No camera shake and no hit pause; false when never set.
+    static bool ReducedMotion();
 
     /// Each setter stores the value and applies it at once.
     static void SetEffectsVolume(int percent);
     static void SetMusicVolume(int percent);
     static void SetHaptics(bool on);
     static void SetHighQuality(bool high);
+    static void SetReducedMotion(bool reduced);
 
     /// Hands every stored setting to the engine (audio volumes, haptics, graphics quality).
     static void Apply();

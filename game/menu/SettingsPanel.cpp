@@ -28,6 +28,7 @@ void SettingsPanel::Wire() {
     }
     const std::pair<engine::Button*, void (SettingsPanel::*)()> buttons[] = {
         {_hapticsButton.Get(), &SettingsPanel::ToggleHaptics},
+        {_motionButton.Get(), &SettingsPanel::ToggleMotion},
         {_qualityButton.Get(), &SettingsPanel::ToggleQuality},
         {_resetButton.Get(), &SettingsPanel::AskReset},
         {_backButton.Get(), &SettingsPanel::Close},
@@ -90,6 +91,7 @@ void SettingsPanel::Refresh() {
     }
     _refreshing = false;
     SetLabel(_hapticsButton, GameSettings::Haptics() ? "Vibration: ON" : "Vibration: OFF");
+    SetLabel(_motionButton, GameSettings::ReducedMotion() ? "Motion: REDUCED" : "Motion: FULL");
     SetLabel(_qualityButton, GameSettings::HighQuality() ? "Graphics: HIGH" : "Graphics: LOW");
 }
 
@@ -107,6 +109,11 @@ void SettingsPanel::OnMusic(float value) {
 
 void SettingsPanel::ToggleHaptics() {
     GameSettings::SetHaptics(!GameSettings::Haptics());
+    Refresh();
+}
+
+void SettingsPanel::ToggleMotion() {
+    GameSettings::SetReducedMotion(!GameSettings::ReducedMotion());
     Refresh();
 }
 

@@ -11,9 +11,10 @@
 
 namespace Rework {
 
-/// The settings screen: effects and music volume (0..100), haptics on or off, graphics quality
-/// high or low, and reset progress behind a confirmation. Every change is stored and applied at
-/// once (GameSettings); the controls show the stored values whenever the panel opens.
+/// The settings screen: effects and music volume (0..100), haptics on or off, motion full or
+/// reduced (no camera shake or hit pause), graphics quality high or low, and reset progress behind a
+/// confirmation. Every change is stored and applied at once (GameSettings); the controls show the stored
+/// values whenever the panel opens.
 class SettingsPanel : public engine::Component {
 public:
     void Open();
@@ -37,6 +38,7 @@ public:
         type.Field("_effectsSlider", &SettingsPanel::_effectsSlider)
             .Field("_musicSlider", &SettingsPanel::_musicSlider)
             .Field("_hapticsButton", &SettingsPanel::_hapticsButton)
+            .Field("_motionButton", &SettingsPanel::_motionButton)
             .Field("_qualityButton", &SettingsPanel::_qualityButton)
             .Field("_resetButton", &SettingsPanel::_resetButton)
             .Field("_backButton", &SettingsPanel::_backButton)
@@ -51,12 +53,14 @@ private:
     void OnEffects(float value);
     void OnMusic(float value);
     void ToggleHaptics();
+    void ToggleMotion();
     void ToggleQuality();
     static void SetLabel(engine::Ref<engine::Button>& button, const std::string& text);
 
     engine::Ref<engine::Slider> _effectsSlider;
     engine::Ref<engine::Slider> _musicSlider;
     engine::Ref<engine::Button> _hapticsButton;
+    engine::Ref<engine::Button> _motionButton;
     engine::Ref<engine::Button> _qualityButton;
     engine::Ref<engine::Button> _resetButton;
     engine::Ref<engine::Button> _backButton;

@@ -33,6 +33,52 @@ void PlayerMarker::LateUpdate() {
                                     : engine::Vector2{-10000, -10000});
 }
 
+void OvertakePop::Start() {
+    if (auto* rect = GetComponent<engine::RectTransform>()) {
+        _home = rect->AnchoredPosition();
+    }
+    if (auto* text = GetComponent<engine::Text>()) {
+        text->SetEnabled(false);
+    }
+    if (_place) {
+        _place->PlacesGained.Add(this, &OvertakePop::Show);
+        _subscribed = true;
+    }
+}
+
+void OvertakePop::OnDestroy() {
+    if (_subscribed && _place) {
+        _place->PlacesGained.Remove(this, &OvertakePop::Show);
+    }
+}
+
+void OvertakePop::Show(int places) {
+    if (auto* text = GetComponent<engine::Text>()) {
+        text->SetText("+" + std::to_string(places));
+        text->SetEnabled(true);
+    }
+    _shownAt = engine::Time::GameTime();
+}
+
+void OvertakePop::Update() {
+    auto* text = GetComponent<engine::Text>();
+    auto* rect = GetComponent<engine::RectTransform>();
+    if (_shownAt < 0 || text == nullptr || rect == nullptr) {
+        return;
+    }
+    const auto t = static_cast<float>((engine::Time::GameTime() - _shownAt) / Seconds);
+    if (t >= 1 || (_place && _place->RaceOver())) {
+        text->SetEnabled(false);
+        rect->SetAnchoredPosition(_home);
+        _shownAt = -1;
+        return;
+    }
+    rect->SetAnchoredPosition({_home.x, _home.y + Rise * t});
+    engine::Color color = text->GetColor();
+    color.a = t < 0.6f ? 1.0f : 1 - (t - 0.6f) / 0.4f;
+    text->SetColor(color);
+}
+
 void FirstRunHint::OnEnable() {
     if (engine::Prefs::GetInt(SeenPref, 0) != 0) {
         GetGameObject().SetActive(false);
@@ -50,6 +96,18 @@ void FirstRunHint::Update() {
         const auto t = static_cast<float>(engine::Time::UnscaledTime());
         _finger->SetAnchoredPosition({std::sin(t * 2.5f) * Reach, _finger->AnchoredPosition().y});
     }
+}
+
+void DoubleTapHint::Update() {
+    const double t = std::fmod(engine::Time::UnscaledTime(), Cycle);
+    constexpr double Press = 0.14;  // seconds of one tap
+    float scale = 1;
+    for (const double start : {0.0, 0.26}) {
+        if (t >= start && t < start + Press) {
+            scale = 1 - 0.3f * static_cast<float>(std::sin((t - start) / Press * 3.14159265));
+        }
+    }
+    GetTransform().SetLocalScale({scale, scale, 1});
 }
 
 void ControlsHint::Start() {

@@ -37,13 +37,39 @@ private:
     float _height = 2.4f;
 };
 
-/// The first race's hint: a finger (`_finger`) dragging to and fro over the stick area until the
-/// player first touches the screen; after that it never shows again (remembered in the prefs).
+/// "+N" under the place label when the player gains N places: it shows at once, rises
+/// `Rise` reference pixels and fades out over `Seconds` of game time (it stands still while
+/// the game is paused), then hides. Sits on its own Text; listens to `_place`.
+class OvertakePop : public engine::Component {
+public:
+    static constexpr double Seconds = 0.9;
+    static constexpr float Rise = 70;
+
+    void Start() override;
+    void OnDestroy() override;
+    void Update() override;
+    /// Shows "+`places`" from the start of its rise.
+    void Show(int places);
+
+    static void Reflect(engine::TypeBuilder<OvertakePop>& type) {
+        type.Field("_place", &OvertakePop::_place);
+    }
+
+private:
+    engine::Ref<RunnerPlace> _place;
+    engine::Vector2 _home;
+    double _shownAt = -1;  // game seconds; negative: hidden
+    bool _subscribed = false;
+};
+
+/// The first race's hint: a finger (`_finger`) dragging the stick's knob to and fro inside the
+/// stick's ring, where the stick comes up under a finger, until the player first touches the
+/// screen; after that it never shows again (remembered in the prefs).
 class FirstRunHint : public engine::Component {
 public:
     static constexpr const char* SeenPref = "hint_stick_seen";
-    /// Reference pixels the finger travels to each side.
-    static constexpr float Reach = 220;
+    /// Reference pixels the finger travels to each side: within the stick's 380-pixel ring.
+    static constexpr float Reach = 150;
 
     void OnEnable() override;
     void Update() override;
@@ -54,6 +80,15 @@ public:
 
 private:
     engine::Ref<engine::RectTransform> _finger;
+};
+
+/// A finger tapping twice and resting, in real time: the jump hint's double tap, shown where a
+/// tap counts (anywhere; under the hint's words). It presses its own rect's scale down twice in
+/// each `Cycle` seconds.
+class DoubleTapHint : public engine::Component {
+public:
+    static constexpr double Cycle = 1.2;
+    void Update() override;
 };
 
 /// A hint line that names the desktop controls in place of the touch ones: on a device without a

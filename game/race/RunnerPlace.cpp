@@ -90,6 +90,7 @@ void RunnerPlace::AnimateText(int place) {
             _textAnimator->SetTrigger("Raise");
             if (_previousPlace != INT_MAX) {
                 Rework::GameSounds::Play(Rework::SoundCue::Overtake, 0.8f);
+                PlacesGained(_previousPlace - place);
             }
         } else if (place > _previousPlace) {
             _textAnimator->SetTrigger("Lower");

@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Reflection.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
@@ -31,6 +32,9 @@ public:
     void DisableInGame() override;
     /// Writes the label for `place` (1-based) and animates a change of place.
     void ChangeUIText(int place);
+    /// Raised with the places gained when the player's place gets better (not for the first
+    /// place written), after the overtake sound.
+    engine::Event<int> PlacesGained;
     /// The place last written to the label (1-based); INT_MAX before the first.
     int LastPlace() const { return _previousPlace; }
     /// The race has been placed and placing has stopped: the race is over for the player.

@@ -30,6 +30,7 @@ void WinnableCharacter::Win() {
     _characterAnimator->PlayWin();
     _characterMover->Disable();
     _characterPuppet->EnableKinematic();
+    Won();
 }
 
 void WinnableCharacter::LoseWithAnimation() {
@@ -39,6 +40,7 @@ void WinnableCharacter::LoseWithAnimation() {
     _characterPhysics->Disable();
     _characterMover->Disable();
     _characterPuppet->Alive();
+    Lost();
 }
 
 void WinnableCharacter::LoseRace() {
@@ -63,6 +65,7 @@ void WinnableCharacter::LoseWithRagdoll() {
     _characterPhysics->Disable();
     _characterMover->Disable();
     _characterPuppet->Dead();
+    Lost();
 }
 
 }  // namespace Rework

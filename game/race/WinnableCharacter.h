@@ -2,6 +2,7 @@
 
 #include "engine/assets/Reflection.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "game/body/ICharacterPuppet.h"
 #include "game/frame/IToggleable.h"
 #include "game/race/IRacer.h"
@@ -40,6 +41,11 @@ public:
     bool RaceOver() const override { return _triggeredOnce; }
     /// The fall volume took this racer.
     bool Fell() const { return _fell; }
+
+    /// Raised by Win, after its state changes.
+    engine::Event<> Won;
+    /// Raised by either defeat, after its state changes.
+    engine::Event<> Lost;
 
     static void Reflect(engine::TypeBuilder<WinnableCharacter>&) {}
 

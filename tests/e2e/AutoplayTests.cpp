@@ -626,6 +626,15 @@ TEST(FrameStatsCommandLine, EveryFrameIsRecordedWithItsPhasesAndSummedUp) {
         EXPECT_GE(cpu[i].get<double>(), 0);
         EXPECT_LE(cpu[i].get<double>(), stats["perFrame"][i][0].get<double>() + 1) << i;
     }
+    // The energy figure: the frames' CPU time over the seconds of play they covered (300 headless
+    // frames of 1/60 s).
+    EXPECT_NEAR(stats["playSeconds"].get<double>(), 5.0, 1e-3);
+    double cpuSeconds = 0;
+    for (const json& each : cpu) {
+        cpuSeconds += each.get<double>() * 1e-6;
+    }
+    EXPECT_NEAR(stats["cpuMsPerSecondOfPlay"].get<double>(), cpuSeconds / 5.0 * 1e3, 0.05);
+    EXPECT_NE(run.output.find(" ms per second of play"), std::string::npos) << run.output;
 }
 
 }  // namespace

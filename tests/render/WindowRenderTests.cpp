@@ -89,6 +89,54 @@ private:
     int _shots = 0;
 };
 
+// A see-through body behind a wall shows its colour on the wall, only where it is hidden, and
+// not through its own parts; the count covers its drawn and shown-through pixels.
+TEST_F(WindowRenderTest, ASeeThroughBodyShowsOnlyWhereOthersHideIt) {
+    GameObject& camera = CreateObject("Camera");
+    camera.AddComponent<Camera>();
+    camera.GetTransform().SetPosition({0, 1, -6});
+    camera.GetTransform().LookAt({0, 1, 0});
+    const Color yellow{1, 0.9f, 0.1f, 1};
+    const auto part = [&](const char* name, Vector3 position, float size) -> MeshRenderer& {
+        GameObject& object = CreateObject(name);
+        object.GetTransform().SetPosition(position);
+        object.GetTransform().SetLocalScale({size, size, size});
+        auto& renderer = object.AddComponent<MeshRenderer>();
+        renderer.SetMesh(PrimitiveMesh::Sphere);
+        renderer.SetTint({0.2f, 0.3f, 0.9f});
+        renderer.SetSeeThrough(yellow);
+        return renderer;
+    };
+    part("Front", {1, 1, 0}, 1.2f);
+    part("Back", {1, 1, 1.5f}, 2.0f);  // larger: its rim shows around Front, its middle is behind it
+    GameObject& wall = CreateObject("Wall");
+    wall.GetTransform().SetPosition({-1.5f, 1, -1});
+    wall.GetTransform().SetLocalScale({2.4f, 4, 0.2f});
+    wall.AddComponent<MeshRenderer>().SetTint({0.3f, 0.3f, 0.3f});
+    part("Hidden", {-1.5f, 1, 1}, 1.2f);
+    StepFrames(2);
+    const auto image = Shot();
+    ASSERT_TRUE(image);
+    const Camera& cam = *Camera::Main();
+    const Vector3 hidden = cam.WorldToScreenPoint({-1.5f, 1, 1});
+    const Rgb onWall = At(*image, hidden.x, hidden.y);
+    EXPECT_GT(onWall.r, 150) << "yellow over the grey wall";
+    EXPECT_GT(onWall.g, 150);
+    EXPECT_LT(onWall.b, 110);
+    const Vector3 wallEdge = cam.WorldToScreenPoint({-1.5f, 2.6f, -1});
+    EXPECT_LT(std::abs(At(*image, wallEdge.x, wallEdge.y).r - At(*image, wallEdge.x, wallEdge.y).b), 20)
+        << "the wall is plain grey where nothing is behind it";
+    const Vector3 front = cam.WorldToScreenPoint({1, 1, 0});
+    const Rgb own = At(*image, front.x, front.y);
+    EXPECT_GT(own.b, own.r + 40) << "blue: the body's own parts hide each other as usual";
+
+    Render().RequestSeeThroughCount();
+    StepFrames(1);
+    // Two visible spheres and one behind the wall, each a few thousand pixels at this distance.
+    EXPECT_GT(Render().SeeThroughPixels(), 3000);
+    EXPECT_LT(Render().SeeThroughPixels(), 540 * 960 / 4);
+}
+
 // WCAG contrast ratio of two colours given as 0..255 channels.
 double Contrast(Rgb a, Rgb b) {
     const auto luminance = [](Rgb c) {

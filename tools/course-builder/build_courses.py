@@ -20,6 +20,8 @@ LEVELS = os.path.join(ROOT, "content", "scenes", "levels")
 COURSE = "prefabs/course/"
 TRACK_WIDTH = 8.0
 SHOP_SCENE = "scenes/shop.scene.json"
+# The player's rendered hips: they follow the ragdoll, so what tracks them keeps the body in view.
+PLAYER_HIPS = "player/Body/Racer/Hips"
 
 
 def ref(path, component=None):
@@ -187,8 +189,10 @@ def ui_objects(number, coins, world=1):
             "RaceCountdown": {"_startGame": ref("startGame", "StartGame")}}},
         shop_opener,
         {"prefab": "prefabs/ui/race-ui.prefab.json", "id": "raceUI", "name": "RaceUI", "overrides": {
-            "PlayerMarker:PlayerMarker": {"_target": ref("player/Body"), "_place": ref("place", "RunnerPlace")},
-            "ProgressStrip:ProgressStrip": {"_place": ref("place", "RunnerPlace")}}},
+            "PlayerMarker:PlayerMarker": {"_target": ref(PLAYER_HIPS), "_height": 1.35,
+                                          "_place": ref("place", "RunnerPlace")},
+            "ProgressStrip:ProgressStrip": {"_place": ref("place", "RunnerPlace")},
+            "OvertakePop:OvertakePop": {"_place": ref("place", "RunnerPlace")}}},
         {"prefab": "prefabs/ui/end-screens.prefab.json", "id": "screens", "name": "EndScreens",
          "overrides": {"Win/Coins:EndScreenFillCoins": {"_coinsPerLevel": coins}}},
         {"prefab": "prefabs/ui/pause-menu.prefab.json", "id": "pauseMenu", "name": "PauseMenu"},
@@ -209,9 +213,9 @@ def finish_objects(course):
          "position": rounded([0, course.lowest - 12, finish_z / 2])},
         {"id": "camera", "name": "LevelCamera", "position": [0, 7, -9], "rotation": [28, 0, 0], "components": [
             {"type": "engine.Camera", "fields": {"_fieldOfView": 60}},
-            {"type": "engine.FollowCamera", "fields": {"_follow": ref("player/Body"), "_offset": [0, 7, -9],
-                                                       "_damping": 0.25}},
-            {"type": "engine.AudioListener"},
+            {"type": "engine.FollowCamera", "fields": {"_follow": ref(PLAYER_HIPS), "_offset": [0, 6.25, -9],
+                                                       "_damping": 0.25, "_maxLag": 2.5}},
+            {"type": "engine.AudioListener", "fields": {"_ears": ref(PLAYER_HIPS)}},
             {"type": "PreRaceCamera", "fields": {"_camera": ref("camera", "engine.FollowCamera"),
                                                  "_countdown": ref("countdown", "RaceCountdown"),
                                                  "_startGame": ref("startGame", "StartGame")}}]},
@@ -247,8 +251,9 @@ def hazard_objects(course):
     return objects
 
 
-# Start grid: the player in front, the opponents beside and behind him.
-GRID = [(2, 1), (-2, 1), (4, -0.5), (-4, -0.5), (0, -2), (2, -3.5), (-2, -3.5)]
+# Start grid: the player in the middle of the front row, the opponents beside him and behind,
+# none on the line between him and the camera behind him.
+GRID = [(2, 1), (-2, 1), (4, -0.5), (-4, -0.5), (1.1, -2), (2, -3.5), (-2, -3.5)]
 
 
 def racers(opponents, catch_up=None):

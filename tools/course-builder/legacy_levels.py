@@ -35,8 +35,7 @@ DISCARDING_SWEEPER_PREFAB = courses.COURSE + "sweeper-discarding.prefab.json"
 
 # Places on the start platform (14 x 12 m around the origin) a racer may start from, the front
 # first; racers are placed on those no other racer of the scene stands on.
-START_PLACES = [(2, 1), (-2, 1), (4, -0.5), (-4, -0.5), (0, -2), (2, -3.5), (-2, -3.5), (4, -5), (-4, -5),
-                (0, -5), (6, 1), (-6, 1), (6, -3.5), (-6, -3.5)]
+START_PLACES = courses.GRID + [(4, -5), (-4, -5), (-1.1, -5), (6, 1), (-6, 1), (6, -3.5), (-6, -3.5)]
 RACER_PREFABS = ("prefabs/player.prefab.json", "prefabs/opponent.prefab.json")
 
 
@@ -100,7 +99,18 @@ def legacy_player():
         "children": [{"name": "GroundCheck", "position": [0, 0.1, 0]},
                      {"prefab": "prefabs/racer-legacy-player.prefab.json", "id": "model", "name": "Racer"},
                      legacy_ragdoll()]}
-    return {"object": {"id": "character", "name": "LegacyPlayer", "children": [body]}}
+    highlight, ring = player_highlight()
+    return {"object": {"id": "character", "name": "LegacyPlayer", "components": [highlight],
+                       "children": [body, ring]}}
+
+
+def player_highlight():
+    """The second-generation player's see-through look and ground ring (its PlayerHighlight and the
+    ring object), which find the rig by the same names ("model", "model/Hips", "ring")."""
+    player = read("prefabs/player.prefab.json")["object"]
+    highlight = next(c for c in player["components"] if c["type"] == "Rework.PlayerHighlight")
+    ring = next(c for c in player["children"] if c.get("id") == "ring")
+    return copy.deepcopy(highlight), copy.deepcopy(ring)
 
 
 def legacy_race_ui():

@@ -3,8 +3,9 @@
 
 Run from anywhere: python3 tools/sound-synth/make_sounds.py. Needs only the standard library and
 writes the same files every time (fixed random seed). The written files are committed; change the
-recipes here, not the files. Effects are 22050 Hz; the music loops are 16000 Hz, a whole number of
-bars long, so they loop without a seam.
+recipes here, not the files. Effects are 22050 Hz; the music pieces are 16000 Hz, one per world: an
+intro, a melody (A) and its answer (B) over the world's chords, A again and a turn back, about
+a minute long and a whole number of bars, so they loop without a seam.
 """
 import math
 import os
@@ -122,34 +123,71 @@ def effects():
     write("purchase", sequence([(1760, 0.0, 0.1), (2349, 0.09, 0.3)], harmonics=(1.0, 0.5), curve=3))
     write("low-balance", sequence([(196, 0.0, 0.14), (165, 0.16, 0.2)], harmonics=(1.0, 0.6, 0.4), curve=2))
     write("ui-tap", tone(1200, 0.04, harmonics=(1.0, 0.3), curve=7, attack=0.001))
+    # A falling whistle and a soft thump far below: a racer has dropped off the course.
+    whistle = sweep(0.7, 1400, 300, wave_shape=lambda p: math.sin(p) + 0.2 * math.sin(2 * p), curve=1.2)
+    thump = [0.0] * length(0.62) + mix(tone(60, 0.2, curve=6), noise(0.15, smooth=0.9, rng=rng), gains=[1.0, 0.5])
+    write("fall", mix(whistle, thump, gains=[0.7, 0.9]))
 
 
-def music(name, root, scale, bpm, progression, seed):
-    """Four bars per chord of `progression` (scale degrees), bass on the beat, an arpeggio above
-    and a soft hat, so the loop's end leads back to its start."""
+def music(name, root, scale, bpm, verse, chorus, seed):
+    """One world's piece: bass on the beat, a soft arpeggio and hat, and a lead melody. Sections
+    of four-bar phrases: intro (verse chords, no lead), A (a motif over the verse, repeated with
+    a changed ending), B (its answer over the chorus chords, an octave higher), A, and a turn (the
+    chorus without lead) that leads back to the start. Each chord lasts a bar; `verse` and
+    `chorus` are four scale degrees each."""
     rng = random.Random(seed)
     beat = 60.0 / bpm
-    bars = len(progression)
+    sections = [("intro", verse, None), ("A", verse, 0), ("A", verse, 1), ("B", chorus, 0), ("B", chorus, 1),
+                ("A", verse, 0), ("A", verse, 1), ("turn", chorus, None)]
+    bars = sum(len(chords) for _, chords, _ in sections)
     total = length(bars * 4 * beat, MUSIC_RATE)
     out = [0.0] * total
 
-    def add(freq, start, seconds, gain, harmonics, curve):
+    def add(freq, start, seconds, gain, harmonics, curve, attack=0.005):
         offset = length(start, MUSIC_RATE)
-        for i, s in enumerate(tone(freq, seconds, harmonics=harmonics, curve=curve, rate=MUSIC_RATE)):
-            out[(offset + i) % total] += gain * s  # a tail past the end rings into the loop's start
+        for i, v in enumerate(tone(freq, seconds, harmonics=harmonics, curve=curve, rate=MUSIC_RATE, attack=attack)):
+            out[(offset + i) % total] += gain * v  # a tail past the end rings into the start
 
-    for bar, degree in enumerate(progression):
-        chord = [scale[(degree + k) % 7] + 12 * ((degree + k) // 7) for k in (0, 2, 4)]
-        for b in range(4):
-            start = (bar * 4 + b) * beat
-            add(note(root + chord[0] - 24), start, beat * 0.9, 0.5, (1.0, 0.5, 0.25), 3)
-            for half in range(2):
-                pitch = chord[rng.choice((0, 1, 2))] + rng.choice((0, 12))
-                add(note(root + pitch), start + half * beat / 2, beat * 0.45, 0.22, (1.0, 0.3), 4)
-            hat = noise(0.04, smooth=0.1, curve=9, rng=rng, rate=MUSIC_RATE)
-            offset = length(start + beat / 2, MUSIC_RATE)
-            for i, s in enumerate(hat):
-                out[(offset + i) % total] += 0.08 * s
+    def chord_of(degree):
+        return [scale[(degree + k) % 7] + 12 * ((degree + k) // 7) for k in (0, 2, 4)]
+
+    def degree_pitch(step):
+        return scale[step % 7] + 12 * (step // 7)
+
+    # The motif: a rhythm (beats) and scale steps above the chord's root, made once per piece, so
+    # every A sounds like the same tune; B answers with its own.
+    def motif():
+        rhythm = rng.choice([[1, 0.5, 0.5, 1, 1], [0.5, 0.5, 1, 0.5, 0.5, 1], [1.5, 0.5, 1, 1], [1, 1, 0.5, 0.5, 1]])
+        steps = [rng.choice((0, 2, 4)) if i % 2 == 0 else rng.choice((1, 2, 3, 4, 5)) for i in range(len(rhythm))]
+        return rhythm, steps
+
+    motifs = {"A": motif(), "B": motif()}
+    bar = 0
+    for section, chords, ending in sections:
+        for n, degree in enumerate(chords):
+            chord = chord_of(degree)
+            for b in range(4):
+                start = (bar * 4 + b) * beat
+                add(note(root + chord[0] - 24), start, beat * 0.9, 0.5, (1.0, 0.5, 0.25), 3)
+                pitch = chord[(b + bar) % 3] + 12
+                add(note(root + pitch), start + beat / 2, beat * 0.45, 0.12, (1.0, 0.3), 4)
+                hat = noise(0.04, smooth=0.1, curve=9, rng=rng, rate=MUSIC_RATE)
+                offset = length(start + beat / 2, MUSIC_RATE)
+                for i, v in enumerate(hat):
+                    out[(offset + i) % total] += 0.06 * v
+            if ending is not None:
+                rhythm, steps = motifs[section]
+                lift = 7 if section == "B" else 0
+                t = 0.0
+                last = n == len(chords) - 1
+                for k, (beats, step) in enumerate(zip(rhythm, steps)):
+                    pitch = degree_pitch(degree + step + lift) + 12
+                    if last and k == len(rhythm) - 1:
+                        pitch = degree_pitch(lift if ending else degree + lift) + 12  # home, or left open
+                    add(note(root + pitch), (bar * 4 + t) * beat, beats * beat * 0.95, 0.32,
+                        (1.0, 0.45, 0.25, 0.1), 1.6, attack=0.015)
+                    t += beats
+            bar += 1
     write(name, out, MUSIC_RATE)
 
 
@@ -159,7 +197,7 @@ MINOR = [0, 2, 3, 5, 7, 8, 10]
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     effects()
-    music("music-meadow", 3, MAJOR, 112, [0, 5, 3, 4], seed=11)
-    music("music-orchard", 8, MAJOR, 120, [0, 3, 4, 0, 5, 3, 4, 4], seed=12)
-    music("music-volcano", 0, MINOR, 132, [0, 5, 6, 4, 0, 3, 6, 4], seed=13)
+    music("music-meadow", 3, MAJOR, 112, [0, 5, 3, 4], [3, 4, 0, 4], seed=11)
+    music("music-orchard", 8, MAJOR, 120, [0, 3, 4, 0], [5, 3, 4, 4], seed=12)
+    music("music-volcano", 0, MINOR, 132, [0, 5, 6, 4], [0, 3, 6, 4], seed=13)
     print("wrote", len(os.listdir(OUT)), "sounds to", os.path.relpath(OUT, ROOT))

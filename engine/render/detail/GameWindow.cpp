@@ -76,6 +76,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings& settings, std
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // see-through characters
     std::unique_ptr<GameWindow> window(new GameWindow());
     window->_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        settings.width, settings.height,
@@ -193,6 +194,8 @@ void GameWindow::Pump(InputSystem& input, const Callbacks& callbacks) {
 void GameWindow::Present() {
     SDL_GL_SwapWindow(AsWindow(_window));
 }
+
+void GameWindow::SetRenderScale(float) {}
 
 bool GameWindow::DisplayAvailable() {
     const char* x11 = std::getenv("DISPLAY");

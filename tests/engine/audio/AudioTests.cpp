@@ -157,6 +157,27 @@ TEST_F(LoopbackAudioTest, VolumeGroupsScaleOnlyTheirOwnSounds) {
     EXPECT_NEAR(Level() / full, 1.0, 0.02);
 }
 
+// The mix level sets a group under the player's volume; a duck holds it lower for its time in
+// real time, a deeper duck over it wins, and the group comes back over the release.
+TEST_F(LoopbackAudioTest, MixLevelsAndDucksScaleTheirGroup) {
+    engine::AudioSource& source = Source({0, 0, 1}, AudioGroup::Music);
+    source.SetSpatial(false);
+    source.Play();
+    const double full = Level();
+    ASSERT_GT(full, 0.01);
+    Audio().SetMixLevel(AudioGroup::Music, 0.5f);
+    EXPECT_NEAR(Level() / full, 0.5, 0.02);
+    Audio().Duck(AudioGroup::Music, 0.4f, 0.5);
+    EXPECT_NEAR(Level() / full, 0.2, 0.02);
+    Audio().Duck(AudioGroup::Music, 0.8f, 0.1);  // shallower: the deeper one holds
+    EXPECT_NEAR(Level() / full, 0.2, 0.02);
+    StepSeconds(0.5 + AudioService::DuckReleaseSeconds);
+    EXPECT_NEAR(Level() / full, 0.5, 0.02);
+    Audio().SetVolume(AudioGroup::Effects, 0);  // another group's duck or volume changes nothing
+    Audio().Duck(AudioGroup::Effects, 0, 1);
+    EXPECT_NEAR(Level() / full, 0.5, 0.02);
+}
+
 TEST_F(LoopbackAudioTest, SpatialSoundFallsWithDistanceUpToItsMaximum) {
     engine::AudioSource& source = Source({0, 0, 1});
     source.SetDistances(1, 8);

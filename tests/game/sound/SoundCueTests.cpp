@@ -33,7 +33,7 @@ TEST_F(SoundCueTests, EveryCueHasItsOwnShortMonoClipInTheContent) {
         EXPECT_GT(clip->Length(), 0.02) << path;
         EXPECT_LT(clip->Length(), 2.0) << path;
     }
-    EXPECT_EQ(clips.size(), 19u);
+    EXPECT_EQ(clips.size(), 20u);
 }
 
 TEST_F(SoundCueTests, EveryButtonPressTicksWhileTheUiSoundsAreOn) {
