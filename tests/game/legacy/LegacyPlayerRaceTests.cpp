@@ -119,7 +119,7 @@ TEST_F(LegacyPlayerRaceTest, AKnockedDownCharacterGetsUpWhereItsRagdollCameToRes
         SCOPED_TRACE(character->Describe());
         const Vector3 hit = character->Position();
         // From the side and a little behind: thrown across the course and forward.
-        character->OnActiveObstacleCollision(hit + Vector3(-1.5f, 0.9f, -0.5f), 9);
+        character->OnActiveObstacleCollision(hit + Vector3(-1.5f, 0.9f, -0.5f), 7);
         Vector3 rest;
         ASSERT_TRUE(StepUntil(
             [&] {
