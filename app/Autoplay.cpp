@@ -478,7 +478,7 @@ void Autoplay::Steer() {
         }
         return;
     }
-    if (++_hold->ticksHeld > 1 && _now - _hold->pressedAt + 1e-9 >= PressCheckDelay &&
+    if (++_hold->ticksHeld > 3 + _deliveryFrames && _now - _hold->pressedAt + 1e-9 >= PressCheckDelay &&
         joystick->Direction().SqrMagnitude() < 1e-8f) {
         ReleaseJoystick();  // the press did not take: lift and press again
         return;
@@ -609,7 +609,7 @@ Vector2 Autoplay::Delayed(Vector2 stick) {
     // A finger moved now steers the physics steps of the frame after next, which begin a frame
     // from now: the stick played is the one chosen a reaction time before then, so that the
     // reaction is the same at any frame rate.
-    const double seen = _now + FrameEstimate() - _skill.ReactionSeconds();
+    const double seen = _now + (1 + _deliveryFrames) * FrameEstimate() - _skill.ReactionSeconds();
     std::size_t first = 0;
     while (sticks.size() - first > 1 && sticks[first + 1].first <= seen + 1e-9) {
         ++first;
@@ -781,7 +781,7 @@ double Autoplay::JumpLatency() const {
     // The second tap is queued at least two frames after the first; the frame that sees it raises
     // the jump, which the first physics step after that frame applies.
     const double frame = FrameEstimate();
-    return std::max(JumpTapGap, 2 * frame) + frame + _engine.GetTime().fixedDeltaTime;
+    return std::max(JumpTapGap, 2 * frame) + (1 + _deliveryFrames) * frame + _engine.GetTime().fixedDeltaTime;
 }
 
 Vector2 Autoplay::FreeSpot() const {
@@ -807,11 +807,12 @@ Vector2 Autoplay::FreeSpot() const {
 }
 
 void Autoplay::Queue(Finger& finger, bool down, Vector2 position) {
-    auto& input = _engine.GetService<engine::InputSystem>();
-    if (down) {
-        input.QueueFingerDown(finger.device, position);
+    if (_sink) {
+        _sink(finger.device, down ? TouchKind::Down : TouchKind::Up, position);
+    } else if (down) {
+        _engine.GetService<engine::InputSystem>().QueueFingerDown(finger.device, position);
     } else {
-        input.QueueFingerUp(finger.device, position);
+        _engine.GetService<engine::InputSystem>().QueueFingerUp(finger.device, position);
     }
     finger.down = down;
     finger.position = position;
@@ -819,7 +820,11 @@ void Autoplay::Queue(Finger& finger, bool down, Vector2 position) {
 
 void Autoplay::Move(Finger& finger, Vector2 position) {
     if (position.x != finger.position.x || position.y != finger.position.y) {
-        _engine.GetService<engine::InputSystem>().QueueFingerMove(finger.device, position);
+        if (_sink) {
+            _sink(finger.device, TouchKind::Move, position);
+        } else {
+            _engine.GetService<engine::InputSystem>().QueueFingerMove(finger.device, position);
+        }
         finger.position = position;
     }
 }

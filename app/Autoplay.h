@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -79,8 +80,9 @@ public:
     /// Seconds from the first tap of a jump to the second (at least two frames: the finger lifts
     /// in between).
     static constexpr double JumpTapGap = 0.05;
-    /// Seconds the joystick finger stays down before a press that moved nothing counts as lost.
-    static constexpr double PressCheckDelay = 0.06;
+    /// Seconds the joystick finger stays down before a press that moved nothing counts as lost
+    /// (long enough for touches a test delivers through a browser a few frames later).
+    static constexpr double PressCheckDelay = 0.3;
 
     /// Seconds between two glances at the hazards: at each the driver notices them or not.
     static constexpr double GlancePeriod = 0.5;
@@ -95,6 +97,18 @@ public:
     ~Autoplay();
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
+
+    /// What the driver's fingers do, for a sink that delivers them itself: down, moved or up.
+    enum class TouchKind { Down, Move, Up };
+    /// Receives each touch of the driver (its finger, what it does, where in screen pixels, origin
+    /// bottom left) in place of the engine's input queue.
+    using TouchSink = std::function<void(std::int64_t finger, TouchKind kind, engine::Vector2 pixels)>;
+    /// Advice mode: the driver decides as ever, but its touches go to `sink` (a test that plays
+    /// them as real touches) instead of being injected. An empty sink injects them again.
+    void AdviseTo(TouchSink sink) {
+        _sink = std::move(sink);
+        _deliveryFrames = _sink ? 1 : 0;
+    }
 
     /// Reads the state the last frame left and queues the touches of the next one. Call once
     /// before every frame.
@@ -316,4 +330,7 @@ private:
     /// When the first tap of the jump went down.
     double _jumpTapAt = 0;
     engine::Vector2 _jumpSpot;
+    TouchSink _sink;
+    /// Frames a touch takes to arrive beyond the injected path's (a sink plays it a frame later).
+    int _deliveryFrames = 0;
 };

@@ -394,6 +394,17 @@ GameSession::GameSession(const Options& options) : _options(options) {
 
 GameSession::~GameSession() = default;
 
+bool GameSession::AdviseTouches(std::function<void(std::int64_t, int, double, double)> sink) {
+    if (!_autoplay || !_options.autoplay) {
+        return false;
+    }
+    _autoplay->AdviseTo(
+        [sink = std::move(sink)](std::int64_t finger, Autoplay::TouchKind kind, engine::Vector2 at) {
+            sink(finger, static_cast<int>(kind), at.x, at.y);
+        });
+    return true;
+}
+
 bool GameSession::FollowsWallClock() const {
     return _hasWindow && !_options.frames && !_options.seconds;
 }

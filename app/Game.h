@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,9 @@ public:
     engine::Engine* Engine() { return _engine.get(); }
     /// Null when the run never got that far.
     const RaceReport* Report() const { return _report.get(); }
+    /// With --autoplay: the driver's touches go to `sink` instead of the input queue (see
+    /// Autoplay::AdviseTo); false when the run has no driver.
+    bool AdviseTouches(std::function<void(std::int64_t, int, double, double)> sink);
 
 private:
     Options _options;

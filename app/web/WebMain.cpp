@@ -41,6 +41,16 @@ EM_JS(char*, knockabout_page_parameters, (), {
     return allocateUTF8(lines.join("\n"));
 });
 
+// Advice mode: one touch the driver wants played, in the canvas's CSS pixels of the page (the
+// game's pixels have their origin bottom left), kept for the test that plays it as a real touch.
+EM_JS(void, knockabout_advise, (double frame, double finger, int kind, double x, double y), {
+    const canvas = Module.canvas;
+    const box = canvas.getBoundingClientRect();
+    const advice = window.knockaboutAdvice || (window.knockaboutAdvice = []);
+    advice.push({frame: frame, finger: finger, kind: ["down", "move", "up"][kind],
+                 x: box.left + x * box.width / canvas.width, y: box.top + (canvas.height - y) * box.height / canvas.height});
+});
+
 EM_JS(void, knockabout_page_event, (const char* name, int value), {
     if (typeof Module.onGameEvent === "function") Module.onGameEvent(UTF8ToString(name), value);
 });
@@ -61,9 +71,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // the page's own. The analytics address is not among them: anyone can send a link, and the pings
 // carry the player's device id.
 bool AllowedOnThePage(const std::string& name) {
-    static const char* const Allowed[] = {"autoplay", "seconds",    "frames",       "seed",
-                                          "level",    "scene",      "no-analytics", "frame-stats",
-                                          "fps",      "fps-jitter", "fixed-quality"};
+    static const char* const Allowed[] = {"autoplay", "seconds",    "frames",        "seed",
+                                          "level",    "scene",      "no-analytics",  "frame-stats",
+                                          "fps",      "fps-jitter", "fixed-quality", "advise"};
     return std::find_if(std::begin(Allowed), std::end(Allowed), [&](const char* a) { return name == a; }) !=
            std::end(Allowed);
 }
@@ -71,6 +81,7 @@ bool AllowedOnThePage(const std::string& name) {
 struct Page {
     std::unique_ptr<GameSession> session;
     double lastFrameMs = 0;
+    bool advise = false;
     // The drawn quality follows the frame times (below the player's setting) unless the page's
     // address asks for the setting as it is (?fixed-quality, for measurements).
     bool autoQuality = true;
@@ -84,6 +95,7 @@ std::optional<Options> PageOptions(std::string& error) {
     std::free(raw);
     std::vector<std::string> args;
     bool frameStats = false;
+    bool advise = false;
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
         const std::string& name = pairs[i];
         const std::string& value = pairs[i + 1];
@@ -97,6 +109,11 @@ std::optional<Options> PageOptions(std::string& error) {
         }
         if (name == "fixed-quality") {
             page.autoQuality = false;
+            continue;
+        }
+        if (name == "advise") {
+            advise = true;  // the driver decides, a test plays its touches (see knockabout_advise)
+            args.push_back("--autoplay");
             continue;
         }
         args.push_back("--" + name);
@@ -114,6 +131,7 @@ std::optional<Options> PageOptions(std::string& error) {
         if (frameStats) {
             options->frameStats = FrameStatsFile;
         }
+        page.advise = advise;
     }
     return options;
 }
@@ -184,6 +202,13 @@ int main() {
         return *page.session->ExitCode();
     }
     AnnounceLevels(*page.session->Engine());
+    if (page.advise) {
+        engine::Engine* engine = page.session->Engine();
+        page.session->AdviseTouches([engine](std::int64_t finger, int kind, double x, double y) {
+            knockabout_advise(static_cast<double>(engine->GetTime().frameCount), static_cast<double>(finger),
+                              kind, x, y);
+        });
+    }
     if (page.autoQuality) {
         page.session->Engine()->GetService<engine::RenderService>().EnableAutoQuality();
     }

@@ -545,27 +545,19 @@ TEST_F(GapCourse, AKilledRunLeavesTheReportOfTheRacesItFinished) {
 
 // The race a player plays in a window, in real time on the wall clock (the frames as fast as the
 // machine draws them, several physics steps in a slow one), is the race the headless run plays:
-// level 1-1 is won on the seeds the headless run wins. Two seeds, side by side: half a minute.
+// level 1-1 is won on the seeds the headless run wins. Two seeds, one after the other (side by
+// side they would halve each other's frame rate): about a minute.
 TEST(Autoplay, ARealTimeWindowedRaceWinsTheSeedsTheHeadlessRunWins) {
     if (std::getenv("DISPLAY") == nullptr) {
         GTEST_SKIP() << "needs a display (the suite runs under xvfb-run)";
     }
-    const int seeds[] = {2, 4};
-    std::vector<engine::testing::TempDir> folders(std::size(seeds));
-    std::vector<std::future<GameRun>> windowed;
-    for (std::size_t i = 0; i < std::size(seeds); ++i) {
-        const std::string arguments = "--level 0 --races 1 --seed " + std::to_string(seeds[i]) +
-                                      " --data-dir " + folders[i].Path().string();
-        windowed.push_back(
-            std::async(std::launch::async, [arguments] { return RunAutoplay(arguments, 1, SIGTERM, true); }));
-    }
-    for (std::size_t i = 0; i < std::size(seeds); ++i) {
-        SCOPED_TRACE("seed " + std::to_string(seeds[i]));
-        engine::testing::TempDir data;
-        const GameRun headless = RunAutoplay(
-            "--level 0 --races 1 --seed " + std::to_string(seeds[i]) + " --data-dir " + data.Path().string(),
-            1);
-        const GameRun window = windowed[i].get();
+    for (const int seed : {2, 4}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string arguments = "--level 0 --races 1 --seed " + std::to_string(seed) + " --data-dir ";
+        engine::testing::TempDir headlessData;
+        engine::testing::TempDir windowData;
+        const GameRun headless = RunAutoplay(arguments + headlessData.Path().string(), 1);
+        const GameRun window = RunAutoplay(arguments + windowData.Path().string(), 1, SIGTERM, true);
         const std::vector<std::string> expected = Matching(headless, "race: ");
         const std::vector<std::string> played = Matching(window, "race: ");
         ASSERT_EQ(expected.size(), 1u) << headless.output;

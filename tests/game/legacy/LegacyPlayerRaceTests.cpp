@@ -5,7 +5,9 @@
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshSettings.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/AnalyticsSdk.h"
@@ -132,7 +134,20 @@ TEST_F(LegacyPlayerRaceTest, AKnockedDownCharacterGetsUpWhereItsRagdollCameToRes
             return Vector3::Distance({a.x, 0, a.z}, {b.x, 0, b.z});
         };
         ASSERT_GT(flat(rest, hit), 1.5f) << "the throw carried the ragdoll away";
-        EXPECT_LT(flat(up, rest), 0.5f) << "up where the ragdoll lay";
+        // An opponent stands up on its navigation mesh: where the ragdoll lies, or the mesh's
+        // nearest point when the throw carried it beyond the mesh's edge.
+        Vector3 expected = rest;
+        if (dynamic_cast<Enemy*>(character) != nullptr) {
+            for (engine::NavMeshSettings* navigation :
+                 GetEngine().Scenes().FindAll<engine::NavMeshSettings>()) {
+                Vector3 onMesh;
+                if (navigation->Mesh() != nullptr &&
+                    navigation->Mesh()->SamplePosition(rest, {3, 2, 3}, onMesh)) {
+                    expected = onMesh;
+                }
+            }
+        }
+        EXPECT_LT(flat(up, expected), 0.5f) << "up where the ragdoll lay";
         EXPECT_NEAR(up.y, hit.y, 0.3f) << "on the course's floor";
     }
     EXPECT_EQ(Errors(), "");
