@@ -382,8 +382,9 @@ def bumpers(c, r, d):
     first = r.randrange(len(BUMPER_ROWS))
     for n in range(rows):
         for x, width in BUMPER_ROWS[(first + n) % len(BUMPER_ROWS)]:
-            # Softer walls early on: a beginner knocked aside stays on the course.
-            c.bumper(x, start + 5 + n * 16 / rows, width=width, force=3 + 4 * d)
+            # Softer walls early on, and softer still in world 1: a beginner (or the slower
+            # first-generation runner of 1-4) knocked aside stays on the course.
+            c.bumper(x, start + 5 + n * 16 / rows, width=width, force=3 + 4 * d - (1 if d < 5 / 14 else 0))
 
 
 def ramp(c, r, d):
@@ -466,9 +467,10 @@ OPPONENT_SPEED = (5.4, 6.6, 6.7, 6.2, 6.8, 6.6, 6.6, 7.4, 7.3, 7.7, 8.1, 7.65, 8
 # physics step reserved room for. The first-generation player of 1-4 is pushed off by a closer one.
 # World 2 holds its field at (0.4, 6, 10) and 3-1 to 3-4 at (0.6, 7, 10): with the prefab's boost a
 # driver who steers along the path at every frame rate won 86 % and 65 % of them, where faster
-# opponents moved nothing. 3-5 keeps the prefab's: a closer boost bunches its field (and 3-1's at
-# (0.4, 6, 10)) into more contacts than the physics step keeps room for.
-CATCH_UP = ((0.25, 4, 10), (0.4, 4, 10), (0.25, 4, 10), (1, 7.5, 10), (0.25, 3.2, 10)) + ((0.4, 6, 10),) * 5 + ((0.6, 7, 10),) * 4 + (None,)
+# opponents moved nothing. 3-3's is 8 m/s at full: with 10 its field caught even the best driver
+# after the sweepers' knock-downs. 3-5 keeps the prefab's: a closer boost bunches its field (and
+# 3-1's at (0.4, 6, 10)) into more contacts than the physics step keeps room for.
+CATCH_UP = ((0.25, 4, 10), (0.4, 4, 10), (0.25, 4, 10), (1, 7.5, 10), (0.25, 3.2, 10)) + ((0.4, 6, 10),) * 5 + ((0.6, 7, 10),) * 2 + ((0.6, 7, 8), (0.6, 7, 10), None)
 
 
 def plan_for(index):
