@@ -52,9 +52,6 @@ using engine::Vector3;
 
 namespace {
 
-/// Frames from the first jump tap to the jump: down, up, a frame without the finger, down; plus
-/// the physics step that applies the jump.
-constexpr double JumpLatencyFrames = 5;
 /// Metres within which a path corner matches an off-mesh link's end (Detour snaps the link's
 /// start onto the surface within the link radius).
 constexpr float LinkMatchRadius = 0.75f;
@@ -288,7 +285,7 @@ void Autoplay::Starting() {
         Racing();
         return;
     }
-    const RaceCountdown* countdown = FirstLive<RaceCountdown>(_engine, _race.scene);
+    const RaceCountdown* countdown = Cached(_race.countdown);
     if (countdown != nullptr && countdown->Counting()) {
         return;  // the race starts on GO
     }
@@ -312,13 +309,13 @@ void Autoplay::Racing() {
 
 void Autoplay::WatchKnockDowns() {
     const bool down = PlayerDown();
+    const Vector3 body = _race.player->GetTransform().Position();
+    auto& knockdowns = _race.record.knockdowns;
     if (down && !_race.down) {
-        ++_race.record.knockdowns;
-        _race.lastKnock = ObstacleAt(_engine, _race.scene, _race.player->GetTransform().Position(), true);
-        _race.lastKnockAt = _now;
-        if (_race.firstKnock.empty()) {
-            _race.firstKnock = _race.lastKnock;
-        }
+        knockdowns.push_back(
+            {_sight.ObstacleAt(_race.scene, body, true), body.z, _now - _race.startedAt, {}});
+    } else if (!down && _race.down && !knockdowns.empty()) {
+        knockdowns.back().upAt = body.z;  // the get-up has placed the body where it stands up
     }
     _race.down = down;
 }
@@ -331,20 +328,21 @@ void Autoplay::WatchFooting() {
 }
 
 std::string Autoplay::LostAt() const {
+    const auto& knockdowns = _race.record.knockdowns;
     if (!_race.record.fell) {
-        return _race.firstKnock.empty() ? "outrun" : _race.firstKnock;
+        return knockdowns.empty() ? "outrun" : knockdowns.front().by;
     }
     // A fall follows a throw off the course, or a take-off that came short, or a step off an edge.
     constexpr double Recent = 4;
-    if (!_race.lastKnock.empty() && _now - _race.lastKnockAt < Recent) {
-        return _race.lastKnock;
+    if (!knockdowns.empty() && _now - _race.startedAt - knockdowns.back().seconds < Recent) {
+        return knockdowns.back().by;
     }
     if (_race.takeOff && _now - _race.lastJumpAt < Recent) {
-        return ObstacleAt(_engine, _race.scene, *_race.takeOff, false);
+        return _sight.ObstacleAt(_race.scene, *_race.takeOff, false);
     }
     // Where the player last stood, steered or not: the fall volume lies far below the course.
     const Vector3 left = _race.lastFooting.value_or(_race.player->GetTransform().Position());
-    return ObstacleAt(_engine, _race.scene, left, false);
+    return _sight.ObstacleAt(_race.scene, left, false);
 }
 
 void Autoplay::Decide() {
@@ -479,21 +477,33 @@ void Autoplay::Steer() {
         }
         return;
     }
-    if (++_hold->ticksHeld > 3 && joystick->Direction().SqrMagnitude() < 1e-8f) {
+    if (++_hold->ticksHeld > 1 && _now - _hold->pressedAt + 1e-9 >= PressCheckDelay &&
+        joystick->Direction().SqrMagnitude() < 1e-8f) {
         ReleaseJoystick();  // the press did not take: lift and press again
         return;
     }
     const Vector3 body = _race.player->GetTransform().Position();
-    if (_race.lastBody && _now > _race.lastBodyAt) {
-        _race.speed = static_cast<float>(Flat(body, *_race.lastBody) / (_now - _race.lastBodyAt));
+    // The body moves in physics steps: its speed is measured over the steps' time, not the frames'
+    // (a frame with two steps and one with three must not read as different speeds).
+    const double stepTime = _engine.GetTime().fixedTime;
+    if (_race.lastBody && stepTime > _race.lastBodyAt + 1e-9) {
+        _race.speed = static_cast<float>(Flat(body, *_race.lastBody) / (stepTime - _race.lastBodyAt));
+        _race.lastBody = body;
+        _race.lastBodyAt = stepTime;
+    } else if (!_race.lastBody) {
+        _race.lastBody = body;
+        _race.lastBodyAt = stepTime;
     }
-    _race.lastBody = body;
-    _race.lastBodyAt = _now;
 
     const Vector3 goal = _race.finish ? _race.finish->GetTransform().Position() : body + Vector3::Forward();
     const engine::NavMeshSettings* settings = Cached(_race.navigation);
     const engine::NavMesh* mesh = settings != nullptr ? settings->Mesh() : nullptr;
-    const std::vector<Vector3> path = mesh != nullptr ? mesh->FindPath(body, goal) : std::vector<Vector3>();
+    std::vector<Vector3>& path = _path;
+    if (mesh != nullptr) {
+        mesh->FindPath(body, goal, path);
+    } else {
+        path.clear();
+    }
     Vector3 target = goal;
     for (std::size_t i = 1; i < path.size(); ++i) {
         if (Flat(body, path[i]) > ReachRadius) {
@@ -501,10 +511,12 @@ void Autoplay::Steer() {
             break;
         }
     }
-    // Holding back is a stick barely pushed (a centred one would read as a press that did not take).
+    // The player's stick always runs it forward, so there is no holding back: a driver who would
+    // wait for the way to clear steers carefully along the path instead (a stick barely pushed
+    // steers straight ahead, off the course at a turn).
     const bool hold = mesh != nullptr && Dodge(*mesh, body, target);
     const Vector2 stick = StickFor(target - body);
-    DragJoystick(Delayed(hold ? stick * HoldFraction : Wander(stick)));
+    DragJoystick(Delayed(hold ? stick : Wander(stick)));
     if (mesh != nullptr) {
         MaybeJump(*mesh, path, body);
     }
@@ -512,16 +524,20 @@ void Autoplay::Steer() {
 
 bool Autoplay::Dodge(const engine::NavMesh& mesh, Vector3 body, Vector3& target) {
     if (_now >= _race.glanceAt) {
-        _race.attentive = _skill.Next() < _skill.Attention();
-        _race.glanceAt = _now + GlancePeriod;
+        // Glances keep their rhythm in game time, whatever the frames.
+        _race.attentive = _skill.Next(DriverSkill::Draw::Glance) < _skill.Attention();
+        _race.glanceAt += GlancePeriod;
+        if (_race.glanceAt <= _now) {
+            _race.glanceAt = _now + GlancePeriod;  // the first glance, or one after a pause
+        }
     }
     const Vector3 flat = Level(target - body);
     _race.dodge = 0;
     if (!_race.attentive || flat.Magnitude() < 0.5f) {
         return false;
     }
-    const std::vector<Threat> threats =
-        SeeThreats(_engine, _race.scene, body, _skill.LookAhead(), true, &_race.player->GetGameObject());
+    std::vector<Threat>& threats = _threats;
+    _sight.SeeThreats(_race.scene, body, _skill.LookAhead(), true, &_race.player->GetGameObject(), threats);
     if (threats.empty()) {
         return false;
     }
@@ -574,8 +590,10 @@ bool Autoplay::Dodge(const engine::NavMesh& mesh, Vector3 body, Vector3& target)
 Vector2 Autoplay::Wander(Vector2 stick) {
     if (_now >= _race.wanderAt + WanderPeriod) {
         _race.wanderFrom = _race.wanderTo;
-        _race.wanderTo = _skill.Next() * 2 - 1;
-        _race.wanderAt = _now;
+        _race.wanderTo = _skill.Next(DriverSkill::Draw::Wander) * 2 - 1;
+        // Each drift begins when the last one ended, whatever the frames (the first one now).
+        _race.wanderAt =
+            _now - (_race.wanderAt + WanderPeriod) < WanderPeriod ? _race.wanderAt + WanderPeriod : _now;
     }
     const auto blend = static_cast<float>(std::clamp((_now - _race.wanderAt) / WanderPeriod, 0.0, 1.0));
     const float degrees =
@@ -587,10 +605,16 @@ Vector2 Autoplay::Wander(Vector2 stick) {
 Vector2 Autoplay::Delayed(Vector2 stick) {
     auto& sticks = _race.sticks;
     sticks.emplace_back(_now, stick);
-    const double seen = _now - _skill.ReactionSeconds();
-    while (sticks.size() > 1 && sticks[1].first <= seen + 1e-9) {
-        sticks.pop_front();
+    // A finger moved now steers the physics steps of the frame after next, which begin a frame
+    // from now: the stick played is the one chosen a reaction time before then, so that the
+    // reaction is the same at any frame rate.
+    const double seen = _now + FrameEstimate() - _skill.ReactionSeconds();
+    std::size_t first = 0;
+    while (sticks.size() - first > 1 && sticks[first + 1].first <= seen + 1e-9) {
+        ++first;
     }
+    // Erased from the front in place: a few entries moved, no storage given back or taken.
+    sticks.erase(sticks.begin(), sticks.begin() + static_cast<std::ptrdiff_t>(first));
     return sticks.front().second;
 }
 
@@ -611,7 +635,7 @@ bool Autoplay::PressJoystick(Joystick& joystick) {
     for (const Vector2 point : points) {
         if (area->ScreenRect().Contains(point) && Hits(point, joystick.GetGameObject())) {
             const Vector2 size = ring != nullptr ? ring->Rect().Size() : area->Rect().Size() / 4;
-            _hold = StickHold{engine::Ref<Joystick>(&joystick), point, size / 2 * scale, 0};
+            _hold = StickHold{engine::Ref<Joystick>(&joystick), point, size / 2 * scale, 0, _now};
             Queue(_stickFinger, true, point);
             return true;
         }
@@ -709,14 +733,13 @@ void Autoplay::MaybeJump(const engine::NavMesh& mesh, const std::vector<Vector3>
         return;
     }
     const float lead =
-        std::max(0.1f, JumpMargin + _race.jumpError +
-                           _race.speed * static_cast<float>(JumpLatencyFrames * _engine.Config().frameTime));
+        std::max(0.1f, JumpMargin + _race.jumpError + _race.speed * static_cast<float>(JumpLatency()));
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         if (CrossesLink(path[i], path[i + 1], links)) {
             if (Flat(body, path[i]) <= lead) {
                 _race.lastJumpAt = _now;
                 _race.takeOff = body;
-                _race.jumpError = (_skill.Next() * 2 - 1) * _skill.JumpErrorMetres();
+                _race.jumpError = (_skill.Next(DriverSkill::Draw::Jump) * 2 - 1) * _skill.JumpErrorMetres();
                 _jumpSpot = FreeSpot();
                 _jumpStep = 0;
                 AdvanceJumpTaps();
@@ -729,19 +752,35 @@ void Autoplay::MaybeJump(const engine::NavMesh& mesh, const std::vector<Vector3>
 void Autoplay::AdvanceJumpTaps() {
     switch (_jumpStep) {
         case 0:
-        case 3:
+            _jumpTapAt = _now;
+            Queue(_tapFinger, true, _jumpSpot);
+            break;
+        case 2:
+            if (_now - _jumpTapAt + 1e-9 < JumpTapGap) {
+                return;  // the second tap waits for its time
+            }
             Queue(_tapFinger, true, _jumpSpot);
             break;
         case 1:
-        case 4:
+        case 3:
             Queue(_tapFinger, false, _jumpSpot);
             break;
         default:
-            break;  // step 2: a frame without the finger, so the second press counts as a new touch
+            return;
     }
-    if (_jumpStep >= 0) {
-        _jumpStep = _jumpStep >= 4 ? -1 : _jumpStep + 1;
-    }
+    _jumpStep = _jumpStep >= 3 ? -1 : _jumpStep + 1;
+}
+
+double Autoplay::FrameEstimate() const {
+    const float last = _engine.GetTime().deltaTime;
+    return last > 0 ? last : _engine.Config().frameTime;
+}
+
+double Autoplay::JumpLatency() const {
+    // The second tap is queued at least two frames after the first; the frame that sees it raises
+    // the jump, which the first physics step after that frame applies.
+    const double frame = FrameEstimate();
+    return std::max(JumpTapGap, 2 * frame) + frame + _engine.GetTime().fixedDeltaTime;
 }
 
 Vector2 Autoplay::FreeSpot() const {

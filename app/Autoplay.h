@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "DriverSight.h"
 #include "DriverSkill.h"
 #include "RaceReport.h"
 #include "engine/core/Engine.h"
@@ -31,6 +31,7 @@ class RemappedJoystick;
 class WinnableCharacter;
 }  // namespace Rework
 class FinishTrigger;
+class RaceCountdown;
 class IRacer;
 class Joystick;
 
@@ -64,8 +65,6 @@ public:
     static constexpr double JumpCooldown = 0.6;
     /// How far the joystick finger is dragged, as a fraction of the ring's radius.
     static constexpr float DragFraction = 0.98f;
-    /// The drag, as a fraction of a full one, while the driver holds back for a hazard to pass.
-    static constexpr float HoldFraction = 0.02f;
     /// Taps repeated on an end-screen button that did not leave the level (3 s apart).
     static constexpr int MaxRetaps = 3;
     /// Longest wait for the coin count-up on the win screen, seconds; then next is tapped anyway.
@@ -76,6 +75,12 @@ public:
     /// The skin the driver buys: the cheapest one not owned (the lowest index among equals) when
     /// `coins` pay for it; -1 when that one costs more or every skin is owned.
     static int SkinToBuy(const std::vector<int>& prices, int coins);
+
+    /// Seconds from the first tap of a jump to the second (at least two frames: the finger lifts
+    /// in between).
+    static constexpr double JumpTapGap = 0.05;
+    /// Seconds the joystick finger stays down before a press that moved nothing counts as lost.
+    static constexpr double PressCheckDelay = 0.06;
 
     /// Seconds between two glances at the hazards: at each the driver notices them or not.
     static constexpr double GlancePeriod = 0.5;
@@ -146,10 +151,11 @@ private:
         engine::Ref<Joystick> joystick;
         engine::Ref<Rework::RemappedJoystick> remap;
         engine::Ref<engine::NavMeshSettings> navigation;
+        engine::Ref<RaceCountdown> countdown;
         /// The level's off-mesh links (pairs of end points), read once per race.
         std::optional<std::vector<engine::Vector3>> links;
         /// Sticks chosen so far and when, the oldest first; the one a reaction time old is played.
-        std::deque<std::pair<double, engine::Vector2>> sticks;
+        std::vector<std::pair<double, engine::Vector2>> sticks;
         /// The sideways step (metres) chosen at the last look at the threats ahead.
         float dodge = 0;
         bool attentive = true;
@@ -160,12 +166,9 @@ private:
         double wanderAt = 0;
         /// Metres the next take-off comes early (positive) or late.
         float jumpError = 0;
-        /// Whether the player lay knocked over at the last tick; where the first and the last
-        /// knock-down of the race happened (named) and when; where the last jump took off.
+        /// Whether the player lay knocked over at the last tick (the knock-downs themselves are in
+        /// `record`); where the last jump took off.
         bool down = false;
-        std::string firstKnock;
-        std::string lastKnock;
-        double lastKnockAt = -1e9;
         std::optional<engine::Vector3> takeOff;
     };
 
@@ -190,6 +193,7 @@ private:
         engine::Vector2 centre;
         engine::Vector2 radius;
         int ticksHeld = 0;
+        double pressedAt = 0;
     };
 
     bool Seek();
@@ -249,7 +253,7 @@ private:
     void ReleaseJoystick();
     void DragJoystick(engine::Vector2 stick);
     /// When the driver notices threats on the way to `target`: moves it sideways to keep clear of
-    /// them and on the navigation mesh, or returns true to hold still until the way is clear.
+    /// them and on the navigation mesh, or returns true when it would rather wait until the way is clear.
     bool Dodge(const engine::NavMesh& mesh, engine::Vector3 body, engine::Vector3& target);
     /// `stick` turned by the driver's current steering error.
     engine::Vector2 Wander(engine::Vector2 stick);
@@ -264,6 +268,10 @@ private:
     void MaybeJump(const engine::NavMesh& mesh, const std::vector<engine::Vector3>& path,
                    engine::Vector3 body);
     void AdvanceJumpTaps();
+    /// The length the coming frame is expected to have: the last one's (game seconds).
+    double FrameEstimate() const;
+    /// Game seconds from the first tap of a jump to the physics step that takes off.
+    double JumpLatency() const;
     /// A screen point away from the joystick and from anything that takes a press.
     engine::Vector2 FreeSpot() const;
 
@@ -273,6 +281,11 @@ private:
     bool Hits(engine::Vector2 pixels, const engine::GameObject& target) const;
 
     engine::Engine& _engine;
+    /// Mutable: its lists are a cache of the scenes, gathered again when objects come or go.
+    mutable DriverSight _sight{_engine};
+    /// Storage of each look's path and threats, kept between ticks.
+    std::vector<engine::Vector3> _path;
+    std::vector<Threat> _threats;
     RaceReport& _report;
     DriverSkill _skill;
     bool _drives;
@@ -292,7 +305,9 @@ private:
     bool _wonSinceShop = false;
     std::optional<StickHold> _hold;
     double _stickLiftedAt = -1e9;
-    /// Step of the jump's double tap (down, up, pause, down, up); -1 when idle.
+    /// Step of the jump's double tap (first down, first up, second down, second up); -1 when idle.
     int _jumpStep = -1;
+    /// When the first tap of the jump went down.
+    double _jumpTapAt = 0;
     engine::Vector2 _jumpSpot;
 };

@@ -81,7 +81,7 @@ bool ReadRace(const fs::path& report, RaceRecord& record, std::string& why) {
             record.place = entry["place"].get<int>();
         }
         record.seconds = entry.value("time", 0.0);
-        record.knockdowns = entry.value("knockdowns", 0);
+        record.knockdowns = KnockdownsFromJson(entry.value("knockdowns", nlohmann::json::array()));
         record.fell = entry.value("fell", false);
         if (entry.contains("lostAt") && entry["lostAt"].is_string()) {
             record.lostAt = entry["lostAt"].get<std::string>();
@@ -210,7 +210,7 @@ std::vector<BalanceRow> SummariseBalance(const std::vector<BalanceRace>& races,
                 ++row.places[*r.place - 1];
             }
             times.push_back(r.seconds);
-            knockdowns += r.knockdowns;
+            knockdowns += static_cast<int>(r.knockdowns.size());
             falls += r.fell ? 1 : 0;
             if (!r.won) {
                 ++row.losses;
@@ -289,7 +289,8 @@ std::string BalanceJson(const BalanceSettings& settings, const std::vector<Balan
             entry["result"] = r.won ? "win" : "lose";
             entry["place"] = r.place ? ordered_json(*r.place) : ordered_json();
             entry["time"] = std::round(r.seconds * 100) / 100;
-            entry["knockdowns"] = r.knockdowns;
+            entry["knockdowns"] = KnockdownsJson(r.knockdowns);
+            entry["knockdownCount"] = r.knockdowns.size();
             entry["fell"] = r.fell;
             entry["lostAt"] = r.won ? ordered_json() : ordered_json(r.lostAt);
         }

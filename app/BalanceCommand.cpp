@@ -84,6 +84,15 @@ int RunBalance(const Options& options) {
     if (!options.contentDir.empty()) {
         settings.workerArguments = {"--content", options.contentDir};
     }
+    // Every worker steps its race on the same device clock (its jitter seeded by the race's seed).
+    if (options.fps) {
+        settings.workerArguments.insert(settings.workerArguments.end(),
+                                        {"--fps", std::to_string(*options.fps)});
+    }
+    if (options.fpsJitter) {
+        settings.workerArguments.insert(settings.workerArguments.end(),
+                                        {"--fps-jitter", std::to_string(*options.fpsJitter)});
+    }
     std::error_code ec;
     fs::create_directories(settings.out, ec);
     if (ec) {

@@ -14,28 +14,26 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// Plain decimal, as a player writes it: no sign, exponent or hexadecimal form, finite.
 bool ParseSeconds(const std::string& text, double& out) {
-    try {
-        std::size_t used = 0;
-        out = std::stod(text, &used);
-        return used == text.size() && std::isfinite(out) && out >= 0;
-    } catch (const std::exception&) {
-        return false;
-    }
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::fixed);
+    return ec == std::errc() && ptr == end && !text.starts_with('-') && std::isfinite(out) && out >= 0;
 }
 
-// A level as the player sees it on screen, "W-L" (world, level, from 1): every level of this game
-// is in world 1, so "1-L" is the L-th level of the list.
-bool ParseLevelLabel(const std::string& text, int& index) {
+// Digits only: from_chars alone would take a sign.
+template <class T>
+bool ParseDecimal(const std::string& text, T& out) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
+           ParseNumber(text, out);
+}
+
+// A level as the player sees it on screen, "W-L" (world and level, each from 1); which level of
+// the list that is, the level scenes' captions tell once the content is at hand.
+bool ParseLevelLabel(const std::string& text, std::pair<int, int>& shown) {
     const std::size_t dash = text.find('-');
-    int world = 0;
-    int level = 0;
-    if (dash == std::string::npos || !ParseNumber(text.substr(0, dash), world) ||
-        !ParseNumber(text.substr(dash + 1), level)) {
-        return false;
-    }
-    index = level - 1;
-    return world == 1 && level >= 1;
+    return dash != std::string::npos && ParseDecimal(text.substr(0, dash), shown.first) &&
+           ParseDecimal(text.substr(dash + 1), shown.second) && shown.first >= 1 && shown.second >= 1;
 }
 
 // The service root ends with "/"; an address typed without it gets one.
@@ -77,18 +75,20 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
          }},
         {"--level",
          [&](const std::string& v) {
-             int n = 0;
-             options.level = n;
+             options.level.reset();
+             options.levelShown.reset();
              if (v.find('-') != std::string::npos) {
-                 return ParseLevelLabel(v, *options.level);
+                 options.levelShown.emplace();
+                 return ParseLevelLabel(v, *options.levelShown);
              }
-             return ParseNumber(v, *options.level) && *options.level >= 0;
+             options.level = 0;
+             return ParseDecimal(v, *options.level);
          }},
         {"--frames",
          [&](const std::string& v) {
              long long n = 0;
              options.frames = n;
-             return ParseNumber(v, *options.frames) && *options.frames >= 0;
+             return ParseDecimal(v, *options.frames);
          }},
         {"--seconds",
          [&](const std::string& v) {
@@ -101,11 +101,12 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
              options.analyticsUrl = WithTrailingSlash(v);
              return v.starts_with("http://") || v.starts_with("https://");
          }},
-        {"--seeds", [&](const std::string& v) { return ParseNumber(v, options.seeds) && options.seeds > 0; }},
+        {"--seeds",
+         [&](const std::string& v) { return ParseDecimal(v, options.seeds) && options.seeds > 0; }},
         {"--jobs",
          [&](const std::string& v) {
              options.jobs = 0;
-             return ParseNumber(v, *options.jobs) && *options.jobs > 0;
+             return ParseDecimal(v, *options.jobs) && *options.jobs > 0;
          }},
         {"--race-limit",
          [&](const std::string& v) { return ParseSeconds(v, options.raceLimit) && options.raceLimit > 0; }},
@@ -118,9 +119,9 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
          [&](const std::string& v) {
              const std::size_t dash = v.find('-');
              std::pair<int, int> range;
-             const bool ok = dash == std::string::npos ? ParseNumber(v, range.first)
-                                                       : ParseNumber(v.substr(0, dash), range.first) &&
-                                                             ParseNumber(v.substr(dash + 1), range.second);
+             const bool ok = dash == std::string::npos ? ParseDecimal(v, range.first)
+                                                       : ParseDecimal(v.substr(0, dash), range.first) &&
+                                                             ParseDecimal(v.substr(dash + 1), range.second);
              if (dash == std::string::npos) {
                  range.second = range.first;
              }
@@ -130,7 +131,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
         {"--races",
          [&](const std::string& v) {
              options.races = 0;
-             return ParseNumber(v, *options.races) && *options.races > 0;
+             return ParseDecimal(v, *options.races) && *options.races > 0;
          }},
         {"--skill",
          [&](const std::string& v) {
@@ -157,11 +158,21 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
              options.screenshot = v;
              return !v.empty();
          }},
+        {"--fps",
+         [&](const std::string& v) {
+             options.fps = 0;
+             return ParseSeconds(v, *options.fps) && *options.fps >= 1 && *options.fps <= 1000;
+         }},
+        {"--fps-jitter",
+         [&](const std::string& v) {
+             options.fpsJitter = 0;
+             return ParseSeconds(v, *options.fpsJitter) && *options.fpsJitter <= 0.9;
+         }},
         {"--seed",
          [&](const std::string& v) {
              std::uint64_t s = 0;
              options.seed = s;
-             return ParseNumber(v, *options.seed);
+             return ParseDecimal(v, *options.seed);
          }},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -193,9 +204,9 @@ std::string UsageText() {
            "  --headless          run without a window (also when no display exists)\n"
            "  --data-dir DIR      where saved progress and logs live (default $XDG_DATA_HOME/knockabout)\n"
            "  --content DIR       the content folder (default: the installed one, or the source tree's)\n"
-           "  --level N|W-L       start at level N (0 is the first) or at on-screen level W-L (1-1 is the "
-           "first); "
-           "remembered\n"
+           "  --level N|W-L       start at level N (0 is the first) or at the level shown on screen as W-L "
+           "(1-1 "
+           "is the first); remembered\n"
            "  --scene FILE        run one scene (a demo) instead of the boot sequence: a path in the content "
            "folder or to a file in it\n"
            "  --frames N          stop after N frames\n"
@@ -211,6 +222,12 @@ std::string UsageText() {
            "0.8)\n"
            "  --frame-stats FILE  write every frame's time per phase and a summary (p50, p99, max) to "
            "FILE\n"
+           "  --fps F             step a headless or bounded run as a device showing F frames a second "
+           "(default 60)\n"
+           "  --fps-jitter J      with it, each frame up to J (0 to 0.9) of a frame shorter or longer, "
+           "seeded, "
+           "and a\n"
+           "                      100 ms frame every few seconds\n"
            "  --balance           play levels many times headless with autoplay in worker processes; a "
            "table,\n"
            "                      DIR/balance.json and DIR/balance.png of win rates, places, times, "

@@ -12,10 +12,11 @@ struct Options {
     bool checkContent = false;
     bool help = false;
     bool version = false;
-    std::string dataDir;     ///< empty: the default data folder
-    std::string contentDir;  ///< empty: the installed or source content folder
-    std::string scene;       ///< run this scene instead of the boot sequence
-    std::optional<int> level;
+    std::string dataDir;                            ///< empty: the default data folder
+    std::string contentDir;                         ///< empty: the installed or source content folder
+    std::string scene;                              ///< run this scene instead of the boot sequence
+    std::optional<int> level;                       ///< --level N: an index in the level list
+    std::optional<std::pair<int, int>> levelShown;  ///< --level W-L: world and level as shown on screen
     std::optional<long long> frames;
     std::optional<double> seconds;
     std::optional<std::uint64_t> seed;
@@ -34,6 +35,10 @@ struct Options {
     std::optional<int> jobs;                    ///< with balance: worker processes at a time
     double raceLimit = 120;                     ///< with balance: game seconds a race may last
     std::string frameStats;                     ///< write per-frame times and their summary to this JSON file
+    /// A run that steps fixed frames steps them as a device with this display clock would (frames
+    /// a second; with `fpsJitter`, a seeded jitter of up to that share of a frame and hitches).
+    std::optional<double> fps;
+    std::optional<double> fpsJitter;
     /// Without autoplay, the report records the races the player plays (the web page keeps the
     /// report of every run; no command-line option sets it).
     bool reportPlayerRaces = false;

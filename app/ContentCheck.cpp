@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshFile.h"
+#include "engine/nav/NavMeshSettings.h"
 #include "engine/ui/Font.h"
 
 namespace fs = std::filesystem;
@@ -23,20 +24,32 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::string CheckScene(engine::AssetDatabase& assets, const std::string& path) {
+std::string CheckScene(engine::AssetDatabase& assets, const std::string& root, const std::string& path) {
     std::string bytes;
     std::string error;
     engine::JsonDocument document;
     if (!assets.ReadFile(path, bytes, error) || !document.Parse(bytes, path, error)) {
         return error;
     }
+    std::vector<std::unique_ptr<engine::GameObject>> roots;
     try {
         engine::SceneBuilder builder(assets, path);
-        builder.BuildScene(document.Root());
+        roots = builder.BuildScene(document.Root());
     } catch (const std::exception& e) {
         return e.what();
     }
-    return {};
+    // The baked mesh beside the scene must be one the scene would take.
+    const std::string baked = engine::BakedNavMeshPath(path);
+    const std::string bakedFull = (fs::path(root) / baked).string();
+    std::error_code ec;
+    if (!fs::exists(bakedFull, ec)) {
+        return {};
+    }
+    std::string problem = engine::NavMeshSettings::CheckBakedFile(roots, bakedFull);
+    if (problem.starts_with(bakedFull)) {
+        problem = baked + problem.substr(bakedFull.size());
+    }
+    return problem.empty() ? problem : problem + " (run navmesh-baker again)";
 }
 
 std::string CheckFont(engine::AssetDatabase& assets, const std::string& path) {
@@ -84,7 +97,7 @@ std::string CheckFile(engine::AssetDatabase& assets, const std::string& root, co
     if (path == "project.json") {
         engine::ProjectSettings::Load(root, &problem);
     } else if (EndsWith(path, ".scene.json")) {
-        problem = CheckScene(assets, path);
+        problem = CheckScene(assets, root, path);
     } else if (EndsWith(path, ".ttf")) {
         problem = CheckFont(assets, path);
     } else if (EndsWith(path, ".navmesh.bin")) {
@@ -104,6 +117,11 @@ std::vector<std::string> CheckContent(engine::Engine& engine, int& filesChecked,
     const std::string& root = engine.Config().contentDir;
     if (!fs::is_directory(root)) {
         return {"content folder '" + root + "' does not exist"};
+    }
+    // Without it every layer name is unknown: one problem, not one per scene object.
+    if (std::error_code ec; !fs::is_regular_file(fs::path(root) / "project.json", ec)) {
+        return {"project.json: missing from the content folder '" + root +
+                "' (it names the layers, the collision matrix and gravity that every scene uses)"};
     }
     engine::AssetDatabase& assets = engine.Assets();
     for (const fs::directory_entry& entry : ContentEntries(root)) {

@@ -38,85 +38,10 @@ float SegmentDistance(Vector3 p, Vector3 a, Vector3 b) {
     return std::hypot(p.x - (a.x + t * dx), p.z - (a.z + t * dz));
 }
 
-template <class T>
-std::vector<T*> LiveIn(engine::Engine& engine, const engine::Scene* scene) {
-    std::vector<T*> found;
-    for (T* each : engine.Scenes().FindAll<T>()) {
-        if (each->IsActiveAndEnabled() && (scene == nullptr || each->GetGameObject().GetScene() == scene)) {
-            found.push_back(each);
-        }
-    }
-    return found;
-}
-
-void SeeArms(engine::Engine& engine, const engine::Scene* scene, std::vector<Threat>& out) {
-    for (const ObstacleDamager* damager : LiveIn<ObstacleDamager>(engine, scene)) {
-        const auto* body = damager->GetComponent<engine::Rigidbody>();
-        const auto* box = damager->GetComponent<engine::BoxCollider>();
-        if (body == nullptr || box == nullptr) {
-            continue;
-        }
-        const engine::Transform& transform = damager->GetTransform();
-        const Vector3 axis = transform.Right();
-        Threat arm;
-        arm.kind = Threat::Kind::Arm;
-        arm.position = transform.Position();
-        arm.radius = box->Size().x * transform.LossyScale().x / 2;
-        arm.angle = std::atan2(axis.z, axis.x);
-        arm.spin = body->AngularVelocity().y;
-        out.push_back(arm);
-    }
-}
-
-void SeeBalls(engine::Engine& engine, const engine::Scene* scene, std::vector<Threat>& out) {
-    for (const FruitBomb* bomb : LiveIn<FruitBomb>(engine, scene)) {
-        const auto* body = bomb->GetComponent<engine::Rigidbody>();
-        if (body == nullptr || body->IsKinematic()) {
-            continue;
-        }
-        const auto* sphere = bomb->GetComponent<engine::SphereCollider>();
-        Threat ball;
-        ball.kind = Threat::Kind::Ball;
-        ball.position = body->Position();
-        ball.velocity = body->Velocity();
-        ball.radius = sphere != nullptr ? sphere->Radius() * bomb->GetTransform().LossyScale().x : 0.5f;
-        out.push_back(ball);
-    }
-}
-
-void SeeWalls(engine::Engine& engine, const engine::Scene* scene, std::vector<Threat>& out) {
-    for (const AddForceObject* bumper : LiveIn<AddForceObject>(engine, scene)) {
-        const auto* box = bumper->GetComponent<engine::BoxCollider>();
-        if (box == nullptr) {
-            continue;
-        }
-        const Vector3 scale = bumper->GetTransform().LossyScale();
-        Threat wall;
-        wall.kind = Threat::Kind::Wall;
-        wall.position = bumper->GetTransform().TransformPoint(box->Center());
-        wall.radius = box->Size().x * scale.x / 2;
-        wall.halfDepth = box->Size().z * scale.z / 2;
-        out.push_back(wall);
-    }
-}
-
-void SeeRacers(engine::Engine& engine, const engine::Scene* scene, const engine::GameObject* self,
-               std::vector<Threat>& out) {
-    for (const Rework::WinnableCharacter* racer : LiveIn<Rework::WinnableCharacter>(engine, scene)) {
-        if (&racer->GetGameObject() == self || racer->TriggeredOnce()) {
-            continue;
-        }
-        Threat other;
-        other.kind = Threat::Kind::Racer;
-        other.position = racer->GetTransform().Position();
-        if (const auto* agent = racer->GetComponent<engine::NavMeshAgent>()) {
-            other.velocity = agent->Velocity();
-        } else if (const auto* body = racer->GetComponent<engine::Rigidbody>()) {
-            other.velocity = body->Velocity();
-        }
-        other.radius = 0.45f;
-        out.push_back(other);
-    }
+/// Whether `component` is live and, when `scene` is given, in it.
+bool LiveIn(const engine::Component& component, const engine::Scene* scene) {
+    return component.IsActiveAndEnabled() &&
+           (scene == nullptr || component.GetGameObject().GetScene() == scene);
 }
 
 }  // namespace
@@ -176,17 +101,106 @@ std::string Named(const std::string& name, Vector3 at) {
 
 }  // namespace
 
-std::string ObstacleAt(engine::Engine& engine, const engine::Scene* scene, Vector3 where, bool knocked) {
+void DriverSight::Refresh() {
+    if (_engine.StructureVersion() == _version) {
+        return;
+    }
+    _version = _engine.StructureVersion();
+    // Inactive ones too: a pooled bomb fired again comes back without the lists changing.
+    const engine::SceneManager& scenes = _engine.Scenes();
+    _arms.clear();
+    for (const ObstacleDamager* damager : scenes.FindAll<ObstacleDamager>(true)) {
+        _arms.push_back({damager, damager->GetComponent<engine::Rigidbody>(),
+                         damager->GetComponent<engine::BoxCollider>()});
+    }
+    _balls.clear();
+    for (const FruitBomb* bomb : scenes.FindAll<FruitBomb>(true)) {
+        _balls.push_back(
+            {bomb, bomb->GetComponent<engine::Rigidbody>(), bomb->GetComponent<engine::SphereCollider>()});
+    }
+    _walls.clear();
+    for (const AddForceObject* bumper : scenes.FindAll<AddForceObject>(true)) {
+        _walls.push_back({bumper, bumper->GetComponent<engine::BoxCollider>()});
+    }
+    _racers.clear();
+    for (const Rework::WinnableCharacter* racer : scenes.FindAll<Rework::WinnableCharacter>(true)) {
+        _racers.push_back(
+            {racer, racer->GetComponent<engine::NavMeshAgent>(), racer->GetComponent<engine::Rigidbody>()});
+    }
+}
+
+void DriverSight::SeeHazards(const engine::Scene* scene, std::vector<Threat>& out) const {
+    for (const Arm& each : _arms) {
+        if (!LiveIn(*each.damager, scene) || each.body == nullptr || each.box == nullptr) {
+            continue;
+        }
+        const engine::Transform& transform = each.damager->GetTransform();
+        const Vector3 axis = transform.Right();
+        Threat arm;
+        arm.kind = Threat::Kind::Arm;
+        arm.position = transform.Position();
+        arm.radius = each.box->Size().x * transform.LossyScale().x / 2;
+        arm.angle = std::atan2(axis.z, axis.x);
+        arm.spin = each.body->AngularVelocity().y;
+        out.push_back(arm);
+    }
+    for (const Ball& each : _balls) {
+        if (!LiveIn(*each.bomb, scene) || each.body == nullptr || each.body->IsKinematic()) {
+            continue;
+        }
+        Threat ball;
+        ball.kind = Threat::Kind::Ball;
+        ball.position = each.body->Position();
+        ball.velocity = each.body->Velocity();
+        ball.radius =
+            each.sphere != nullptr ? each.sphere->Radius() * each.bomb->GetTransform().LossyScale().x : 0.5f;
+        out.push_back(ball);
+    }
+    for (const Wall& each : _walls) {
+        if (!LiveIn(*each.bumper, scene) || each.box == nullptr) {
+            continue;
+        }
+        const engine::Transform& transform = each.bumper->GetTransform();
+        const Vector3 scale = transform.LossyScale();
+        Threat wall;
+        wall.kind = Threat::Kind::Wall;
+        wall.position = transform.TransformPoint(each.box->Center());
+        wall.radius = each.box->Size().x * scale.x / 2;
+        wall.halfDepth = each.box->Size().z * scale.z / 2;
+        out.push_back(wall);
+    }
+}
+
+void DriverSight::SeeRacers(const engine::Scene* scene, const engine::GameObject* self,
+                            std::vector<Threat>& out) const {
+    for (const Racer& each : _racers) {
+        if (!LiveIn(*each.racer, scene) || &each.racer->GetGameObject() == self ||
+            each.racer->TriggeredOnce()) {
+            continue;
+        }
+        Threat other;
+        other.kind = Threat::Kind::Racer;
+        other.position = each.racer->GetTransform().Position();
+        if (each.agent != nullptr) {
+            other.velocity = each.agent->Velocity();
+        } else if (each.body != nullptr) {
+            other.velocity = each.body->Velocity();
+        }
+        other.radius = 0.45f;
+        out.push_back(other);
+    }
+}
+
+std::string DriverSight::ObstacleAt(const engine::Scene* scene, Vector3 where, bool knocked) {
     // The kinds of element that may be to blame: the hazard nearest the player when knocked over,
     // else the places where racers fall.
     std::vector<std::string> kinds;
     if (knocked) {
-        std::vector<Threat> threats;
-        SeeArms(engine, scene, threats);
-        SeeBalls(engine, scene, threats);
-        SeeWalls(engine, scene, threats);
+        Refresh();
+        _all.clear();
+        SeeHazards(scene, _all);
         float nearest = 4;
-        for (const Threat& threat : threats) {
+        for (const Threat& threat : _all) {
             if (const float clearance = threat.Clearance(where, 0); clearance < nearest) {
                 nearest = clearance;
                 kinds = {threat.kind == Threat::Kind::Arm    ? "Sweeper"
@@ -216,22 +230,20 @@ std::string ObstacleAt(engine::Engine& engine, const engine::Scene* scene, Vecto
     return Named(knocked ? "a racer" : "course edge", where);
 }
 
-std::vector<Threat> SeeThreats(engine::Engine& engine, const engine::Scene* scene, Vector3 from, float range,
-                               bool racers, const engine::GameObject* self) {
-    std::vector<Threat> all;
-    SeeArms(engine, scene, all);
-    SeeBalls(engine, scene, all);
-    SeeWalls(engine, scene, all);
+void DriverSight::SeeThreats(const engine::Scene* scene, Vector3 from, float range, bool racers,
+                             const engine::GameObject* self, std::vector<Threat>& near) {
+    Refresh();
+    _all.clear();
+    SeeHazards(scene, _all);
     if (racers) {
-        SeeRacers(engine, scene, self, all);
+        SeeRacers(scene, self, _all);
     }
-    std::vector<Threat> near;
-    for (const Threat& threat : all) {
+    near.clear();
+    for (const Threat& threat : _all) {
         const float reach =
             threat.kind == Threat::Kind::Arm || threat.kind == Threat::Kind::Wall ? threat.radius : 0;
         if (FlatDistance(threat.position, from) - reach <= range) {
             near.push_back(threat);
         }
     }
-    return near;
 }

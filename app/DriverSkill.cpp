@@ -4,8 +4,13 @@
 #include <cmath>
 
 DriverSkill::DriverSkill(float skill, std::uint64_t seed)
-    : _skill(std::clamp(std::isfinite(skill) ? skill : Default, 0.0f, 1.0f)),
-      _state(seed ^ (static_cast<std::uint64_t>(_skill * 1000.0f + 0.5f) * 0x9E3779B97F4A7C15ull)) {}
+    : _skill(std::clamp(std::isfinite(skill) ? skill : Default, 0.0f, 1.0f)) {
+    const std::uint64_t base =
+        seed ^ (static_cast<std::uint64_t>(_skill * 1000.0f + 0.5f) * 0x9E3779B97F4A7C15ull);
+    for (int kind = 0; kind < DrawKinds; ++kind) {
+        _state[kind] = base + static_cast<std::uint64_t>(kind) * 0xD1B54A32D192ED03ull;
+    }
+}
 
 double DriverSkill::ReactionSeconds() const {
     return 0.5 - 0.45 * _skill;
@@ -27,9 +32,9 @@ float DriverSkill::JumpErrorMetres() const {
     return 0.9f * (1.0f - _skill);
 }
 
-float DriverSkill::Next() {
+float DriverSkill::Next(Draw kind) {
     // SplitMix64: the same numbers on every platform and standard library.
-    std::uint64_t z = (_state += 0x9E3779B97F4A7C15ull);
+    std::uint64_t z = (_state[static_cast<int>(kind)] += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     z ^= z >> 31;

@@ -24,10 +24,15 @@ public:
     /// Largest error of the jump's take-off point, metres (early or late).
     float JumpErrorMetres() const;
 
-    /// A uniform draw in [0, 1) from the driver's own generator.
-    float Next();
+    /// What a draw is for: each has a sequence of its own, so that the order in which a frame
+    /// clock brings the glances, the wander and the jumps due does not change what each one draws.
+    enum class Draw { Glance, Wander, Jump };
+    static constexpr int DrawKinds = 3;
+
+    /// A uniform draw in [0, 1) from the driver's own generator for `kind`.
+    float Next(Draw kind);
 
 private:
     float _skill;
-    std::uint64_t _state;
+    std::uint64_t _state[DrawKinds];
 };

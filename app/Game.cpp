@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -14,6 +15,7 @@
 
 #include "Autoplay.h"
 #include "ContentCheck.h"
+#include "LevelChoice.h"
 #include "RaceReport.h"
 #include "engine/EngineModules.h"
 #include "engine/assets/ProjectSettings.h"
@@ -21,6 +23,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioService.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameClock.h"
 #include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AnalyticsOptions.h"
@@ -87,6 +90,9 @@ engine::EngineConfig MakeConfig(const Options& options, const std::string& dataD
     config.dataDir = dataDir;
     if (options.seed) {
         config.seed = *options.seed;
+    }
+    if (options.fps) {
+        config.frameTime = 1.0 / *options.fps;
     }
     return config;
 }
@@ -165,8 +171,9 @@ void OpenSound(engine::Engine& engine) {
 }
 
 // A bounded run (--frames, --seconds) steps fixed frames so that it repeats; an open-ended
-// windowed run follows the wall clock, at most 120 frames a second (vsync,
-// where the display has it, paces it further).
+// windowed run follows the wall clock, at most 120 frames a second (vsync, where the display has
+// it, paces it further). A long frame is passed on whole: the engine catches up on it with several
+// physics steps, up to its cap.
 class FramePacer {
 public:
     explicit FramePacer(bool wallClock) : _wallClock(wallClock), _last(Clock::now()) {}
@@ -183,7 +190,7 @@ public:
         }
         const double seconds = std::chrono::duration<double>(now - _last).count();
         _last = now;
-        session.Frame(std::clamp(seconds, 0.0, 0.1));
+        session.Frame(seconds);
     }
 
 private:
@@ -192,17 +199,22 @@ private:
     Clock::time_point _last;
 };
 
-// Whether the coming frame is the last one of the run.
-bool LastFrameNext(const Options& options, const engine::Engine& engine) {
+// Whether the coming frame, `next` seconds long, is the last one of the run.
+bool LastFrameNext(const Options& options, const engine::Engine& engine, double next) {
     const engine::TimeState& time = engine.GetTime();
     return (options.frames && static_cast<long long>(time.frameCount) + 1 >= *options.frames) ||
-           (options.seconds && time.gameTime + engine.Config().frameTime + 1e-9 >= *options.seconds);
+           (options.seconds && time.gameTime + next + 1e-9 >= *options.seconds);
 }
 
 bool RunLimitReached(const Options& options, const engine::Engine& engine) {
     const engine::TimeState& time = engine.GetTime();
     return (options.frames && static_cast<long long>(time.frameCount) >= *options.frames) ||
            (options.seconds && time.gameTime + 1e-9 >= *options.seconds);
+}
+
+// CPU seconds of every thread of the process since it started (boot and loads included).
+double ProcessCpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
 // Writes the frame stats (when asked for) and logs their summary line.
@@ -219,7 +231,10 @@ void SaveFrameStats(const engine::FrameStats* stats, const std::string& path) {
     std::ostringstream line;
     line << std::fixed << std::setprecision(0) << "frame stats: " << stats->FrameCount() << " frames, p50 "
          << total.p50 << " us, p99 " << total.p99 << " us, max " << total.max << " us (CPU p50 " << cpu.p50
-         << " us, p99 " << cpu.p99 << " us) -> " << path;
+         << " us, p99 " << cpu.p99 << " us); CPU " << std::setprecision(1) << stats->CpuMsPerSecondOfPlay()
+         << " ms per second of play in frames, "
+         << ProcessCpuSeconds() / std::max(stats->PlaySeconds(), 1e-9) * 1e3 << " ms in the whole process -> "
+         << path;
     engine::Log::Notice(line.str());
 }
 
@@ -274,10 +289,27 @@ GameSession::GameSession(const Options& options) : _options(options) {
         _exitCode = RunContentCheck(engine);
         return;
     }
-    if (options.level) {
-        engine::Prefs::SetInt(LevelLoader::LevelIndexPref, *options.level);
+    if (options.level || options.levelShown) {
+        int index = 0;
+        if (const std::string error = ResolveLevelOption(options, engine.Config().contentDir, index);
+            !error.empty()) {
+            std::cerr << "knockabout: " << error << "\n";
+            _exitCode = 2;
+            return;
+        }
+        engine::Prefs::SetInt(LevelLoader::LevelIndexPref, index);
     }
     _hasWindow = windowed && OpenGameWindow(engine);
+    if ((options.fps || options.fpsJitter) && FollowsWallClock()) {
+        std::cerr << "knockabout: --fps and --fps-jitter need a run that steps fixed frames (--headless, "
+                     "--frames or --seconds)\n";
+        _exitCode = 2;
+        return;
+    }
+    if (options.fps || options.fpsJitter) {
+        _clock = std::make_unique<engine::FrameClock>(options.fps.value_or(60), options.fpsJitter.value_or(0),
+                                                      engine.Config().seed);
+    }
     if (_hasWindow) {
         OpenSound(engine);
     }
@@ -346,17 +378,20 @@ void GameSession::Frame(double seconds) {
         End();
         return;
     }
-    if (!_options.screenshot.empty() && LastFrameNext(_options, engine)) {
+    const bool clocked = seconds < 0;
+    if (clocked) {
+        seconds = _clock ? _clock->Peek() : engine.Config().frameTime;
+    }
+    if (!_options.screenshot.empty() && LastFrameNext(_options, engine, seconds)) {
         engine.GetService<engine::RenderService>().RequestScreenshot(_options.screenshot);
     }
     if (_autoplay && !_errorScreen->Showing()) {
         _autoplay->Tick();
     }
-    if (seconds < 0) {
-        engine.Step();
-    } else {
-        engine.Step(seconds);
+    if (_clock && clocked) {
+        _clock->Next();
     }
+    engine.Step(seconds);
     if (_frameStats) {
         _frameStats->Record();
     }

@@ -10,6 +10,7 @@
 namespace engine {
 class AsyncOperation;
 class Engine;
+class FrameClock;
 class FrameStats;
 }  // namespace engine
 class Autoplay;
@@ -31,7 +32,7 @@ public:
 
     /// A windowed open-ended run follows the wall clock; a bounded one steps fixed frames.
     bool FollowsWallClock() const;
-    /// One frame of `seconds` (negative: the configured fixed frame time), with the autoplay
+    /// One frame of `seconds` (negative: the next frame of the run's clock), with the autoplay
     /// driver's touches queued before it. Ends the run when its bound is reached or a quit asked.
     void Frame(double seconds = -1);
     /// Ends the run now: the autoplay driver reports a decided race. `stopped`: by a stop signal,
@@ -51,6 +52,8 @@ private:
     std::unique_ptr<RaceReport> _report;
     std::unique_ptr<Autoplay> _autoplay;
     std::unique_ptr<engine::FrameStats> _frameStats;
+    /// The device clock of --fps/--fps-jitter; null: fixed frames of the configured length.
+    std::unique_ptr<engine::FrameClock> _clock;
     ErrorScreen* _errorScreen = nullptr;
     std::string _scene;
     // What the error screen showed first; it ends an unattended run (headless or autoplay).

@@ -15,6 +15,11 @@ double Rounded(double seconds) {
     return std::round(seconds * 100) / 100;
 }
 
+// Tenths of a metre.
+double Metres(double metres) {
+    return std::round(metres * 10) / 10;
+}
+
 }  // namespace
 
 std::string RaceLine(const RaceRecord& race) {
@@ -29,6 +34,40 @@ std::string RaceLine(const RaceRecord& race) {
 std::string PurchaseLine(const PurchaseRecord& purchase) {
     return "shop: bought skin " + std::to_string(purchase.skin) + " for " + std::to_string(purchase.price) +
            ", coins " + std::to_string(purchase.coins);
+}
+
+nlohmann::ordered_json KnockdownsJson(const std::vector<KnockdownRecord>& knockdowns) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const KnockdownRecord& knock : knockdowns) {
+        list.push_back(
+            {{"by", knock.by},
+             {"at", Metres(knock.at)},
+             {"time", Rounded(knock.seconds)},
+             {"upAt", knock.upAt ? nlohmann::ordered_json(Metres(*knock.upAt)) : nlohmann::ordered_json()}});
+    }
+    return list;
+}
+
+std::vector<KnockdownRecord> KnockdownsFromJson(const nlohmann::json& list) {
+    std::vector<KnockdownRecord> knockdowns;
+    for (const auto& entry : list.is_array() ? list : nlohmann::json::array()) {
+        if (!entry.is_object()) {
+            continue;
+        }
+        KnockdownRecord knock;
+        if (entry.contains("by") && entry["by"].is_string()) {
+            knock.by = entry["by"].get<std::string>();
+        }
+        const auto number = [&](const char* key) -> std::optional<double> {
+            return entry.contains(key) && entry[key].is_number() ? std::optional(entry[key].get<double>())
+                                                                 : std::nullopt;
+        };
+        knock.at = number("at").value_or(0);
+        knock.seconds = number("time").value_or(0);
+        knock.upAt = number("upAt");
+        knockdowns.push_back(knock);
+    }
+    return knockdowns;
 }
 
 RaceReport::RaceReport(std::string path) : _path(std::move(path)) {}
@@ -51,7 +90,8 @@ std::string RaceReport::ToJson(const std::vector<Entry>& entries) {
                     {"time", Rounded(entry.seconds)},
                     {"coins", entry.coins},
                     {"skin", entry.skin ? ordered_json(*entry.skin) : ordered_json()},
-                    {"knockdowns", entry.knockdowns},
+                    {"knockdowns", KnockdownsJson(entry.knockdowns)},
+                    {"knockdownCount", entry.knockdowns.size()},
                     {"fell", entry.fell},
                     {"lostAt", entry.won ? ordered_json() : ordered_json(entry.lostAt)}};
         }

@@ -182,6 +182,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.Register<FruitPrefabs>("FruitPrefabs");
     types.Register<ObstacleDamager>("ObstacleDamager");
     types.Register<AddForceObject>("AddForceObject");
+    types.Register<BumperReach>("BumperReach");
     types.Register<Conveyor>("Conveyor");
     types.Register<ObjectDestroyer>("ObjectDestroyer");
     types.Register<Rework::Environment::HintAnimationActivator>("Rework.Environment.HintAnimationActivator");

@@ -61,11 +61,22 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // the page's own. The analytics address is not among them: anyone can send a link, and the pings
 // carry the player's device id.
 bool AllowedOnThePage(const std::string& name) {
-    static const char* const Allowed[] = {"autoplay", "seconds", "frames",       "seed",
-                                          "level",    "scene",   "no-analytics", "frame-stats"};
+    static const char* const Allowed[] = {"autoplay", "seconds",    "frames",       "seed",
+                                          "level",    "scene",      "no-analytics", "frame-stats",
+                                          "fps",      "fps-jitter", "fixed-quality"};
     return std::find_if(std::begin(Allowed), std::end(Allowed), [&](const char* a) { return name == a; }) !=
            std::end(Allowed);
 }
+
+struct Page {
+    std::unique_ptr<GameSession> session;
+    double lastFrameMs = 0;
+    // The drawn quality follows the frame times (below the player's setting) unless the page's
+    // address asks for the setting as it is (?fixed-quality, for measurements).
+    bool autoQuality = true;
+};
+
+Page page;
 
 std::optional<Options> PageOptions(std::string& error) {
     char* raw = knockabout_page_parameters();
@@ -82,6 +93,10 @@ std::optional<Options> PageOptions(std::string& error) {
         }
         if (name == "frame-stats") {
             frameStats = true;  // a flag here: the file is the page's own
+            continue;
+        }
+        if (name == "fixed-quality") {
+            page.autoQuality = false;
             continue;
         }
         args.push_back("--" + name);
@@ -102,13 +117,6 @@ std::optional<Options> PageOptions(std::string& error) {
     }
     return options;
 }
-
-struct Page {
-    std::unique_ptr<GameSession> session;
-    double lastFrameMs = 0;
-};
-
-Page page;
 
 void Announce(const char* name, int value) {
     knockabout_page_event(name, value);
@@ -132,7 +140,9 @@ void OnAnimationFrame() {
     GameSession& session = *page.session;
     const double now = emscripten_get_now();
     if (session.FollowsWallClock()) {
-        const double seconds = std::clamp((now - page.lastFrameMs) / 1000.0, 0.0, 0.1);
+        const double seconds = std::max((now - page.lastFrameMs) / 1000.0, 0.0);  // the engine caps it
+        session.Engine()->GetService<engine::RenderService>().ReportFrameTime((now - page.lastFrameMs) /
+                                                                              1000.0);
         session.Frame(seconds);
     } else {
         auto& render = session.Engine()->GetService<engine::RenderService>();
@@ -174,6 +184,9 @@ int main() {
         return *page.session->ExitCode();
     }
     AnnounceLevels(*page.session->Engine());
+    if (page.autoQuality) {
+        page.session->Engine()->GetService<engine::RenderService>().EnableAutoQuality();
+    }
     page.lastFrameMs = emscripten_get_now();
     // 0 frames a second: the browser's animation frame paces the loop.
     emscripten_set_main_loop(OnAnimationFrame, 0, 0);

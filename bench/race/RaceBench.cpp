@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <string>
@@ -25,6 +26,13 @@ constexpr int WarmFrames = 30;         // half a second: paths found, puppets se
 constexpr int MeasuredFrames = 360;    // six seconds of racing at 60 frames per second
 constexpr int BareWarmFrames = 30;     // the bare world finds its pairs before it is timed
 constexpr int SteadyWarmFrames = 720;  // twelve seconds: the first bombs (8 s lifetime) came back
+
+/// CPU seconds of every thread of the process so far.
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 /// The course of `racers`, started and warmed up; null (with the error reported) when it fails.
 std::unique_ptr<racebench::RaceCourse> StartedCourse(
@@ -54,9 +62,11 @@ void RunRaceFrames(benchmark::State& state, racebench::RaceCourse::Opponents opp
     const bool trace = std::getenv("KNOCKABOUT_TRACE_ALLOCATIONS") != nullptr;
     knockabout::TraceAllocations(trace);
     const knockabout::AllocationScope allocations;
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
         course->Frame();
     }
+    const double cpuSeconds = ProcessCpuSeconds() - cpuBefore;
     const knockabout::AllocationTally allocated = allocations.Tally();
     knockabout::TraceAllocations(false);
     if (trace) {
@@ -70,6 +80,8 @@ void RunRaceFrames(benchmark::State& state, racebench::RaceCourse::Opponents opp
     const double frames = static_cast<double>(state.iterations());
     state.counters["per_racer"] =
         benchmark::Counter(frames * racers, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Energy: CPU milliseconds of the whole process per second of play (frames of the game's 1/60 s).
+    state.counters["cpu_ms_per_s"] = cpuSeconds * 1e3 / (frames * course->GetEngine().Config().frameTime);
     state.counters["steps_per_frame"] = (course->PhysicsSteps() - stepsBefore) / frames;
     state.counters["allocs_per_frame"] = static_cast<double>(allocated.count) / frames;
     state.counters["alloc_bytes_per_frame"] = static_cast<double>(allocated.bytes) / frames;
@@ -78,6 +90,7 @@ void RunRaceFrames(benchmark::State& state, racebench::RaceCourse::Opponents opp
     state.counters["components"] = course->Components();
     state.counters["puppets_active"] = course->PuppetStates().active;
     state.counters["puppets_down"] = course->PuppetStates().down;
+    state.counters["puppets_resting"] = course->PuppetStates().resting;
 }
 
 void BM_RaceFrame(benchmark::State& state) {
@@ -88,6 +101,7 @@ BENCHMARK(BM_RaceFrame)
     ->Arg(16)
     ->Arg(32)
     ->Arg(64)
+    ->Arg(128)
     ->Iterations(MeasuredFrames)
     ->Repetitions(3)
     ->Unit(benchmark::kMicrosecond);

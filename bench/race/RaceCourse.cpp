@@ -239,6 +239,7 @@ RaceCourse::Puppets RaceCourse::PuppetStates() const {
     for (const engine::PuppetController* puppet : _engine->Scenes().FindAll<engine::PuppetController>()) {
         puppets.active += puppet->Mode() == engine::PuppetMode::Active ? 1 : 0;
         puppets.down += puppet->State() == engine::PuppetState::Dead ? 1 : 0;
+        puppets.resting += puppet->IsResting() ? 1 : 0;
     }
     return puppets;
 }

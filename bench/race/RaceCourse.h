@@ -55,10 +55,12 @@ public:
     int LiveBombs() const;
     /// Rigid bodies in the scene now (racers' capsules and ragdolls, bombs).
     int Bodies() const;
-    /// Puppets in active mode (simulated, not kinematic) and, of all, those knocked down (dead).
+    /// Puppets in active mode (simulated or resting, not kinematic), of all those knocked down
+    /// (dead), and those resting (nothing within reach).
     struct Puppets {
         int active = 0;
         int down = 0;
+        int resting = 0;
     };
     Puppets PuppetStates() const;  ///< counted now
     /// Joints built in the physics world (the ragdolls').

@@ -246,6 +246,9 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const std::string& path, std
         clip->_rootRotation.interpolation = interpolation;
     }
     clip->Finish(path);
+    if (clip->_tracks.empty() && !clip->HasRootMotion() && clip->_events.empty()) {
+        reader.Fail("tracks", "a clip needs at least one track, root motion or event; this one does nothing");
+    }
     return clip;
 }
 

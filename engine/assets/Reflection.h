@@ -115,6 +115,10 @@ struct FieldInfo {
     std::string name;
     std::function<void(void* object, const JsonValue& value, ReadContext& context)> read;
     std::function<void(void* copy, const void* original, const CopyContext& context)> copy;
+    /// Whether the field holds something: a reference that is not null, a list that is not empty.
+    std::function<bool(const void* object)> isSet;
+    /// A scene must set it (see TypeBuilder::Required).
+    bool required = false;
 };
 
 struct MethodInfo {
@@ -355,6 +359,22 @@ struct FieldTraits<
     }
 };
 
+/// Whether a field's value holds something: not empty for lists and texts, not null for
+/// references; values of other kinds always do.
+template <class F>
+bool IsSet(const F& value) {
+    if constexpr (requires { value.empty(); }) {
+        return !value.empty();
+    } else if constexpr (requires { value.IsMissing(); }) {
+        return !value.IsMissing();
+    } else if constexpr (requires { static_cast<bool>(value); } && !std::is_arithmetic_v<F> &&
+                         !std::is_enum_v<F>) {
+        return static_cast<bool>(value);
+    } else {
+        return true;
+    }
+}
+
 /// Describes the serialised fields and the by-name methods of T.
 template <class T>
 class TypeBuilder {
@@ -364,15 +384,27 @@ public:
     /// Declares a serialised field read from the file member `name`.
     template <class F>
     TypeBuilder& Field(std::string name, F T::*member) {
-        _info->fields.push_back(
-            FieldInfo{std::move(name),
-                      [member](void* object, const JsonValue& value, ReadContext& context) {
-                          FieldTraits<F>::Read(value, static_cast<T*>(object)->*member, context);
-                      },
-                      [member](void* copy, const void* original, const CopyContext& context) {
-                          FieldTraits<F>::Copy(static_cast<T*>(copy)->*member,
-                                               static_cast<const T*>(original)->*member, context);
-                      }});
+        _info->fields.push_back(FieldInfo{
+            std::move(name),
+            [member](void* object, const JsonValue& value, ReadContext& context) {
+                FieldTraits<F>::Read(value, static_cast<T*>(object)->*member, context);
+            },
+            [member](void* copy, const void* original, const CopyContext& context) {
+                FieldTraits<F>::Copy(static_cast<T*>(copy)->*member, static_cast<const T*>(original)->*member,
+                                     context);
+            },
+            [member](const void* object) { return IsSet(static_cast<const T*>(object)->*member); }});
+        return *this;
+    }
+
+    /// Marks the field declared last as one the game cannot run without: a scene whose component
+    /// leaves it unset, null or empty fails to load (and `--check-content` fails), naming the file,
+    /// object, component and field. Prefab files may leave it to the scenes that use them.
+    TypeBuilder& Required() {
+        if (_info->fields.empty()) {
+            throw InvalidOperationError(_info->name + ": Required() needs a field declared before it");
+        }
+        _info->fields.back().required = true;
         return *this;
     }
 
@@ -399,7 +431,11 @@ public:
                           [copy = field.copy](void* c, const void* original, const CopyContext& context) {
                               copy(static_cast<B*>(static_cast<T*>(c)),
                                    static_cast<const B*>(static_cast<const T*>(original)), context);
-                          }});
+                          },
+                          [isSet = field.isSet](const void* object) {
+                              return isSet(static_cast<const B*>(static_cast<const T*>(object)));
+                          },
+                          field.required});
         }
         for (MethodInfo& method : base.methods) {
             _info->methods.push_back(std::move(method));

@@ -51,7 +51,42 @@ std::vector<std::unique_ptr<GameObject>> SceneBuilder::BuildScene(
         roots.push_back(BuildObject(objects.At(i)));
     }
     ResolveReferences();
+    for (const auto& root : roots) {
+        CheckRequiredFields(*root);
+    }
     return roots;
+}
+
+// After every reference is resolved and every override applied: a field a type requires must be
+// set in the scene as built.
+void SceneBuilder::CheckRequiredFields(const GameObject& object) {
+    for (const auto& component : object.Components()) {
+        const TypeInfo* info = _context.Types().Find(component->TypeName());
+        if (info == nullptr || info->componentObject == nullptr) {
+            continue;
+        }
+        const void* whole = info->componentObject(component.get());
+        for (const FieldInfo& field : info->fields) {
+            if (field.required && !field.isSet(whole)) {
+                _context.SetObject(IdOf(object));
+                _context.SetComponent(info->name);
+                _context.PushField(field.name);
+                _context.Fail("is required and not set (null, missing or empty)");
+            }
+        }
+    }
+    for (const auto& child : object.Children()) {
+        CheckRequiredFields(*child);
+    }
+}
+
+std::string SceneBuilder::IdOf(const GameObject& object) const {
+    for (const auto& [id, objects] : _ids) {
+        if (std::find(objects.begin(), objects.end(), &object) != objects.end()) {
+            return id;
+        }
+    }
+    return object.Name();
 }
 
 std::unique_ptr<GameObject> SceneBuilder::BuildPrefab(const JsonValue& document) {

@@ -44,6 +44,9 @@ private:
     void ApplyOverrides(GameObject& instance, const JsonValue& overrides);
     void AddChildren(GameObject& object, const JsonValue& children);
     void ResolveReferences();
+    void CheckRequiredFields(const GameObject& object);
+    /// The id the file gave `object` (its name when it has none of its own).
+    std::string IdOf(const GameObject& object) const;
     GameObject* FindByPath(const std::string& path, std::string& error) const;
     void Progressed();
 

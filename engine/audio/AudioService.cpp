@@ -44,6 +44,11 @@ AudioService& AudioService::Get() {
 
 bool AudioService::Open(AudioOutput output, std::string& error) {
     Close();
+    _waitingOutput = AudioOutput::None;
+    if (output != AudioOutput::None && !detail::OutputMayOpen()) {
+        _waitingOutput = output;
+        return true;
+    }
     _device = detail::AudioDevice::Open(output, error);
     if (!_device) {
         return output == AudioOutput::None;
@@ -274,6 +279,12 @@ void AudioService::Remove(AudioListener& listener) {
 }
 
 void AudioService::Update() {
+    if (_waitingOutput != AudioOutput::None && detail::OutputMayOpen()) {
+        std::string error;
+        if (!Open(_waitingOutput, error)) {
+            Log::Warning("no sound: " + error);
+        }
+    }
     if (!_device) {
         return;
     }

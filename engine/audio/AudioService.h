@@ -74,7 +74,9 @@ public:
     static AudioService& Get();
 
     /// Opens `output` in place of the current one; false with `error` when it cannot, which
-    /// leaves the service silent. Sources already playing start again on the new output.
+    /// leaves the service silent. Sources already playing start again on the new output. Where
+    /// the platform lets an output open only after the player's first gesture (a browser), it
+    /// opens in the first frame after it.
     bool Open(AudioOutput output, std::string& error);
     void Close();
     AudioOutput Output() const;
@@ -172,6 +174,8 @@ private:
 
     Engine* _engine;
     std::unique_ptr<detail::AudioDevice> _device;
+    // The output to open once the platform lets it (None: nothing waits).
+    AudioOutput _waitingOutput = AudioOutput::None;
     std::array<float, 2> _volumes{1, 1};
     std::array<float, 2> _mixLevels{1, 1};
     std::array<DuckState, 2> _ducks{};

@@ -252,6 +252,7 @@ void Engine::RunPhysicsSteps() {
 
 void Engine::InvalidateDispatch(const GameObject& object) {
     _dispatchDirty = true;
+    ++_structureVersion;
     if (_dispatchAllDirty) {
         return;  // e.g. while a scene loads
     }

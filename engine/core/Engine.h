@@ -149,11 +149,17 @@ public:
     void InvalidateDispatch() {
         _dispatchDirty = true;
         _dispatchAllDirty = true;
+        ++_structureVersion;
     }
     /// Marks them for rebuilding after a change inside the tree of `object`'s root (its objects,
     /// their components or order, or the root's place among the roots): the rebuild walks that
     /// tree again and reuses what it collected for the other roots.
     void InvalidateDispatch(const GameObject& object);
+
+    /// Changes whenever an object or component comes or goes, or an object moves to another tree
+    /// or scene (not on activation): lists of components gathered from the scenes hold while it
+    /// stays the same.
+    std::uint64_t StructureVersion() const { return _structureVersion; }
 
     /// Turns the frame timer on or off; off (the default) it costs one test per section.
     void SetFrameTiming(bool enabled) { _frameTiming = enabled; }
@@ -220,6 +226,7 @@ private:
     std::vector<Scene*> _dispatchScenes;  // RebuildDispatch's, kept between rebuilds
     /// Roots whose trees changed since the last rebuild; a fixed capacity, past which all count.
     std::vector<const GameObject*> _dirtyRoots;
+    std::uint64_t _structureVersion = 0;
     bool _dispatchDirty = true;
     bool _dispatchAllDirty = true;
     bool _quitRequested = false;

@@ -38,6 +38,12 @@ FrameStats::~FrameStats() {
 
 void FrameStats::Record() {
     _frames.push_back(_engine.LastFrameTimes());
+    _playSeconds += _engine.GetTime().unscaledDeltaTime;
+    _cpuSeconds += _frames.back().cpu;
+}
+
+double FrameStats::CpuMsPerSecondOfPlay() const {
+    return _playSeconds > 0 ? _cpuSeconds / _playSeconds * 1e3 : 0;
 }
 
 const char* FrameStats::SectionName(FrameSection section) {
@@ -92,7 +98,8 @@ std::string FrameStats::ToJson() const {
     }
     out << ",\n    ";
     WriteStats(out, "cpu", Cpu());
-    out << "\n  },\n  \"columns\": [\"total_us\"";
+    out << "\n  },\n  \"playSeconds\": " << _playSeconds
+        << ",\n  \"cpuMsPerSecondOfPlay\": " << CpuMsPerSecondOfPlay() << ",\n  \"columns\": [\"total_us\"";
     for (std::size_t s = 0; s < FrameSectionCount; ++s) {
         out << ", \"" << SectionName(static_cast<FrameSection>(s)) << "_us\"";
     }

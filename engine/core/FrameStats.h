@@ -26,7 +26,7 @@ public:
     FrameStats(const FrameStats&) = delete;
     FrameStats& operator=(const FrameStats&) = delete;
 
-    /// Keeps the times of the frame that just ran.
+    /// Keeps the times of the frame that just ran, and the seconds of play it covered.
     void Record();
     std::size_t FrameCount() const { return _frames.size(); }
     const std::vector<FrameTimes>& Frames() const { return _frames; }
@@ -38,6 +38,12 @@ public:
     /// The same for the main thread's CPU time per frame: where its p99 stays near its p50 while
     /// the total's does not, the slow frames waited rather than worked.
     SectionStats Cpu(std::size_t firstFrame = 0) const;
+    /// Seconds of play the recorded frames covered (their unscaled frame lengths: what the player
+    /// sat through, paused or not).
+    double PlaySeconds() const { return _playSeconds; }
+    /// The main thread's CPU milliseconds per second of play over all recorded frames: the energy
+    /// a run costs, whatever the frame rate; 0 before any frame.
+    double CpuMsPerSecondOfPlay() const;
 
     /// The report: a summary (mean, p50, p99 and max per section, for the whole frame and for its
     /// CPU time, in microseconds), every frame's times and every frame's CPU time, as JSON.
@@ -54,6 +60,8 @@ private:
 
     Engine& _engine;
     std::vector<FrameTimes> _frames;
+    double _playSeconds = 0;
+    double _cpuSeconds = 0;
 };
 
 }  // namespace engine

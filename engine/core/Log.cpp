@@ -130,6 +130,17 @@ bool LogCapture::ContainsAny(std::string_view fragment) const {
                        [&](const LogLine& line) { return line.text.find(fragment) != std::string::npos; });
 }
 
+std::string LogCapture::Errors() const {
+    std::lock_guard lock(_sink->mutex);
+    std::string errors;
+    for (const LogLine& line : _sink->lines) {
+        if (line.level == LogLevel::Error) {
+            errors += line.text + "\n";
+        }
+    }
+    return errors;
+}
+
 void LogCapture::Clear() {
     std::lock_guard lock(_sink->mutex);
     _sink->lines.clear();

@@ -51,6 +51,10 @@ public:
     bool Contains(std::string_view fragment, LogLevel level = LogLevel::Info) const;
     /// Whether any line of any level contains `fragment`.
     bool ContainsAny(std::string_view fragment) const;
+    /// The error lines, each followed by a newline; empty when there were none. What a test of a
+    /// clean run checks: an exception caught from a hook or an event handler is an error line
+    /// whose text need not say "error".
+    std::string Errors() const;
     void Clear();
 
     /// Where the lines of one capture collect (internal to the log).

@@ -93,7 +93,8 @@ void RoutineScheduler::StopAll(const Component& owner) {
 void RoutineScheduler::Suspend(RoutineState& state, WaitKind kind, double seconds) {
     state.wait = kind;
     state.requestedAt = kind == WaitKind::NextPhysicsStep ? _time.physicsStepCount : _time.frameCount;
-    state.wakeTime = kind == WaitKind::GameSeconds   ? _time.gameTime + seconds
+    const double gameFrom = state.resumedAt >= 0 ? state.resumedAt : _time.gameTime;
+    state.wakeTime = kind == WaitKind::GameSeconds   ? gameFrom + seconds
                      : kind == WaitKind::RealSeconds ? _time.realTime + seconds
                                                      : 0.0;
 }
@@ -149,7 +150,9 @@ void RoutineScheduler::Resume(WaitKind kind) {
 
 void RoutineScheduler::Run(RoutineState& state) {
     state.running = true;
+    state.resumedAt = state.wait == WaitKind::GameSeconds ? std::min(state.wakeTime, _time.gameTime) : -1;
     state.handle.resume();
+    state.resumedAt = -1;
     state.running = false;
     if (state.handle.done() || state.stopped) {
         Finish(state);

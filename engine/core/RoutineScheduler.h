@@ -24,6 +24,10 @@ struct RoutineState {
     WaitKind wait = WaitKind::NextFrame;
     double wakeTime = 0;            ///< game or real seconds, for timed waits
     std::uint64_t requestedAt = 0;  ///< frame or physics step number when the wait began
+    /// While the routine runs on from a timed game-time wait: the time that wait was due. A wait
+    /// begun then counts from it, so that timers in a row keep their rhythm at any frame rate
+    /// instead of each losing the part of a frame by which it was late.
+    double resumedAt = -1;
     bool running = false;
     bool stopped = false;
 };

@@ -21,9 +21,10 @@ public:
     float unscaledDeltaTime = 0;   ///< unscaled length of this frame
     float frameDeltaTime = 0;      ///< scaled length of this frame, also inside FixedUpdate
     float fixedDeltaTime = 0.02f;  ///< physics step [Limit: MinFixedDeltaTime..1]
-    float maximumDeltaTime = 1.0f / 3.0f;  ///< longest frame the physics loop catches up on
-    float timeScale = 1;                   ///< [Limit: 0..MaxTimeScale]
-    std::uint64_t frameCount = 0;          ///< frames begun since the engine started
+    /// Longest frame the physics loop catches up on (12 steps of 0.02 s); a longer one slows the game.
+    float maximumDeltaTime = 0.25f;
+    float timeScale = 1;           ///< [Limit: 0..MaxTimeScale]
+    std::uint64_t frameCount = 0;  ///< frames begun since the engine started
     std::uint64_t physicsStepCount = 0;
     bool inFixedStep = false;
     double fixedAccumulator = 0;

@@ -67,6 +67,7 @@ void InputSystem::BeginFrame() {
         finger.touch.phase = TouchPhase::Stationary;
         finger.touch.deltaPosition = Vector2::Zero();
     }
+    _touchesBegan = 0;
     _mouseDown = 0;
     _mouseUp = 0;
     _keysDown = 0;
@@ -167,6 +168,7 @@ void InputSystem::PressFinger(std::int64_t device, Vector2 position) {
     touch.position = position;
     touch.phase = TouchPhase::Began;
     _fingers.push_back({device, touch});
+    ++_touchesBegan;
 }
 
 void InputSystem::MoveFinger(std::int64_t device, Vector2 position) {
@@ -220,6 +222,9 @@ bool InputSystem::ControllerButtonDown(ControllerButton button) const {
 
 int Input::TouchCount() {
     return static_cast<int>(Current().Touches().size());
+}
+int Input::TouchesBegan() {
+    return Current().TouchesBegan();
 }
 Touch Input::GetTouch(int index) {
     const auto& touches = Current().Touches();

@@ -24,8 +24,9 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-/// Keys the game reads; the window maps device keys onto these.
+/// Keys the game reads; the window maps device keys onto these. LeftShift stays last (KeyCount).
 enum class Key { Space, Escape, Return, Left, Right, Up, Down, A, D, S, W, C, LeftShift };
+inline constexpr int KeyCount = static_cast<int>(Key::LeftShift) + 1;
 
 /// A game controller's left stick; values in [-1, 1], +x right and +y up.
 enum class ControllerAxis { LeftX, LeftY };
@@ -69,6 +70,8 @@ public:
     void BeginFrame();
 
     const std::vector<Touch>& Touches() const { return _touches; }
+    /// Fingers that went down in this frame's events, those already lifted again included.
+    int TouchesBegan() const { return _touchesBegan; }
     Vector2 MousePosition() const { return _mousePosition; }
     /// [Limit: button 0..2]
     bool MouseHeld(int button) const;
@@ -121,6 +124,7 @@ private:
     std::vector<RawEvent> _queue;
     std::vector<Finger> _fingers;
     std::vector<Touch> _touches;
+    int _touchesBegan = 0;
     Vector2 _mousePosition;
     std::uint32_t _mouseHeld = 0;
     std::uint32_t _mouseDown = 0;
@@ -139,6 +143,10 @@ class Input {
 public:
     /// Fingers on the screen this frame, including those lifted in this frame.
     static int TouchCount();
+    /// Fingers that went down in this frame, including a finger that lifted again in the same
+    /// frame (whose phase already reads Ended). Taps go by this, not by changes of TouchCount,
+    /// which a lift and a press in one frame cancel out.
+    static int TouchesBegan();
     /// [Limit: 0..TouchCount()-1]; throws ArgumentOutOfRangeError otherwise.
     static Touch GetTouch(int index);
     /// Pixels, origin bottom left.

@@ -6,9 +6,11 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
+#include "engine/nav/NavMeshFile.h"
 #include "engine/nav/detail/NavConstants.h"
 
 namespace engine {
@@ -47,6 +49,9 @@ std::unique_ptr<NavMesh> NavMesh::Create(std::vector<std::uint8_t> data, const N
     mesh->_crowd = dtAllocCrowd();
     if (mesh->_mesh == nullptr || mesh->_query == nullptr || mesh->_crowd == nullptr || mesh->_data.empty()) {
         error = mesh->_data.empty() ? "empty navigation data" : "out of memory";
+        return nullptr;
+    }
+    if (error = CheckNavTile(mesh->_data); !error.empty()) {
         return nullptr;
     }
     // Detour owns (and frees) its own copy; ours stays for saving.
@@ -102,6 +107,13 @@ bool NavMesh::SamplePosition(Vector3 point, Vector3 halfExtents, Vector3& hit) c
 }
 
 std::vector<Vector3> NavMesh::FindPath(Vector3 from, Vector3 to) const {
+    std::vector<Vector3> path;
+    FindPath(from, to, path);
+    return path;
+}
+
+void NavMesh::FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& path) const {
+    path.clear();
     dtQueryFilter filter;
     const float extents[3] = {2.0f, 4.0f, 2.0f};
     dtPolyRef startRef = 0, endRef = 0;
@@ -109,23 +121,21 @@ std::vector<Vector3> NavMesh::FindPath(Vector3 from, Vector3 to) const {
     _query->findNearestPoly(&from.x, extents, &filter, &startRef, start);
     _query->findNearestPoly(&to.x, extents, &filter, &endRef, end);
     if (startRef == 0 || endRef == 0) {
-        return {};
+        return;
     }
-    std::vector<dtPolyRef> polys(MaxPathPolys);
+    std::array<dtPolyRef, MaxPathPolys> polys;
     int count = 0;
     _query->findPath(startRef, endRef, start, end, &filter, polys.data(), &count, MaxPathPolys);
     if (count == 0) {
-        return {};
+        return;
     }
-    std::vector<float> corners(MaxPathPolys * 3);
+    std::array<float, MaxPathPolys * 3> corners;
     int cornerCount = 0;
     _query->findStraightPath(start, end, polys.data(), count, corners.data(), nullptr, nullptr, &cornerCount,
                              MaxPathPolys);
-    std::vector<Vector3> path;
     for (int i = 0; i < cornerCount; ++i) {
         path.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
     }
-    return path;
 }
 
 int NavMesh::PolygonCount() const {

@@ -35,6 +35,8 @@ public:
     bool SamplePosition(Vector3 point, Vector3 halfExtents, Vector3& hit) const;
     /// Corner points of the shortest path over the surface (empty when there is none).
     std::vector<Vector3> FindPath(Vector3 from, Vector3 to) const;
+    /// The same into `path` (cleared first), which keeps its storage between calls.
+    void FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& path) const;
     /// Surface triangles (three points each) for drawing.
     std::vector<Vector3> SurfaceTriangles() const;
     /// End points of the off-mesh links (two points each), read once when the mesh is made.

@@ -1,5 +1,6 @@
 #include "engine/nav/NavMeshFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -73,6 +74,26 @@ std::uint64_t NavSourceFingerprint(const NavGeometry& geometry, const std::vecto
     return Checksum(bytes.data(), bytes.size());
 }
 
+std::string CheckBakedSource(const NavMeshFileContents& contents, const NavGeometry& geometry,
+                             const std::vector<OffMeshLink>& links) {
+    if (contents.source != NavSourceFingerprint(geometry, links)) {
+        return "baked from another course";
+    }
+    if (geometry.Empty()) {
+        return "the scene has no walkable geometry";
+    }
+    Vector3 low = geometry.BoundsMin();
+    Vector3 high = geometry.BoundsMax();
+    for (const OffMeshLink& link : links) {
+        low = Vector3::Min(low, Vector3::Min(link.start, link.end));
+        high = Vector3::Max(high, Vector3::Max(link.start, link.end));
+    }
+    // Recast pads the tile by a cell around and twice the agent's height above, and rounds to cells.
+    const NavMeshBuildSettings& s = contents.settings;
+    const float margin = 2 * s.agentHeight + s.maxClimb + 2 * std::max(s.cellSize, s.cellHeight);
+    return CheckNavTileBounds(contents.data, low, high, margin);
+}
+
 std::string BakedNavMeshPath(const std::string& scenePath) {
     static constexpr std::string_view SceneSuffix = ".scene.json";
     std::string base = scenePath;
@@ -97,6 +118,23 @@ std::string WriteNavMeshFile(const std::string& path, const NavMeshFileContents&
     PutU32(bytes, static_cast<std::uint32_t>(checksum));
     PutU32(bytes, static_cast<std::uint32_t>(checksum >> 32));
     return ReplaceFile(path, std::string_view(bytes.data(), bytes.size()));
+}
+
+void ResealNavMeshFile(std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < HeaderSize + ChecksumSize) {
+        return;
+    }
+    const auto size = static_cast<std::uint32_t>(bytes.size() - HeaderSize - ChecksumSize);
+    const auto put = [&bytes](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFFu);
+        }
+    };
+    put(HeaderSize - 4, size);
+    const std::size_t end = bytes.size() - ChecksumSize;
+    const std::uint64_t checksum = Checksum(reinterpret_cast<const char*>(bytes.data()), end);
+    put(end, static_cast<std::uint32_t>(checksum));
+    put(end + 4, static_cast<std::uint32_t>(checksum >> 32));
 }
 
 std::string ReadNavMeshFile(const std::string& path, NavMeshFileContents& out) {

@@ -97,6 +97,32 @@ std::string NavMeshSettings::BakedFilePath() const {
     return (std::filesystem::path(contentDir) / BakedNavMeshPath(scene->Path())).string();
 }
 
+std::string NavMeshSettings::CheckBakedFile(const std::vector<std::unique_ptr<GameObject>>& roots,
+                                            const std::string& bakedPath) {
+    const NavMeshSettings* settings = nullptr;
+    for (const auto& root : roots) {
+        if (settings == nullptr && root != nullptr) {
+            settings = root->GetComponentInChildren<NavMeshSettings>(true);
+        }
+    }
+    if (settings == nullptr) {
+        return {};
+    }
+    NavMeshFileContents contents;
+    std::string error = ReadNavMeshFile(bakedPath, contents);
+    if (error.empty()) {
+        error = CheckNavTile(contents.data);
+    }
+    if (error.empty() && !SameSettings(contents.settings, settings->BuildSettings())) {
+        error = "baked with other settings than the scene's NavMeshSettings";
+    }
+    if (error.empty()) {
+        error = CheckBakedSource(contents, detail::CollectStaticGeometry(roots, settings->_walkableLayers),
+                                 settings->_offMeshLinks);
+    }
+    return error.empty() || error.starts_with(bakedPath) ? error : bakedPath + ": " + error;
+}
+
 bool NavMeshSettings::TryLoadBaked() {
     const Scene* scene = GetGameObject().GetScene();
     const std::string baked = scene != nullptr ? BakedFilePath() : std::string();
@@ -112,11 +138,12 @@ bool NavMeshSettings::TryLoadBaked() {
     }
     // What the scene holds now, not the files' dates (a checkout sets those in any order): a
     // course changed after baking, in the scene or in a prefab it uses, is built afresh.
-    const std::uint64_t fingerprint =
-        NavSourceFingerprint(detail::CollectStaticGeometry(*scene, _walkableLayers), _offMeshLinks);
-    if (error.empty() && contents.source != fingerprint) {
-        Log::Notice(Describe() + ": " + baked +
-                    " was baked from another course; building the mesh (run navmesh-baker again)");
+    const NavGeometry geometry = detail::CollectStaticGeometry(*scene, _walkableLayers);
+    const std::uint64_t fingerprint = NavSourceFingerprint(geometry, _offMeshLinks);
+    if (std::string foreign = error.empty() ? CheckBakedSource(contents, geometry, _offMeshLinks) : "";
+        !foreign.empty()) {
+        Log::Warning(Describe() + ": " + baked + " does not fit this scene (" + foreign +
+                     "); building the mesh (run navmesh-baker again)");
         return false;
     }
     std::unique_ptr<NavMesh> mesh;

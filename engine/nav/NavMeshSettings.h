@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+
+    /// For checking content without loading it: why the baked file at `bakedPath` would not be used
+    /// for the scene made of `roots` (unreadable, a tile Detour must not read, other settings,
+    /// another course), or "" when it fits or the scene has no NavMeshSettings.
+    static std::string CheckBakedFile(const std::vector<std::unique_ptr<GameObject>>& roots,
+                                      const std::string& bakedPath);
 
     static void Reflect(TypeBuilder<NavMeshSettings>& t) {
         t.Field("_walkableLayers", &NavMeshSettings::_walkableLayers)

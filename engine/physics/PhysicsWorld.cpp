@@ -213,6 +213,19 @@ bool PhysicsWorld::CheckSphere(Vector3 centre, float radius, LayerMask mask,
     return !_impl->overlapScratch.empty();
 }
 
+void PhysicsWorld::ReserveContactRoom(std::size_t bodies) {
+    _impl->roomBodies += bodies;
+    _impl->MakeRoomForReports();
+}
+
+void PhysicsWorld::ReleaseContactRoom(std::size_t bodies) {
+    _impl->roomBodies -= std::min(bodies, _impl->roomBodies);
+}
+
+bool PhysicsWorld::AnythingCanReach(const std::vector<Rigidbody*>& bodies, float seconds, float margin) {
+    return _impl->AnythingCanReach(bodies, seconds, margin);
+}
+
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 centre, float radius, LayerMask mask,
                                                    QueryTriggerInteraction triggers) {
     std::vector<Collider*> found;

@@ -11,6 +11,7 @@
 namespace engine {
 
 class Collider;
+class Rigidbody;
 namespace detail {
 struct WorldImpl;
 }
@@ -58,6 +59,20 @@ public:
     std::size_t OverlapSphere(Vector3 centre, float radius, std::vector<Collider*>& results,
                               LayerMask mask = LayerMask::Everything(),
                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+    /// Whether anything that moves and can touch one of `bodies` (a body or controller on a layer
+    /// that collides with theirs; not those bodies themselves, static colliders or triggers) could
+    /// reach them within `seconds`: the gap between its bounds and theirs is within what it and
+    /// they can close in that time at their present speeds relative to each other (spin included),
+    /// plus `margin` metres. Bodies not
+    /// in the world are left out; none in it: false.
+    bool AnythingCanReach(const std::vector<Rigidbody*>& bodies, float seconds, float margin);
+
+    /// Keeps room in the contact reports for the touching pairs of `bodies` more bodies, so that
+    /// bodies that touch nothing for a while (a resting puppet's) grow no list in a steady frame
+    /// when they start touching; `ReleaseContactRoom` hands it back (the storage stays).
+    void ReserveContactRoom(std::size_t bodies);
+    void ReleaseContactRoom(std::size_t bodies);
 
     /// Collision objects in the Bullet world (bodies, static colliders, triggers, controllers).
     int ObjectCount() const;

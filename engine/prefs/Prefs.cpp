@@ -40,6 +40,13 @@ bool Prefs::CannotSave() {
     return Engine::Current().GetService<PrefsService>().CannotSave();
 }
 
+PrefsTransaction::PrefsTransaction() : _store(Store()) {
+    _store.BeginTransaction();
+}
+PrefsTransaction::~PrefsTransaction() {
+    _store.CommitTransaction();
+}
+
 void Prefs::DeleteKeysStartingWith(std::string_view prefix) {
     Store().DeleteKeysStartingWith(prefix);
 }

@@ -44,4 +44,18 @@ public:
     static bool CannotSave();
 };
 
+/// Makes the preference writes of its lifetime one commit on the current engine's store: they
+/// reach the disk together or not at all (a win's reward and next level, a purchase's skin and
+/// price). Reads see the writes at once. Nests. Main thread only.
+class PrefsTransaction {
+public:
+    PrefsTransaction();
+    ~PrefsTransaction();
+    PrefsTransaction(const PrefsTransaction&) = delete;
+    PrefsTransaction& operator=(const PrefsTransaction&) = delete;
+
+private:
+    PrefsStore& _store;
+};
+
 }  // namespace engine

@@ -49,6 +49,12 @@ public:
     /// write. Main thread only.
     void DeleteKeysStartingWith(std::string_view prefix);
 
+    /// Opens a transaction: the writes until the matching `CommitTransaction` reach the disk
+    /// together in one commit, or not at all. Transactions nest; only the outermost commits.
+    void BeginTransaction() { ++_transactionDepth; }
+    /// Ends the transaction `BeginTransaction` opened; the outermost one writes its changes.
+    void CommitTransaction();
+
     /// Writes what failed to be written before; true when everything written is on disk.
     bool Flush();
     /// Whether everything written so far is on disk (false while writes fail or, after a write,
@@ -100,6 +106,7 @@ private:
     std::map<std::string, std::optional<int>, std::less<>> _unsaved;
     bool _unsavedClear = false;  // DeleteAll not on disk yet: stored values are hidden
     bool _writesFailing = false;
+    int _transactionDepth = 0;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@ PrefsStore::PrefsStore(Db db, Statements statements, std::string path, bool read
     : _db(std::move(db)), _statements(std::move(statements)), _path(std::move(path)), _readOnly(readOnly) {}
 
 PrefsStore::~PrefsStore() {
+    _transactionDepth = 0;
     if (!Flush()) {
         Log::Error("prefs: " + std::to_string(_unsaved.size() + (_unsavedClear ? 1 : 0)) +
                    " change(s) could not be saved to " + (_path.empty() ? "memory" : _path));
@@ -87,7 +88,16 @@ void PrefsStore::DeleteKeysStartingWith(std::string_view prefix) {
     Flush();
 }
 
+void PrefsStore::CommitTransaction() {
+    if (_transactionDepth > 0 && --_transactionDepth == 0) {
+        Flush();
+    }
+}
+
 bool PrefsStore::Flush() {
+    if (_transactionDepth > 0) {
+        return false;  // the open transaction writes when it ends
+    }
     if (Saving()) {
         return true;
     }

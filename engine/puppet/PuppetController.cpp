@@ -5,8 +5,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/puppet/detail/PuppetSystem.h"
 
 namespace engine {
@@ -46,11 +48,17 @@ Vector3 TurnRate(Quaternion from, Quaternion to, float seconds) {
 }  // namespace
 
 void PuppetController::SetMode(PuppetMode mode) {
+    if (_resting) {
+        Wake();
+    }
     _mode = mode;
     ApplyBodyFlags();
 }
 
 void PuppetController::SetState(PuppetState state) {
+    if (_resting) {
+        Wake();
+    }
     _state = state;
     if (state != PuppetState::Alive) {
         _pinBlend = 0;
@@ -79,8 +87,20 @@ void PuppetController::SetBlendTimes(float deadSeconds, float aliveSeconds) {
     _aliveBlendTime = std::max(0.0f, aliveSeconds);
 }
 
+void PuppetController::SetRestsWhenClear(bool rests) {
+    _restWhenClear = rests;
+    ReserveContactRoom();
+    if (!rests && _resting) {
+        Wake();
+    }
+}
+
 void PuppetController::SetMaxAngularVelocity(float radiansPerSecond) {
     _maxAngularVelocity = std::max(1e-3f, radiansPerSecond);
+}
+
+void PuppetController::SetRejoinDistance(float metres) {
+    _rejoinDistance = std::max(0.0f, metres);
 }
 
 void PuppetController::SetTargetRoot(Transform* root) {
@@ -113,6 +133,28 @@ void PuppetController::Start() {
     DropInvalidMuscles();
     ApplyBodyFlags();
     SampleTargets();
+    _started = true;
+    ReserveContactRoom();
+}
+
+void PuppetController::ReserveContactRoom() {
+    if (!_started || !_restWhenClear || _contactRoom != 0 || _muscles.empty()) {
+        return;
+    }
+    if (auto* world = GetGameObject().GetScene()->GetEngine().FindService<PhysicsWorld>()) {
+        _contactRoom = _muscles.size();
+        world->ReserveContactRoom(_contactRoom);
+    }
+}
+
+void PuppetController::OnDestroy() {
+    if (_contactRoom == 0) {
+        return;
+    }
+    if (auto* world = GetGameObject().GetScene()->GetEngine().FindService<PhysicsWorld>()) {
+        world->ReleaseContactRoom(_contactRoom);
+    }
+    _contactRoom = 0;
 }
 
 void PuppetController::OnEnable() {
@@ -120,6 +162,9 @@ void PuppetController::OnEnable() {
 }
 
 void PuppetController::OnDisable() {
+    if (_resting) {
+        Wake();  // a puppet left alone keeps simulated bodies, as when it never rested
+    }
     detail::PuppetSystemOf(*this).Remove(*this);
 }
 
@@ -155,7 +200,7 @@ void PuppetController::SampleTargets() {
 }
 
 void PuppetController::ApplyBodyFlags() {
-    const bool kinematic = _mode != PuppetMode::Active || _state == PuppetState::Frozen;
+    const bool kinematic = _mode != PuppetMode::Active || _state == PuppetState::Frozen || _resting;
     for (const Muscle& muscle : _muscles) {
         Rigidbody* body = muscle.body.Get();
         if (body != nullptr && body->IsKinematic() != kinematic) {
@@ -183,23 +228,42 @@ void PuppetController::PhysicsStep(float seconds) {
     }
     AdvanceBlend(seconds);
     const Transform* root = _targetRoot.Get();
-    const bool kinematic = _mode == PuppetMode::Kinematic;
-    const bool active = _mode == PuppetMode::Active && _state != PuppetState::Frozen;
-    const Drives drives{seconds, Physics::Gravity(), _maxAngularVelocity * _maxAngularVelocity};
-    // One pass per muscle: this step's world target, the body's drive towards it (a body's drive
-    // changes only its own velocities), then the target kept for the next step's target velocity.
     const std::size_t count = std::min(_poses.size(), _muscles.size());
+    bool leftBehind = false;
     for (std::size_t i = 0; i < count; ++i) {
         Pose& pose = _poses[i];
         pose.target = WorldTarget(root, pose.localPosition);
         pose.targetRotation = WorldTarget(root, pose.localRotation);
+        pose.targetVelocity = Vector3::Zero();
+        pose.targetSpin = Vector3::Zero();
+        if (pose.hasLastTarget) {
+            pose.targetVelocity = (pose.target - pose.lastTarget) / seconds;
+            if (pose.targetVelocity.SqrMagnitude() > MaxTargetSpeed * MaxTargetSpeed) {
+                pose.targetVelocity = Vector3::Zero();  // teleported: no velocity to follow
+            }
+            pose.targetSpin = TurnRate(pose.lastTargetRotation, pose.targetRotation, seconds);
+        }
+    }
+    const bool rest = ShouldRest(seconds);
+    if (rest && !_resting) {
+        Rest();
+    } else if (!rest && _resting) {
+        Wake();
+    }
+    const bool kinematic = _mode == PuppetMode::Kinematic || _resting;
+    const bool active = _mode == PuppetMode::Active && _state != PuppetState::Frozen;
+    const Drives drives{seconds, Physics::Gravity(), _maxAngularVelocity * _maxAngularVelocity};
+    // One pass per muscle: the body's drive towards this step's target (a body's drive changes
+    // only its own velocities), then the target kept for the next step's target velocity.
+    for (std::size_t i = 0; i < count; ++i) {
+        Pose& pose = _poses[i];
         if (kinematic || active) {
             if (Rigidbody* body = _muscles[i].body.Get()) {
                 if (kinematic) {
                     body->MovePosition(pose.target);
                     body->MoveRotation(pose.targetRotation);
-                } else {
-                    StepActive(*body, _muscles[i], pose, drives);
+                } else if (StepActive(*body, _muscles[i], pose, drives)) {
+                    leftBehind = true;
                 }
             }
         }
@@ -207,12 +271,49 @@ void PuppetController::PhysicsStep(float seconds) {
         pose.lastTargetRotation = pose.targetRotation;
         pose.hasLastTarget = true;
     }
+    if (leftBehind) {
+        Rejoin();
+    }
 }
 
-void PuppetController::StepActive(Rigidbody& body, const Muscle& muscle, const Pose& pose,
+bool PuppetController::ShouldRest(float seconds) {
+    if (!_restWhenClear || _mode != PuppetMode::Active || _state != PuppetState::Alive || _stateBlend < 1 ||
+        _pinBlend < 1) {
+        return false;
+    }
+    _bodyScratch.clear();
+    for (const Muscle& muscle : _muscles) {
+        if (Rigidbody* body = muscle.body.Get()) {
+            _bodyScratch.push_back(body);
+        }
+    }
+    auto* world = GetGameObject().GetScene()->GetEngine().FindService<PhysicsWorld>();
+    return world != nullptr && !_bodyScratch.empty() &&
+           !world->AnythingCanReach(_bodyScratch, static_cast<float>(RestHorizonSteps) * seconds, RestMargin);
+}
+
+void PuppetController::Rest() {
+    _resting = true;
+    ApplyBodyFlags();
+}
+
+void PuppetController::Wake() {
+    _resting = false;
+    ApplyBodyFlags();
+    // The bodies leave the pose moving as it moves, as pinned bodies would.
+    for (std::size_t i = 0; i < _muscles.size() && i < _poses.size(); ++i) {
+        if (Rigidbody* body = _muscles[i].body.Get()) {
+            body->SetVelocity(_poses[i].targetVelocity);
+            body->SetAngularVelocity(_poses[i].targetSpin);
+        }
+    }
+}
+
+bool PuppetController::StepActive(Rigidbody& body, const Muscle& muscle, const Pose& pose,
                                   const Drives& drives) {
     const float pin = Mathf::Clamp01(_pinWeight * muscle.pinWeight * _pinBlend);
     const float drive = Mathf::Clamp01(_muscleWeight * muscle.muscleWeight * _stateBlend);
+    bool leftBehind = false;
     if (pin > 0 || drive > 0) {
         if (body.IsSleeping()) {
             body.WakeUp();
@@ -220,12 +321,34 @@ void PuppetController::StepActive(Rigidbody& body, const Muscle& muscle, const P
         Vector3 position;
         Quaternion rotation;
         body.GetPositionAndRotation(position, rotation);
+        leftBehind = LeftBehind(position, pose, pin);
         Pin(body, position, pose, pin, drives);
         Drive(body, rotation, pose, drive, drives.seconds);
     }
     const Vector3 spin = body.AngularVelocity();
     if (spin.SqrMagnitude() > drives.maxSpinSquared) {
         body.SetAngularVelocity(spin.Normalized() * _maxAngularVelocity);
+    }
+    return leftBehind;
+}
+
+bool PuppetController::LeftBehind(Vector3 position, const Pose& pose, float pin) const {
+    // Only a pinned body of a puppet that is fully alive again: one still blending in after a
+    // get-up, or an unpinned one, is allowed to be far from its pose.
+    return _rejoinDistance > 0 && pin > 0 && _pinBlend >= 1 &&
+           (pose.target - position).SqrMagnitude() > _rejoinDistance * _rejoinDistance;
+}
+
+void PuppetController::Rejoin() {
+    Log::Info("PuppetController '" + GetGameObject().Name() +
+              "': the ragdoll was left behind its pose and rejoins it");
+    for (std::size_t i = 0; i < _muscles.size() && i < _poses.size(); ++i) {
+        if (Rigidbody* body = _muscles[i].body.Get()) {
+            body->SetPosition(_poses[i].target);
+            body->SetRotation(_poses[i].targetRotation);
+            body->SetVelocity(Vector3::Zero());
+            body->SetAngularVelocity(Vector3::Zero());
+        }
     }
 }
 
@@ -236,10 +359,7 @@ void PuppetController::Pin(Rigidbody& body, Vector3 position, const Pose& pose, 
     }
     const float seconds = drives.seconds;
     const Vector3 target = pose.target;
-    Vector3 targetVelocity = pose.hasLastTarget ? (target - pose.lastTarget) / seconds : Vector3::Zero();
-    if (targetVelocity.SqrMagnitude() > MaxTargetSpeed * MaxTargetSpeed) {
-        targetVelocity = Vector3::Zero();
-    }
+    const Vector3 targetVelocity = pose.targetVelocity;
     const Vector3 error = target - position;
     // pow(1, y) is 1 for every y: full pins, the common case, skip the call.
     const float pinned = weight == 1 ? 1.0f : std::pow(weight, _pinPow);
@@ -259,15 +379,13 @@ void PuppetController::Drive(Rigidbody& body, Quaternion rotation, const Pose& p
         return;
     }
     const Quaternion target = pose.targetRotation;
-    const Vector3 targetSpin =
-        pose.hasLastTarget ? TurnRate(pose.lastTargetRotation, target, seconds) : Vector3::Zero();
-    const Vector3 wanted = targetSpin + TurnRate(rotation, target, seconds);
+    const Vector3 wanted = pose.targetSpin + TurnRate(rotation, target, seconds);
     body.AddTorque((wanted - body.AngularVelocity()) * weight, ForceMode::VelocityChange);
 }
 
 void PuppetController::AfterAnimation() {
     SampleTargets();
-    if (_mode == PuppetMode::Active) {
+    if (_mode == PuppetMode::Active && !_resting) {
         FollowBodies();
     }
 }

@@ -53,6 +53,26 @@ public:
     /// a light limb's centre would otherwise spin it wildly. [Limit: > 0]
     float MaxAngularVelocity() const { return _maxAngularVelocity; }
     void SetMaxAngularVelocity(float radiansPerSecond);
+    /// A fully alive body further than this from its pinned target has been left behind (snagged
+    /// on a ledge while the rig ran on: pins that weaken with distance never pull it free), and the
+    /// whole ragdoll is put back onto the animated pose at once, metres. 0: never. [Limit: >= 0]
+    float RejoinDistance() const { return _rejoinDistance; }
+    void SetRejoinDistance(float metres);
+    /// Whether an active, alive puppet that nothing can reach rests: its bodies turn kinematic and
+    /// follow the animated pose exactly, the joints and contacts cost nothing, and the rendered rig
+    /// shows the animation. It is handed back to its muscles (bodies dynamic again, moving as the
+    /// pose moves) at the first step at which a body or controller that collides with its bodies
+    /// could come within reach within `RestHorizonSteps` steps, and at once when its mode or state
+    /// changes (a hit going limp is thrown as an active puppet is).
+    bool RestsWhenClear() const { return _restWhenClear; }
+    void SetRestsWhenClear(bool rests);
+    /// Whether the puppet rests now.
+    bool IsResting() const { return _resting; }
+    /// Steps ahead that a resting puppet looks for anything that could reach it, and the extra
+    /// metres it keeps clear on top of what both sides can cover in that time.
+    static constexpr int RestHorizonSteps = 2;
+    static constexpr float RestMargin = 0.25f;
+
     /// How far the muscle strength has come back: 1 fully alive, 0 fully slack.
     float StateBlend() const { return _stateBlend; }
     /// The same for the pins, which drop to 0 at once on Dead.
@@ -82,6 +102,7 @@ public:
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     static void Reflect(TypeBuilder<PuppetController>& t) {
         t.Field("_targetRoot", &PuppetController::_targetRoot)
@@ -94,7 +115,9 @@ public:
             .Field("_pinDistanceFalloff", &PuppetController::_pinDistanceFalloff)
             .Field("_deadBlendTime", &PuppetController::_deadBlendTime)
             .Field("_aliveBlendTime", &PuppetController::_aliveBlendTime)
-            .Field("_maxAngularVelocity", &PuppetController::_maxAngularVelocity);
+            .Field("_maxAngularVelocity", &PuppetController::_maxAngularVelocity)
+            .Field("_rejoinDistance", &PuppetController::_rejoinDistance)
+            .Field("_restWhenClear", &PuppetController::_restWhenClear);
     }
 
 private:
@@ -110,6 +133,8 @@ private:
         Quaternion targetRotation;
         Vector3 lastTarget;  ///< world target of the previous step, for the target velocity
         Quaternion lastTargetRotation;
+        Vector3 targetVelocity;  ///< how the target moved over the last step
+        Vector3 targetSpin;
         bool written = false;
         bool hasLastTarget = false;
     };
@@ -125,10 +150,21 @@ private:
     void SampleTargets();
     void ApplyBodyFlags();
     void AdvanceBlend(float seconds);
-    void StepActive(Rigidbody& body, const Muscle& muscle, const Pose& pose, const Drives& drives);
+    /// Whether the body was found left behind its target (see RejoinDistance).
+    bool StepActive(Rigidbody& body, const Muscle& muscle, const Pose& pose, const Drives& drives);
     void Pin(Rigidbody& body, Vector3 position, const Pose& pose, float weight, const Drives& drives);
+    bool LeftBehind(Vector3 position, const Pose& pose, float pin) const;
+    void Rejoin();
     void Drive(Rigidbody& body, Quaternion rotation, const Pose& pose, float weight, float seconds);
     void FollowBodies();
+    /// Whether the puppet may rest this step: active, alive, fully blended, nothing within reach.
+    bool ShouldRest(float seconds);
+    /// Bodies kinematic on the animated pose (Rest) or dynamic again moving as the pose moves (Wake).
+    void Rest();
+    void Wake();
+    /// Room in the contact reports for the bodies of a puppet that may rest (they touch nothing
+    /// while it rests, and must grow no list when it wakes).
+    void ReserveContactRoom();
 
     Ref<Transform> _targetRoot;
     std::vector<Muscle> _muscles;
@@ -141,12 +177,18 @@ private:
     float _deadBlendTime = 0.1f;
     float _aliveBlendTime = 0.5f;
     float _maxAngularVelocity = 10;
+    float _rejoinDistance = 3;
+    bool _restWhenClear = false;
 
     std::vector<Pose> _poses;
     float _stateBlend = 1;
     float _pinBlend = 1;
     bool _sampled = false;
     bool _validated = false;
+    bool _resting = false;
+    std::vector<Rigidbody*> _bodyScratch;  ///< the muscles' bodies, for the reach test
+    std::size_t _contactRoom = 0;          ///< bodies reserved for in the contact reports
+    bool _started = false;
 };
 
 }  // namespace engine

@@ -62,6 +62,7 @@ void FollowCamera::OnDisable() {
 
 void FollowCamera::Reflect(TypeBuilder<FollowCamera>& type) {
     type.Field("_follow", &FollowCamera::_follow)
+        .Required()
         .Field("_lookAt", &FollowCamera::_lookAt)
         .Field("_offset", &FollowCamera::_offset)
         .Field("_damping", &FollowCamera::_damping)

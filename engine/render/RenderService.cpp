@@ -10,6 +10,7 @@
 #include "engine/core/PointerList.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
+#include "engine/render/AutoQuality.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FollowCamera.h"
 #include "engine/render/Light.h"
@@ -65,6 +66,34 @@ bool RenderService::OpenWindow(const WindowSettings& settings, std::string& erro
     _width = _window->Width();
     _height = _window->Height();
     return true;
+}
+
+void RenderService::SetQuality(GraphicsQuality quality) {
+    _quality = quality;
+    if (_autoQuality) {
+        _autoQuality->SetCeiling(quality);
+    }
+}
+
+void RenderService::EnableAutoQuality() {
+    if (!_autoQuality) {
+        _autoQuality = std::make_unique<AutoQuality>();
+        _autoQuality->SetCeiling(_quality);
+    }
+}
+
+void RenderService::ReportFrameTime(double seconds) {
+    if (_autoQuality && _autoQuality->ReportFrame(seconds)) {
+        const GraphicsQuality q = _autoQuality->Current();
+        Log::Info("drawn quality step " + std::to_string(_autoQuality->Step()) + " of " +
+                  std::to_string(_autoQuality->StepCount()) + ": scale " + std::to_string(q.renderScale) +
+                  ", " + std::to_string(q.msaaSamples) + "x multisampling, shadows " +
+                  (q.shadows ? std::to_string(q.shadowMapSize) : std::string("off")));
+    }
+}
+
+GraphicsQuality RenderService::DrawnQuality() const {
+    return _autoQuality ? _autoQuality->Current() : _quality;
 }
 
 void RenderService::RequestScreenshot(std::string path) {
@@ -155,13 +184,18 @@ void RenderService::Render() {
     if (!_drawing) {
         return;
     }
+    const GraphicsQuality quality = DrawnQuality();
+    _window->SetRenderScale(quality.renderScale);
     detail::FrameInput frame;
     frame.width = _width;
     frame.height = _height;
     frame.camera = Camera::Main();
     frame.light = _lights.empty() ? nullptr : _lights.front();
-    frame.shadows = _quality.shadows;
-    frame.particleStride = _quality.particleStride;
+    frame.shadows = quality.shadows;
+    frame.particleStride = quality.particleStride;
+    frame.msaaSamples = quality.msaaSamples;
+    frame.shadowMapSize = quality.shadowMapSize;
+    frame.shadowInterval = quality.shadowInterval;
     frame.settings = Settings() != nullptr ? Settings()->Get() : RenderSettings::Values{};
     frame.renderers = &_renderers;
     frame.particles = &_particles;

@@ -29,6 +29,16 @@ struct GraphicsQuality {
     bool shadows = true;
     /// Every n-th particle of a system is drawn; 1 draws all. [Limit: >= 1]
     int particleStride = 1;
+    /// The drawing buffer's share of the window's pixels (the browser's canvas scales it up).
+    /// [Limit: 0 < scale <= 1]
+    float renderScale = 1;
+    /// Samples of the renderer's own multisampled target; 0 draws straight to the window.
+    int msaaSamples = 0;
+    /// Shadow map side in texels.
+    int shadowMapSize = 2048;
+    /// The shadow map is redrawn at most every n-th frame (and only when the light or a caster
+    /// moved). [Limit: >= 1]
+    int shadowInterval = 1;
 
     static GraphicsQuality High() { return {}; }
     static GraphicsQuality Low() { return {false, 2}; }
@@ -45,6 +55,8 @@ struct WindowSettings {
 /// The render side of one engine: the screen size, the live cameras, lights, renderers and
 /// particle systems, the optional window and the overlay passes that UI modules add. Without a
 /// window nothing touches the GPU; layout, particles and cameras work the same.
+class AutoQuality;
+
 class RenderService : public Service {
 public:
     explicit RenderService(Engine& engine);
@@ -79,8 +91,15 @@ public:
     /// Raised from the window: keyboard focus gained (true) or lost (false).
     Event<bool> WindowFocused;
 
-    void SetQuality(GraphicsQuality quality) { _quality = quality; }
+    /// The player's graphics setting; with automatic quality, its ceiling.
+    void SetQuality(GraphicsQuality quality);
     GraphicsQuality Quality() const { return _quality; }
+    /// Lets the drawn quality follow the frame times reported (see AutoQuality); off by default.
+    void EnableAutoQuality();
+    /// The time between two shown frames, in seconds; used when automatic quality is on.
+    void ReportFrameTime(double seconds);
+    /// What the next frame draws: the setting, or the automatic quality's current step.
+    GraphicsQuality DrawnQuality() const;
 
     /// Adds an overlay pass (UI) run each rendered frame after the 3D scene, in `order`.
     void AddOverlay(int order, std::function<void(DrawList2D&)> pass);
@@ -128,6 +147,7 @@ private:
     std::vector<std::pair<int, std::function<void(DrawList2D&)>>> _overlays;
     DrawList2D _overlay;
     GraphicsQuality _quality;
+    std::unique_ptr<AutoQuality> _autoQuality;
     std::vector<Camera*> _cameras;
     std::vector<Light*> _lights;
     std::vector<MeshRenderer*> _renderers;

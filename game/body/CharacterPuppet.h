@@ -28,7 +28,7 @@ public:
     engine::PuppetController* PuppetController() const { return _puppetController.Get(); }
     /// Whether there is ground below the ragdoll for a racer to stand on (none once it is off the
     /// course).
-    bool RagdollOverGround() const;
+    bool RagdollOverGround() const override;
     /// Moves the main body's pivot to the ragdoll, which carries the body along while it falls.
     void CarryPhysicalBody();
 

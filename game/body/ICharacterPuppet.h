@@ -12,6 +12,9 @@ public:
     virtual void Alive() = 0;
     /// Becomes an exact kinematic copy of the animation, for good.
     virtual void EnableKinematic() = 0;
+    /// Whether there is ground below the ragdoll for a racer to stand on (none while it falls
+    /// off the course).
+    virtual bool RagdollOverGround() const = 0;
 };
 
 }  // namespace Rework

@@ -20,7 +20,7 @@ LevelLoader* LevelLoader::Instance() {
 }
 
 void LevelLoader::Reflect(engine::TypeBuilder<LevelLoader>& type) {
-    type.Field("_levelsContainer", &LevelLoader::_levelsContainer);
+    type.Field("_levelsContainer", &LevelLoader::_levelsContainer).Required();
     type.Method("RestartLevel", &LevelLoader::RestartLevel);
     type.Method("StartNextLevel", &LevelLoader::StartNextLevel);
     type.Method("StartLevel", &LevelLoader::StartLevel);

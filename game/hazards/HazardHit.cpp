@@ -9,7 +9,11 @@ IDamagable* FindDamagable(const engine::Collision& collision) {
 }
 
 bool HazardHit(const engine::Collision& collision, engine::Vector3 source, float force) {
-    IDamagable* damagable = FindDamagable(collision);
+    return HazardHit(collision.gameObject, source, force);
+}
+
+bool HazardHit(engine::GameObject* object, engine::Vector3 source, float force) {
+    IDamagable* damagable = object != nullptr ? object->GetComponent<IDamagable>() : nullptr;
     if (damagable == nullptr) {
         return false;
     }

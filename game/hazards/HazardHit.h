@@ -3,8 +3,9 @@
 #include "engine/math/Vector3.h"
 
 namespace engine {
+class GameObject;
 struct Collision;
-}
+}  // namespace engine
 
 class IDamagable;
 
@@ -15,3 +16,5 @@ IDamagable* FindDamagable(const engine::Collision& collision);
 /// Knocks over what `collision` touched, if it is damagable: OnActiveObstacleCollision(source,
 /// force). `source` is the hazard's own origin in world space. Returns whether something was hit.
 bool HazardHit(const engine::Collision& collision, engine::Vector3 source, float force);
+/// The same for the IDamagable on `object` (null: nothing).
+bool HazardHit(engine::GameObject* object, engine::Vector3 source, float force);

@@ -68,8 +68,9 @@ engine::Routine PunchableCharacter::ReturnToMove() {
         double sinkingAt = engine::Time::GameTime();
         while (!_characterPuppet->RagdollOverGround() &&
                engine::Time::GameTime() - sinkingAt < RestingSeconds) {
-            if (_winnableCharacter->TriggeredOnce()) {
-                co_return;  // the fall volume took it (or the race ended): it stays limp
+            if (_winnableCharacter->Fell()) {
+                co_return;  // the fall volume took it: it stays limp (carried down until then,
+                            // also when the race ended meanwhile)
             }
             _characterPuppet->CarryPhysicalBody();
             co_await engine::NextPhysicsStep();

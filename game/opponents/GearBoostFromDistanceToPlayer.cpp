@@ -35,7 +35,8 @@ void GearBoostFromDistanceToPlayer::BoostOnce() {
 engine::Routine GearBoostFromDistanceToPlayer::UpdateBoost() {
     while (true) {
         BoostOnce();
-        co_await engine::NextFrame();
+        // Before the step moves the crowd, so that its speed is the one of this step's lead.
+        co_await engine::NextPhysicsStep();
     }
 }
 

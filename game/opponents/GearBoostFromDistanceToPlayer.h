@@ -12,11 +12,12 @@
 
 namespace Rework {
 
-/// Catch-up boost: every frame maps the player's lead along the course direction onto a factor
-/// 0..1 for this opponent's gear box, once it knows the player's body.
+/// Catch-up boost: every physics step (the steps move the opponents) maps the player's lead along
+/// the course direction onto a factor 0..1 for this opponent's gear box, once it knows the
+/// player's body.
 class GearBoostFromDistanceToPlayer : public engine::Component {
 public:
-    /// Remembers the player's body and starts boosting: one pass now, then one per frame until this
+    /// Remembers the player's body and starts boosting: one pass now, then one per step until this
     /// object is deactivated or destroyed. A second call starts a second routine beside the first.
     void SetPlayer(IRacerBody& player);
 

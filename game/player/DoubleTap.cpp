@@ -12,8 +12,10 @@ bool DoubleTap::IsJump() {
     } else {
         _tapDuration = 0;
     }
+    // A finger that went down in this frame is a tap, whether or not another lifted in the same
+    // frame or it lifted again itself (a short tap on a slow device).
     const int touchCount = engine::Input::TouchCount();
-    const bool tapped = touchCount - _lastTouchCount > 0 || engine::Input::GetMouseButtonDown(0);
+    const bool tapped = engine::Input::TouchesBegan() > 0 || engine::Input::GetMouseButtonDown(0);
     _lastTouchCount = touchCount;
     if (!tapped) {
         return false;

@@ -4,9 +4,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 
-/// Detects a double tap anywhere on the screen from the raw touch count (and the mouse button),
-/// once per frame; raises `Executed` in the frame of the second tap, and in the frame the "Jump"
-/// button (space, a controller's bottom face button) goes down.
+/// Detects a double tap anywhere on the screen from the fingers that went down (and the mouse
+/// button), once per frame, timed in game time; raises `Executed` in the frame of the second tap, and in the
+/// frame the "Jump" button (space, a controller's bottom face button) goes down.
 class DoubleTap : public engine::Component {
 public:
     /// One step of tap detection; true when this frame's tap completes a double tap.

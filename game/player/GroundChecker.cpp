@@ -4,7 +4,7 @@
 
 namespace Rework {
 
-void GroundChecker::Update() {
+void GroundChecker::FixedUpdate() {
     const engine::Transform* pivot = _characterPivot.Get();
     if (pivot == nullptr) {
         return;  // a scene-setup error: nothing to test from

@@ -8,16 +8,18 @@
 
 namespace Rework {
 
-/// Tells whether a character stands on ground: once per frame it tests a small sphere at the
-/// character's feet against the ground layers and reports the changes.
+/// Tells whether a character stands on ground: once per physics step (bodies move only there) it
+/// tests a small sphere at the character's feet against the ground layers and reports the changes.
+/// Per step rather than per frame, so that a slow frame does not leave a character that ran off
+/// an edge standing on ground, able to jump, for longer than a quick frame would.
 class GroundChecker : public engine::Component {
 public:
-    /// The result of the last test; false until the first frame finds ground.
+    /// The result of the last test; false until the first physics step finds ground.
     bool OnGround() const { return _onGround; }
     engine::Event<> LeftGround;
     engine::Event<> StandOnGround;
 
-    void Update() override;
+    void FixedUpdate() override;
 
     static void Reflect(engine::TypeBuilder<GroundChecker>& t) {
         t.Field("_characterPivot", &GroundChecker::_characterPivot)

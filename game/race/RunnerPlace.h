@@ -58,6 +58,7 @@ public:
     static void Reflect(engine::TypeBuilder<RunnerPlace>& t) {
         t.Field("_placeText", &RunnerPlace::_placeText)
             .Field("_finish", &RunnerPlace::_finish)
+            .Required()
             .Field("_globalForward", &RunnerPlace::_globalForward);
     }
 

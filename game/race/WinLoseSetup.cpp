@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/prefs/Prefs.h"
 #include "game/analytics/AnalyticsWrapper.h"
 #include "game/body/CharacterPhysics.h"
 #include "game/frame/LevelLoader.h"
@@ -63,6 +64,7 @@ void WinLoseSetup::Awake() {
     FindEnemies();
     HandOutBodies();
     _finishedOnce = false;
+    _playerDecided = false;
     _fallenEnemies.clear();
     _finishTrigger->CharacterFinished.Add(this, &WinLoseSetup::OnCharacterFinished);
     _finishTrigger->FirstGenerationFinished.Add(this, &WinLoseSetup::OnFirstGenerationFinished);
@@ -149,7 +151,9 @@ void WinLoseSetup::Decide(const ICharacter& winedCharacter, engine::Vector3 winn
         return;
     }
     player.LoseRace();
-    OnPlayerLose();
+    if (!_playerDecided) {
+        OnPlayerLose();  // a player who fell out has had his result and his screen
+    }
 }
 
 void WinLoseSetup::OnCharacterFall(WinnableCharacter& character) {
@@ -164,6 +168,9 @@ void WinLoseSetup::OnRacerFall(IRacer& racer) {
         }
         return;
     }
+    if (_playerDecided) {
+        return;  // decided at the finish before the body reached the fall volume
+    }
     OnPlayerLose();
     if (!_finishedOnce) {
         // Out of the race: behind every opponent still running, ahead only of those that fell
@@ -174,6 +181,9 @@ void WinLoseSetup::OnRacerFall(IRacer& racer) {
 }
 
 void WinLoseSetup::OnPlayerWin() {
+    // The next level and the reward the win screen banks as it shows reach the disk together.
+    const engine::PrefsTransaction win;
+    _playerDecided = true;
     ReportResult(true);
     RunnerPlace& place = Required(_runnerPlace, *this, "_runnerPlace");
     place.DisableInGame();
@@ -182,6 +192,7 @@ void WinLoseSetup::OnPlayerWin() {
 }
 
 void WinLoseSetup::OnPlayerLose() {
+    _playerDecided = true;
     ReportResult(false);
     Required(_runnerPlace, *this, "_runnerPlace").DisableInGame();
     Required(_finishScreen, *this, "_finishScreen").ShowLoseScreen();

@@ -20,7 +20,9 @@ namespace Rework {
 /// boost, and listens to the finish and fall triggers. The player is a racer of either generation.
 /// The first finisher of either generation decides the race; a fall makes the fallen racer go limp
 /// and, for the player, loses the race in the place behind every opponent still running. The
-/// player's result is reported, the placing stops and the end screen shows.
+/// player's result is reported, the placing stops and the end screen shows, once per race: a player
+/// who fell out and is then beaten at the finish still shows the defeat, but is not reported or
+/// shown the lose screen again.
 class WinLoseSetup : public engine::Component {
 public:
     /// The set-up; throws engine::InvalidOperationError naming the first missing reference or part,
@@ -35,11 +37,17 @@ public:
 
     static void Reflect(engine::TypeBuilder<WinLoseSetup>& t) {
         t.Field("_finishTrigger", &WinLoseSetup::_finishTrigger)
+            .Required()
             .Field("_fallTrigger", &WinLoseSetup::_fallTrigger)
+            .Required()
             .Field("_runnerPlace", &WinLoseSetup::_runnerPlace)
+            .Required()
             .Field("_finishScreen", &WinLoseSetup::_finishScreen)
+            .Required()
             .Field("_finishEffects", &WinLoseSetup::_finishEffects)
-            .Field("_player", &WinLoseSetup::_player);
+            .Required()
+            .Field("_player", &WinLoseSetup::_player)
+            .Required();
     }
 
 private:
@@ -63,6 +71,8 @@ private:
     std::vector<engine::Ref<IRacer>> _enemies;
     std::vector<const IRacer*> _fallenEnemies;  // identities only, never dereferenced
     bool _finishedOnce = false;
+    /// The player's result has been reported and shown: a race has one result.
+    bool _playerDecided = false;
 };
 
 }  // namespace Rework

@@ -43,6 +43,22 @@ void WinnableCharacter::LoseWithAnimation() {
     Lost();
 }
 
+void WinnableCharacter::LoseRace() {
+    RequireInit();
+    if (_fell || _characterPuppet->RagdollOverGround()) {
+        LoseWithAnimation();
+        return;
+    }
+    _triggeredOnce = true;
+    _characterMover->Disable();
+    _characterPuppet->Dead();
+}
+
+void WinnableCharacter::FallOff() {
+    _fell = true;
+    LoseWithRagdoll();
+}
+
 void WinnableCharacter::LoseWithRagdoll() {
     RequireInit();
     _triggeredOnce = true;

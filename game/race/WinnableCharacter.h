@@ -33,9 +33,14 @@ public:
 
     /// The CharacterPhysics beside it; null when there is none.
     IRacerBody* Body() override;
-    void LoseRace() override { LoseWithAnimation(); }
-    void FallOff() override { LoseWithRagdoll(); }
+    /// Another racer won: the defeat by animation, or, for a racer falling off the course that the
+    /// fall volume has not taken yet, a limp one (mover off, puppet dead, the main body left to
+    /// fall on, or to be carried down by the ragdoll) rather than standing up in mid-air.
+    void LoseRace() override;
+    void FallOff() override;
     bool RaceOver() const override { return _triggeredOnce; }
+    /// The fall volume took this racer.
+    bool Fell() const { return _fell; }
 
     /// Raised by Win, after its state changes.
     engine::Event<> Won;
@@ -52,6 +57,7 @@ private:
     CharacterAnimator* _characterAnimator = nullptr;
     ICharacterPuppet* _characterPuppet = nullptr;
     bool _triggeredOnce = false;
+    bool _fell = false;
 };
 
 }  // namespace Rework

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/sound/GameSounds.h"
+
 void BuyButton::SetCost(int cost) {
     if (_costText) {
         _costText->SetText(std::to_string(cost));
@@ -13,4 +15,5 @@ void BuyButton::PlayLowBalance() {
     if (_costAnimator) {
         _costAnimator->SetTrigger("LowBalance");
     }
+    Rework::GameSounds::Play(Rework::SoundCue::LowBalance);
 }

@@ -12,7 +12,7 @@ class BuyButton : public ShopButton {
 public:
     /// The price label shows `cost`, in white.
     void SetCost(int cost);
-    /// Sets the trigger "LowBalance" of the price display's animator.
+    /// Sets the trigger "LowBalance" of the price display's animator and plays the low-balance cue.
     void PlayLowBalance();
 
     static void Reflect(engine::TypeBuilder<BuyButton>& type) {

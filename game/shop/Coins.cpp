@@ -29,8 +29,7 @@ bool Coins::TryBuy(int cost) {
         throw engine::ArgumentOutOfRangeError("cost");  // a negative price would mint coins
     }
     if (_countCoins < cost) {
-        Rework::GameSounds::Play(Rework::SoundCue::LowBalance);
-        return false;
+        return false;  // the shop's buy button shows (and sounds) a low balance
     }
     _countCoins -= cost;
     AnalyticsWrapper::TrackSpending(cost);

@@ -26,9 +26,12 @@ int EndScreenFillCoins::WholeCoins(float count) {
     return whole >= INT_MAX ? INT_MAX : whole <= INT_MIN ? INT_MIN : static_cast<int>(whole);
 }
 
+void EndScreenFillCoins::Awake() {
+    PayReward();
+}
+
 void EndScreenFillCoins::Start() {
     _coinText = engine::Ref<engine::Text>(GetComponentInChildren<engine::Text>());
-    PayReward();
     if (LevelLoader* loader = LevelLoader::Instance()) {
         loader->LevelLoading.Add(this, &EndScreenFillCoins::OnLevelLoading);
         _subscribed = true;

@@ -7,8 +7,10 @@
 #include "engine/core/Routine.h"
 #include "engine/ui/Text.h"
 
-/// The level reward on an end screen. On its first active frame it banks the whole reward: adds it
-/// to "PlayerCoins" and reports the income, once. Only then does its label count "+ N" up at
+/// The level reward on an end screen. The moment the screen is first shown it banks the whole
+/// reward: adds it to "PlayerCoins" and reports the income, once, within the call that shows it, so
+/// that a win that shows the screen inside a preference transaction stores the reward with the rest
+/// of the win. From its first active frame its label counts "+ N" up at
 /// `_speedFillingCoinsPerSecond`; leaving the level while it counts shows the full reward, so a
 /// quick tap on NEXT, a closed app or a crash never loses coins already won.
 class EndScreenFillCoins : public engine::Component {
@@ -25,6 +27,7 @@ public:
     /// The label has counted up to the reward (or the screen pays nothing).
     bool CountFinished() const { return _countFinished; }
 
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 

@@ -11,10 +11,15 @@ namespace Rework::UI {
 
 void ShopSetup::Reflect(engine::TypeBuilder<ShopSetup>& type) {
     type.Field("_charactersScrollView", &ShopSetup::_charactersScrollView)
+        .Required()
         .Field("_coins", &ShopSetup::_coins)
+        .Required()
         .Field("_storeSkinChanger", &ShopSetup::_storeSkinChanger)
+        .Required()
         .Field("_buyButton", &ShopSetup::_buyButton)
+        .Required()
         .Field("_selectButton", &ShopSetup::_selectButton)
+        .Required()
         .Field("_characterSprites", &ShopSetup::_characterSprites)
         .Field("_costs", &ShopSetup::_costs);
 }
@@ -54,8 +59,11 @@ void ShopSetup::Awake() {
     }
     const int worn = WornSkin();
     if (!IsSkinBuyed(worn)) {
+        const engine::PrefsTransaction firstStart;
         BuySkin(worn);  // a first start: skin 0 is the player's, free of charge
         SetPlayerSkin(worn);
+    } else if (!IsPlayerSkin(worn)) {
+        SetPlayerSkin(worn);  // the store named a skin that is not owned
     }
     if (count > 0) {
         OnIconClicked(*icons[static_cast<std::size_t>(worn)]);
@@ -86,7 +94,7 @@ int ShopSetup::OfferedSkins() const {
 // The stored worn skin; a damaged store that names no offered skin falls back to skin 0, stored,
 // so that it cannot lock the player out of the shop.
 int ShopSetup::WornSkin() const {
-    const int stored = engine::Prefs::GetInt(PlayerSkin, 0);
+    const int stored = SkinChanger::WornOwnedSkin();
     if (stored >= 0 && stored < SkinsCount()) {
         return stored;
     }
@@ -147,8 +155,8 @@ void ShopSetup::OnBuyClicked() {
         _buyButton->PlayLowBalance();
         return;
     }
-    // Two separate durable writes: the skin is owned before the coins are taken, so that an app
-    // killed between them leaves the player the skin rather than the price paid for nothing.
+    // The skin, its price and wearing it reach the disk together or not at all.
+    const engine::PrefsTransaction purchase;
     BuySkin(_currentSkin->SkinID);
     if (!_coins->TryBuy(_currentSkin->Cost)) {
         engine::Log::Error(Describe() + ": the balance changed while buying skin " +

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/Prefs.h"
+#include "game/shop/ShopSetup.h"
 
 int SkinChanger::SkinsCount() const {
     return static_cast<int>(std::min(_heads.size(), _bodys.size()));
@@ -51,8 +52,22 @@ void SkinChanger::SetElement(int skin, bool active) {
     }
 }
 
-int SkinChanger::StoredPlayerSkin() const {
+int SkinChanger::WornOwnedSkin() {
     const int skin = engine::Prefs::GetInt(PlayerSkinPref, 0);
+    if (skin == 0 || Rework::UI::ShopSetup::IsSkinBuyed(skin)) {
+        return skin;
+    }
+    static int warned = 0;
+    if (warned != skin) {
+        warned = skin;
+        engine::Log::Warning(std::string("prefs: ") + PlayerSkinPref + " names skin " + std::to_string(skin) +
+                             ", which is not owned; wearing skin 0");
+    }
+    return 0;
+}
+
+int SkinChanger::StoredPlayerSkin() const {
+    const int skin = WornOwnedSkin();
     if (skin < 0 || skin >= SkinsCount()) {
         // A stored skin this model lacks would leave the character without any: wear the first.
         engine::Log::Warning(Describe() + ": stored skin " + std::to_string(skin) +
@@ -87,7 +102,7 @@ void EnemySkinChanger::RandomizeSkin() {
     // Opponents leave the player's skin to the player, so the player's runner stands out; a
     // single pickable skin is worn all the same. One draw either way keeps the random sequence.
     // A stored skin the models lack leaves the player in skin 0 (see StoredPlayerSkin).
-    int playerSkin = engine::Prefs::GetInt(PlayerSkinPref, 0);
+    int playerSkin = WornOwnedSkin();
     if (playerSkin < 0 || playerSkin >= SkinsCount()) {
         playerSkin = 0;
     }

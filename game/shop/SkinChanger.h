@@ -14,6 +14,11 @@ public:
     /// The preference holding the skin the player wears.
     static constexpr const char* PlayerSkinPref = "PlayerSkin";
 
+    /// The stored "PlayerSkin" (0 when absent) when it names an owned skin or skin 0, which is
+    /// every player's; a skin that is not owned (an edited or damaged store) reads as 0, with a
+    /// warning once per run and value.
+    static int WornOwnedSkin();
+
     /// The smaller of the two list lengths.
     int SkinsCount() const;
     /// The first skin whose head and body are both active in the hierarchy; -1 when none is.
@@ -30,7 +35,7 @@ protected:
     void DisableElement(int skin);
     /// Deactivates every skin pair.
     void DisableAll();
-    /// The stored "PlayerSkin" (0 when absent); 0 with a warning when this model lacks it.
+    /// `WornOwnedSkin`; 0 with a warning when this model lacks it.
     int StoredPlayerSkin() const;
 
 private:

@@ -13,7 +13,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} -P ${WORK_DIR}/probe.cmake
 if(result EQUAL 0)
   message(FATAL_ERROR "a listed folder without CMakeLists.txt was skipped silently:\n${out}${err}")
 endif()
-if(NOT err MATCHES "absent is listed as a" OR NOT err MATCHES "has no CMakeLists.txt")
+# CMake wraps a long message between words (a long build path makes it long): match it as one line.
+string(REGEX REPLACE "[ \t\r\n]+" " " flat "${err}")
+if(NOT flat MATCHES "/absent is listed as a sub-folder but has no CMakeLists.txt")
   message(FATAL_ERROR "unexpected failure:\n${err}")
 endif()
 if(NOT out MATCHES "added present")

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,12 +34,13 @@ bool StartsWith(const std::string& line, const char* prefix) {
     return line.rfind(prefix, 0) == 0;
 }
 
-/// Runs the game headless under autoplay with `arguments`. Once `races` race lines and then the
-/// next level load were printed, the game is sent `stopSignal` (SIGTERM ends a run cleanly);
-/// otherwise it runs to its own end.
-GameRun RunAutoplay(const std::string& arguments, int races, int stopSignal = SIGTERM) {
-    const std::string command =
-        std::string("exec ") + KNOCKABOUT_EXECUTABLE + " --headless --autoplay --no-analytics " + arguments;
+/// Runs the game headless (or, with `windowed`, in a window) under autoplay with `arguments`. Once
+/// `races` race lines and then the next level load were printed, the game is sent `stopSignal`
+/// (SIGTERM ends a run cleanly); otherwise it runs to its own end.
+GameRun RunAutoplay(const std::string& arguments, int races, int stopSignal = SIGTERM,
+                    bool windowed = false) {
+    const std::string command = std::string("exec ") + KNOCKABOUT_EXECUTABLE +
+                                (windowed ? "" : " --headless") + " --autoplay --no-analytics " + arguments;
     GameRun run;
     const engine::testing::SpawnedProgram program = engine::testing::SpawnProgram(command);
     if (program.pid < 0) {
@@ -173,6 +175,25 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayLevel, ::testing::Range(0, Level
                              return "Level" + std::to_string(info.param + 1);
                          });
 
+/// Checks the report's knock-downs of `race`: listed with their count, each named, in time order,
+/// and a player who got up did so where his ragdoll came down, which a throw can carry a few
+/// metres back, never far down the course (a ragdoll left behind on a block once stood him up
+/// there, 200 m back).
+void ExpectKnockdownsWhereTheBodyLay(const json& race) {
+    SCOPED_TRACE(race.dump());
+    ASSERT_TRUE(race["knockdowns"].is_array());
+    EXPECT_EQ(race["knockdownCount"], race["knockdowns"].size());
+    double last = 0;
+    for (const json& knock : race["knockdowns"]) {
+        EXPECT_FALSE(knock["by"].get<std::string>().empty());
+        EXPECT_GE(knock["time"].get<double>(), last);
+        last = knock["time"].get<double>();
+        if (!knock["upAt"].is_null()) {
+            EXPECT_NEAR(knock["upAt"].get<double>(), knock["at"].get<double>(), 8);
+        }
+    }
+}
+
 // The opponents are real competition on the hardest level: over ten seeds the player wins some
 // races and loses some, and every race is decided in time.
 TEST(Autoplay, OnTheHardestLevelThePlayerWinsSomeSeedsAndLosesOthers) {
@@ -194,6 +215,7 @@ TEST(Autoplay, OnTheHardestLevelThePlayerWinsSomeSeedsAndLosesOthers) {
         const json races = ReadJson(data[seed].Path() / "report.json");
         ASSERT_TRUE(races.is_array() && !races.empty()) << "seed " << seed + 1 << "\n" << run.output;
         EXPECT_LE(races[0]["time"].get<double>(), 120);
+        ExpectKnockdownsWhereTheBodyLay(races[0]);
         (races[0]["result"] == "win" ? wins : losses) += 1;
         EXPECT_EQ(Errors(run), "");
     }
@@ -517,6 +539,39 @@ TEST_F(GapCourse, AKilledRunLeavesTheReportOfTheRacesItFinished) {
     EXPECT_FALSE(fs::exists(report + ".tmp"));
 }
 
+// The race a player plays in a window, in real time on the wall clock (the frames as fast as the
+// machine draws them, several physics steps in a slow one), is the race the headless run plays:
+// level 1-1 is won on the seeds the headless run wins. Two seeds, side by side: half a minute.
+TEST(Autoplay, ARealTimeWindowedRaceWinsTheSeedsTheHeadlessRunWins) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "needs a display (the suite runs under xvfb-run)";
+    }
+    const int seeds[] = {2, 4};
+    std::vector<engine::testing::TempDir> folders(std::size(seeds));
+    std::vector<std::future<GameRun>> windowed;
+    for (std::size_t i = 0; i < std::size(seeds); ++i) {
+        const std::string arguments = "--level 0 --races 1 --seed " + std::to_string(seeds[i]) +
+                                      " --data-dir " + folders[i].Path().string();
+        windowed.push_back(
+            std::async(std::launch::async, [arguments] { return RunAutoplay(arguments, 1, SIGTERM, true); }));
+    }
+    for (std::size_t i = 0; i < std::size(seeds); ++i) {
+        SCOPED_TRACE("seed " + std::to_string(seeds[i]));
+        engine::testing::TempDir data;
+        const GameRun headless = RunAutoplay(
+            "--level 0 --races 1 --seed " + std::to_string(seeds[i]) + " --data-dir " + data.Path().string(),
+            1);
+        const GameRun window = windowed[i].get();
+        const std::vector<std::string> expected = Matching(headless, "race: ");
+        const std::vector<std::string> played = Matching(window, "race: ");
+        ASSERT_EQ(expected.size(), 1u) << headless.output;
+        ASSERT_EQ(played.size(), 1u) << window.output;
+        EXPECT_NE(expected[0].find(" win, place 1st"), std::string::npos) << expected[0];
+        EXPECT_NE(played[0].find(" win, place 1st"), std::string::npos) << played[0];
+        EXPECT_EQ(window.exitCode, 0) << window.output;
+    }
+}
+
 TEST(AutoplayCommandLine, AReportOrASkillWithoutAutoplayAndBadSkillsSeedsOrLevelRangesAreRefused) {
     const struct {
         const char* arguments;
@@ -579,6 +634,15 @@ TEST(FrameStatsCommandLine, EveryFrameIsRecordedWithItsPhasesAndSummedUp) {
         EXPECT_GE(cpu[i].get<double>(), 0);
         EXPECT_LE(cpu[i].get<double>(), stats["perFrame"][i][0].get<double>() + 1) << i;
     }
+    // The energy figure: the frames' CPU time over the seconds of play they covered (300 headless
+    // frames of 1/60 s).
+    EXPECT_NEAR(stats["playSeconds"].get<double>(), 5.0, 1e-3);
+    double cpuSeconds = 0;
+    for (const json& each : cpu) {
+        cpuSeconds += each.get<double>() * 1e-6;
+    }
+    EXPECT_NEAR(stats["cpuMsPerSecondOfPlay"].get<double>(), cpuSeconds / 5.0 * 1e3, 0.05);
+    EXPECT_NE(run.output.find(" ms per second of play"), std::string::npos) << run.output;
 }
 
 }  // namespace

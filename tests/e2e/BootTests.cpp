@@ -4,7 +4,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
+#include "engine/prefs/PrefsStore.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -35,9 +37,12 @@ TEST(Boot, HeadlessBootLoadsTheStoredLevelAndRemembersAChosenOne) {
     EXPECT_TRUE(std::filesystem::exists(data.Path() / "knockabout.log"));
 }
 
+// A stored index the list no longer reaches (the list shrank) starts over; one asked for on the
+// command line is refused with the range instead.
 TEST(Boot, ALevelIndexBeyondTheListStartsAtTheFirstLevel) {
     engine::testing::TempDir data;
-    RunResult run = RunGame("--headless --frames 60 --level 40 --data-dir " + data.Path().string());
+    engine::PrefsStore::OpenFile((data.Path() / "prefs.sqlite3").string())->SetInt("level_index", 40);
+    RunResult run = RunGame("--headless --frames 60 --data-dir " + data.Path().string());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.output.find("warning: stored level index 40"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("level 0 running: level1"), std::string::npos) << run.output;
@@ -87,14 +92,25 @@ TEST(CommandLine, BadOptionsAreRefusedWithAReason) {
     const struct {
         const char* arguments;
         const char* reason;
-    } bad[] = {{"--frames many", "bad value 'many' for --frames"},
-               {"--seconds inf", "bad value 'inf' for --seconds"},
-               {"--seconds nan", "bad value 'nan' for --seconds"},
-               {"--seconds 1e999", "bad value '1e999' for --seconds"},
-               {"--level 2-1", "bad value '2-1' for --level"},
-               {"--level 1-0", "bad value '1-0' for --level"},
-               {"--level 1-", "bad value '1-' for --level"},
-               {"--analytics-url ftp://x", "bad value 'ftp://x' for --analytics-url"}};
+    } bad[] = {
+        {"--frames many", "bad value 'many' for --frames"},
+        {"--seconds inf", "bad value 'inf' for --seconds"},
+        {"--seconds nan", "bad value 'nan' for --seconds"},
+        {"--seconds 1e999", "bad value '1e999' for --seconds"},
+        {"--seconds 0x10", "bad value '0x10' for --seconds"},
+        {"--seconds 1e2", "bad value '1e2' for --seconds"},
+        {"--frames +5", "bad value '+5' for --frames"},
+        {"--seed -1", "bad value '-1' for --seed"},
+        {"--level 1-0", "bad value '1-0' for --level"},
+        {"--level 1-", "bad value '1-' for --level"},
+        {"--level -3", "bad value '-3' for --level"},
+        {"--level 0x2", "bad value '0x2' for --level"},
+        {"--level 99", "--level 99: there is no such level; the levels are 0 to 14 (on screen 1-1 to 3-5)"},
+        {"--level 2147483647", "the levels are 0 to 14"},
+        {"--level 1-16",
+         "--level 1-16: no level is shown as 1-16; the levels are 0 to 14 (on screen 1-1 to 3-5)"},
+        {"--level 4-1", "no level is shown as 4-1"},
+        {"--analytics-url ftp://x", "bad value 'ftp://x' for --analytics-url"}};
     for (const auto& c : bad) {
         RunResult run = RunGame(c.arguments);
         EXPECT_EQ(run.exitCode, 2) << c.arguments;
@@ -120,8 +136,15 @@ TEST(CommandLine, HelpGivesEveryFlagOneLine) {
 TEST(CommandLine, LevelsAndScenesAreTakenAsPlayersWriteThem) {
     engine::testing::TempDir data;
     const std::string run = "--headless --frames 30 --data-dir " + data.Path().string();
-    RunResult label = RunGame(run + " --level 1-2");
-    EXPECT_NE(label.output.find("level 1 running: level2"), std::string::npos) << label.output;
+    // Every world: the captions name five levels a world.
+    for (const auto& [shown, index] : {std::pair{"1-2", 1}, std::pair{"2-1", 5}, std::pair{"3-5", 14}}) {
+        RunResult label = RunGame(run + " --level " + shown);
+        EXPECT_EQ(label.exitCode, 0) << shown;
+        EXPECT_NE(label.output.find("level " + std::to_string(index) + " running: level" +
+                                    std::to_string(index + 1) + "\n"),
+                  std::string::npos)
+            << shown << ": " << label.output;
+    }
 
     const std::filesystem::path demo =
         std::filesystem::path(KNOCKABOUT_CONTENT_DIR) / "scenes/demo/crowd.scene.json";

@@ -147,12 +147,70 @@ const Damage Cases[] = {
          FlipMiddleByte(c / "scenes/levels/level2.navmesh.bin");
      },
      1, "level2.navmesh.bin: damaged (checksum mismatch)", 0, "checksum mismatch"},
+    {"LyingNavMeshTile",  // the checksum matches, the tile header's vertex count does not
+     [](const fs::path& c) {
+         fs::copy_file(KNOCKABOUT_NAVMESH_REGRESSIONS "/lying-vertex-count.navmesh.bin",
+                       c / "scenes/levels/level2.navmesh.bin", fs::copy_options::overwrite_existing);
+     },
+     1, "level2.navmesh.bin: tile header counts out of range", 0, "tile header counts out of range"},
+    {"NavMeshOfAnotherCourse",
+     [](const fs::path& c) {
+         fs::copy_file(c / "scenes/levels/level3.navmesh.bin", c / "scenes/levels/level2.navmesh.bin",
+                       fs::copy_options::overwrite_existing);
+     },
+     1, "scenes/levels/level2.navmesh.bin: baked from another course", 0, "baked from another course"},
     {"NavMeshPathIsAFolder",
      [](const fs::path& c) {
          fs::remove(c / "scenes/levels/level2.navmesh.bin");  // the shipped one
          fs::create_directories(c / "scenes/levels/level2.navmesh.bin");
      },
      1, "scenes/levels/level2.navmesh.bin: is a folder", 0, "level2.navmesh.bin: is a folder"},
+    // References a race cannot do without, and a clip that animates nothing: named by the check
+    // and by the loader, file, object, component and field.
+    {"NullLevelsContainer",
+     [](const fs::path& c) {
+         EditComponent(c / "scenes/boot.scene.json", "LevelLoader",
+                       [](json& f) { f["_levelsContainer"] = nullptr; });
+     },
+     1,
+     "scenes/boot.scene.json: object 'levelLoader': component 'LevelLoader': field '_levelsContainer': is "
+     "required and "
+     "not set",
+     1, "field '_levelsContainer': is required and not set"},
+    {"NullPlayerOfTheOutcome",
+     [](const fs::path& c) {
+         EditComponent(c / Level2, "Rework.WinLoseSetup", [](json& f) { f["_player"] = nullptr; });
+     },
+     1, "level2.scene.json: object 'outcome': component 'Rework.WinLoseSetup': field '_player': is required",
+     1, "field '_player': is required and not set"},
+    {"NoFinishScreenOfTheOutcome",
+     [](const fs::path& c) {
+         EditComponent(c / Level2, "Rework.WinLoseSetup", [](json& f) { f.erase("_finishScreen"); });
+     },
+     1, "component 'Rework.WinLoseSetup': field '_finishScreen': is required", 1,
+     "field '_finishScreen': is required and not set"},
+    {"NullFollowCameraTarget",
+     [](const fs::path& c) {
+         EditComponent(c / Level2, "engine.FollowCamera", [](json& f) { f["_follow"] = nullptr; });
+     },
+     1, "component 'engine.FollowCamera': field '_follow': is required", 1, "field '_follow': is required"},
+    {"NullFinishOfThePlacing",
+     [](const fs::path& c) {
+         EditComponent(c / Level2, "RunnerPlace", [](json& f) { f["_finish"] = nullptr; });
+     },
+     1, "level2.scene.json: object 'place': component 'RunnerPlace': field '_finish': is required", 1,
+     "field '_finish': is required"},
+    {"ClipWithoutTracks",
+     [](const fs::path& c) {
+         json clip = ReadJson(c / "anim/racer/run.clip.json");
+         clip["tracks"] = json::array();
+         clip.erase("rootMotion");
+         WriteJson(c / "anim/racer/run.clip.json", clip);
+     },
+     1, "anim/racer/run.clip.json: tracks: a clip needs at least one track, root motion or event", 1,
+     "anim/racer/run.clip.json"},
+    {"MissingProjectSettings", [](const fs::path& c) { fs::remove(c / "project.json"); }, 1,
+     "project.json: missing from the content folder", 1, "unknown layer"},
     {"OversizedClip",
      [](const fs::path& c) {
          std::ofstream clip(c / "anim/huge.clip.json");

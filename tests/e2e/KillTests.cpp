@@ -1,6 +1,8 @@
-// The game killed (SIGKILL) at random moments while the win screen counts up its reward and while
-// the autoplay driver is in the shop: banked coins and owned skins survive, and the stored balance
-// only ever falls by the price of a skin that is stored as owned.
+// The game killed (SIGKILL) right after each durable write of two races and a shop visit in turn,
+// and at random moments while the win screen counts up its reward and while the autoplay driver is
+// in the shop: a win (reward and next level) and a purchase (skin, price, worn skin) are stored
+// whole or not at all, banked coins and owned skins survive, and the stored balance only ever
+// falls by the price of a skin that is stored as owned.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,10 +13,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/prefs/PrefsStore.h"
 #include "tests/support/RunProgram.h"
@@ -33,6 +39,7 @@ constexpr int Prices[Skins] = {0, 100, 150, 200, 250, 300, 400, 500, 650, 800}; 
 struct Stored {
     int coins = 0;
     int level = 0;
+    int worn = 0;
     bool owned[Skins] = {};
 
     static Stored Read(const fs::path& dataDir) {
@@ -50,6 +57,8 @@ struct Stored {
                         stored.coins = value;
                     } else if (key == "level_index") {
                         stored.level = value;
+                    } else if (key == "PlayerSkin") {
+                        stored.worn = value;
                     } else if (key.rfind("Skin_", 0) == 0 && std::stoi(key.substr(5)) < Skins) {
                         stored.owned[std::stoi(key.substr(5))] = value == 1;
                     }
@@ -76,8 +85,9 @@ struct Stored {
 /// The game under autoplay, headless, its output read line by line on a thread.
 class Game {
 public:
-    explicit Game(const std::string& arguments) {
-        const std::string command = std::string("exec ") + KNOCKABOUT_EXECUTABLE +
+    /// `environment`: variable assignments for the game's process.
+    explicit Game(const std::string& arguments, const std::string& environment = "") {
+        const std::string command = environment + " exec " + KNOCKABOUT_EXECUTABLE +
                                     " --headless --autoplay --no-analytics --seconds 300 " + arguments;
         const engine::testing::SpawnedProgram program = engine::testing::SpawnProgram(command);
         _pid = program.pid;
@@ -105,6 +115,13 @@ public:
         return _output;
     }
     bool Running() { return _pid > 0 && waitpid(_pid, nullptr, WNOHANG) == 0; }
+    /// Waits for the game to end by itself; whether SIGKILL ended it.
+    bool WaitKilled() {
+        int status = 0;
+        const bool reaped = _pid > 0 && waitpid(_pid, &status, 0) == _pid;
+        _pid = -1;
+        return reaped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
     void Kill() {
         if (_pid > 0) {
             kill(_pid, SIGKILL);
@@ -116,7 +133,7 @@ public:
 private:
     pid_t _pid = -1;
     std::thread _reader;
-    std::mutex _mutex;
+    std::mutex _mutex;  // guards _output
     std::string _output;
 };
 
@@ -151,6 +168,117 @@ private:
     engine::testing::TempDir _data;
     std::mt19937 _random{std::random_device{}()};
 };
+
+/// A variable assignment that preloads the sync counter into the game.
+std::string KillAtSync(int sync, const fs::path& countFile) {
+    return std::string("LD_PRELOAD=") + KNOCKABOUT_SYNC_KILL +
+           " ASAN_OPTIONS=verify_asan_link_order=0 KNOCKABOUT_KILL_AT_SYNC=" + std::to_string(sync) +
+           " KNOCKABOUT_SYNC_COUNT_FILE=" + countFile.string();
+}
+
+/// The balances the autoplay driver printed after each race ("race: ... win|lose, ..., coins N")
+/// and each purchase ("shop: bought skin S for P, coins N"), in order.
+struct Printed {
+    bool race = false;
+    bool won = false;
+    int coins = 0;
+};
+std::vector<Printed> PrintedBalances(const std::string& output) {
+    std::vector<Printed> printed;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t coins = line.rfind(", coins ");
+        if (coins == std::string::npos || !(line.starts_with("race: ") || line.starts_with("shop: "))) {
+            continue;
+        }
+        printed.push_back({line.starts_with("race: "), line.find(") win,") != std::string::npos,
+                           std::stoi(line.substr(coins + 8))});
+    }
+    return printed;
+}
+
+/// Runs two races from level 0 with coins for every skin, so that the driver wins the first
+/// (seed 5), buys a skin on the next pre-race screen and races again; the game is killed right
+/// after each durable write of its store in turn, from a fresh copy of the same start.
+class KillAtEveryWriteTest : public ::testing::Test {
+protected:
+    static constexpr int StartCoins = 5000;
+    static std::string Arguments(const fs::path& data) {
+        return "--level 0 --seed 5 --races 2 --data-dir " + data.string();
+    }
+    static void Seed(const fs::path& data) {
+        auto store = engine::PrefsStore::OpenFile((data / "prefs.sqlite3").string());
+        store->SetInt("PlayerCoins", StartCoins);
+        store->SetInt("level_index", 0);
+    }
+};
+
+// The level stored says how many wins are banked; the balance must hold exactly their rewards
+// less the price of every skin owned, and the worn skin must be owned: a win or a purchase found
+// half stored fails.
+TEST_F(KillAtEveryWriteTest, EveryKillFindsEachWinAndPurchaseWholeOrNotAtAll) {
+    engine::testing::TempDir reference;
+    Seed(reference.Path());
+    const fs::path countFile = reference.Path() / "syncs";
+    std::string output;
+    {
+        Game game(Arguments(reference.Path()), KillAtSync(0, countFile));
+        while (game.Running()) {
+            std::this_thread::sleep_for(20ms);
+        }
+        output = game.Output();
+    }
+    std::vector<int> rewards;  // of the races won, in order
+    int balance = StartCoins;
+    for (const Printed& printed : PrintedBalances(output)) {
+        if (printed.race && printed.won) {
+            rewards.push_back(printed.coins - balance);
+        }
+        balance = printed.coins;
+    }
+    ASSERT_FALSE(rewards.empty()) << output;
+    ASSERT_GT(rewards.front(), 0) << output;
+    ASSERT_NE(output.find("shop: bought skin"), std::string::npos) << output;
+    int syncs = 0;
+    std::ifstream(countFile) >> syncs;
+    ASSERT_GT(syncs, 3);
+
+    auto killAt = [&](int sync) {
+        engine::testing::TempDir data;
+        Seed(data.Path());
+        Game game(Arguments(data.Path()), KillAtSync(sync, data.Path() / "syncs"));
+        const bool killed = game.WaitKilled();
+        return std::make_pair(killed, Stored::Read(data.Path()));
+    };
+    int killedRuns = 0;
+    constexpr int AtOnce = 4;
+    for (int first = 1; first <= syncs; first += AtOnce) {
+        std::vector<std::future<std::pair<bool, Stored>>> runs;
+        for (int sync = first; sync < first + AtOnce && sync <= syncs; ++sync) {
+            runs.push_back(std::async(std::launch::async, killAt, sync));
+        }
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const auto [killed, after] = runs[i].get();
+            SCOPED_TRACE("killed after sync " + std::to_string(first + static_cast<int>(i)) + " of " +
+                         std::to_string(syncs));
+            killedRuns += killed ? 1 : 0;
+            ASSERT_GE(after.level, 0);
+            ASSERT_LE(after.level, static_cast<int>(rewards.size()));
+            int banked = 0;
+            for (int win = 0; win < after.level; ++win) {
+                banked += rewards[static_cast<std::size_t>(win)];
+            }
+            const int spent = after.PriceOfSkinsBoughtSince(Stored{});
+            EXPECT_EQ(after.coins, StartCoins + banked - spent)
+                << "level " << after.level << " stored with a balance that is not its wins' rewards less "
+                << spent << " spent";
+            EXPECT_TRUE(after.owned[after.worn] || after.worn == 0)
+                << "skin " << after.worn << " worn, not owned";
+        }
+    }
+    // The writes of a run may be grouped differently from run to run; most kills must land.
+    EXPECT_GE(killedRuns, syncs * 3 / 4);
+}
 
 // Each run is killed at a random moment after the win has been banked (while the label counts up
 // or soon after); the reward and the next level stay stored. The driver may already have bought a

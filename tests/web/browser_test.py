@@ -3,7 +3,7 @@
 
   tests/web/browser_test.py BUILD_DIR [--desktop KNOCKABOUT] [--shots DIR]
 
-BUILD_DIR is the web build's app folder (build/web/app). With --desktop, the autoplay run's races
+BUILD_DIR is the web build's packaged page (build/web/site). With --desktop, the autoplay run's races
 are compared with the desktop program's for the same seed. Prints one line per check; exits 1 when
 one fails.
 """

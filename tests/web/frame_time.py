@@ -4,7 +4,7 @@ the same seeded autoplay run.
 
   tests/web/frame_time.py BUILD_DIR [KNOCKABOUT] [--seconds 40] [--seed 3] [--runs 3] [--sound-suspended]
 
-BUILD_DIR is the web build's app folder (build/web/app), KNOCKABOUT a desktop program (a release
+BUILD_DIR is the web build's packaged page (build/web/site), KNOCKABOUT a desktop program (a release
 build for a fair figure). Both play level 0 with the same seed, headless on the desktop and as a
 bounded page run in the browser, and record every frame's times (--frame-stats). A frame's cost
 here is its time without drawing: the desktop run draws nothing, and the page draws only the last

@@ -45,10 +45,12 @@ def free_port():
 
 class Browser:
     """One ChromeDriver process and one Chromium session; use as a context manager. With
-    `sound_running` the page's audio runs from the start, as it does once a player has tapped
-    (otherwise the browser keeps it suspended until a touch, click or key)."""
+    `sound_running` the page's audio runs from the start, as it does once a player has tapped: the
+    browser allows sound without a gesture and each opened page gets a key press (the game opens
+    its sound output at the first touch, click or key)."""
 
     def __init__(self, profile_dir, sound_running=False):
+        self._sound_running = sound_running
         self._port = free_port()
         self._driver = subprocess.Popen(
             [CHROMEDRIVER, f"--port={self._port}"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -105,6 +107,11 @@ class Browser:
 
     def open(self, url):
         self.session("POST", "/url", {"url": url})
+        if self._sound_running:
+            # The game opens its sound at the page's first gesture: a key it does not use.
+            for kind in ("keyDown", "keyUp"):
+                self.devtools("Input.dispatchKeyEvent", {"type": kind, "key": "F24", "code": "F24",
+                                                         "windowsVirtualKeyCode": 135})
 
     def run(self, script, *args):
         """Runs `script` (a function body) in the page and returns what it returns."""

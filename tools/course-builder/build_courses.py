@@ -464,7 +464,9 @@ OPPONENT_SPEED = (5.4, 6.6, 6.7, 6.2, 6.8, 6.6, 6.6, 7.4, 7.3, 7.7, 8.1, 7.65, 8
 # steps (a start of 0 loses half the races of 1-1, 0.37 instead of 0.4 a fifth of 1-2's), so the
 # values are those measured; a field pressed closer still bunches into more contacts than the
 # physics step reserved room for. The first-generation player of 1-4 is pushed off by a closer one.
-CATCH_UP = ((0.25, 4, 10), (0.4, 4, 10), (0.25, 4, 10), (1, 7.5, 10), (0.25, 3.2, 10)) + (None,) * 10
+# Worlds 2 and 3 hold their field at (0.4, 6, 10): with the prefab's boost a driver who steers
+# along the path at every frame rate won 86 % and 65 % of them, where faster opponents moved nothing.
+CATCH_UP = ((0.25, 4, 10), (0.4, 4, 10), (0.25, 4, 10), (1, 7.5, 10), (0.25, 3.2, 10)) + ((0.4, 6, 10),) * 10
 
 
 def plan_for(index):

@@ -11,4 +11,8 @@ bool OutputHeld() {
     return false;
 }
 
+bool OutputMayOpen() {
+    return true;
+}
+
 }  // namespace engine::detail

@@ -11,4 +11,8 @@ double VoiceSyncSeconds();
 /// click or key): a sound started now would be heard late, when the output is let go.
 bool OutputHeld();
 
+/// False while the platform would refuse to start a new output (a browser before the page's
+/// first touch, click or key: it would hold it and warn); the service opens it later then.
+bool OutputMayOpen();
+
 }  // namespace engine::detail

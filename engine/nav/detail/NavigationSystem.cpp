@@ -30,7 +30,10 @@ void NavigationSystem::Install() {
         return;
     }
     _installed = true;
-    _engine->OnPhase(FramePhase::Navigate, [this] { Update(); });
+    // Agents move once per physics step, by the step's length, so that they travel the same way
+    // whatever the frame rate (a crowd stepped by frames would, for one, accelerate and avoid in
+    // coarser steps on a slow device).
+    _engine->OnPhase(FramePhase::PhysicsAnimate, [this] { Update(); });
 }
 
 void NavigationSystem::SetCrowdSettings(const CrowdSettings& settings) {
@@ -128,10 +131,7 @@ void NavigationSystem::AttachWaitingAgents() {
 }
 
 void NavigationSystem::Update() {
-    const float deltaTime = _engine->GetTime().deltaTime;
-    if (deltaTime <= 0) {
-        return;  // paused: agents stand still
-    }
+    const float deltaTime = _engine->GetTime().fixedDeltaTime;
     _snapshot = _agents;
     for (const Entry& e : _meshes) {
         for (NavMeshAgent* agent : _snapshot) {

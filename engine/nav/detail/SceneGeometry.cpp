@@ -61,8 +61,12 @@ void AddCapsule(NavGeometry& out, const CapsuleCollider& capsule) {
 }  // namespace
 
 NavGeometry CollectStaticGeometry(const Scene& scene, LayerMask walkable) {
+    return CollectStaticGeometry(scene.RootObjects(), walkable);
+}
+
+NavGeometry CollectStaticGeometry(const std::vector<std::unique_ptr<GameObject>>& roots, LayerMask walkable) {
     NavGeometry geometry;
-    for (const auto& root : scene.RootObjects()) {
+    for (const auto& root : roots) {
         for (const Collider* collider : root->GetComponentsInChildren<Collider>()) {
             if (!IsStaticSolid(*collider, walkable)) {
                 continue;

@@ -10,10 +10,13 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/RequestBackoff.h"
 
 // The web build's HTTP client: each request is one fetch() of the page, with an abort timer for
 // the time-out. The browser calls back on the main thread between frames; the answer waits in
-// `completed` until the next frame's PlatformEvents phase, as on the desktop.
+// `completed` until the next frame's PlatformEvents phase, as on the desktop. The browser shows
+// every failed fetch in its console, so after a network failure requests to the same server are
+// held (answered at once as failed, no fetch) for a wait that doubles with each further failure.
 
 // Starts the fetch of request `id` for service `token`; the answer comes back through
 // knockabout_http_done. Only http and https addresses get here.
@@ -47,6 +50,11 @@ EM_JS(void, knockabout_http_start,
 
 namespace engine {
 
+namespace {
+constexpr double FirstWaitSeconds = 10;
+constexpr double LongestWaitSeconds = 300;
+}  // namespace
+
 struct HttpService::Impl {
     struct Pending {
         std::string url;
@@ -59,15 +67,28 @@ struct HttpService::Impl {
 
     unsigned token = 0;
     std::unordered_map<unsigned, Pending> inFlight;
+    RequestBackoff backoff{FirstWaitSeconds, LongestWaitSeconds};
     std::vector<Completion> completed;
     unsigned nextId = 1;
 
     void Answered(unsigned id, HttpResponse response) {
         const auto it = inFlight.find(id);
-        if (it != inFlight.end()) {
-            completed.push_back({std::move(it->second), std::move(response)});
-            inFlight.erase(it);
+        if (it == inFlight.end()) {
+            return;
         }
+        const std::string origin = RequestBackoff::Origin(it->second.url);
+        if (response.networkError) {
+            if (backoff.Failed(origin, emscripten_get_now() / 1000.0)) {
+                Log::Info("HTTP requests to " + HttpClient::Redacted(origin) + " wait " +
+                          std::to_string(static_cast<int>(FirstWaitSeconds)) +
+                          " s after this failure, twice as long after each further one (at most " +
+                          std::to_string(static_cast<int>(LongestWaitSeconds)) + " s)");
+            }
+        } else {
+            backoff.Answered(origin);
+        }
+        completed.push_back({std::move(it->second), std::move(response)});
+        inFlight.erase(it);
     }
 };
 
@@ -116,6 +137,13 @@ void HttpService::Get(const std::string& url, double timeoutSeconds, HttpCallbac
     if (!url.starts_with("http://") && !url.starts_with("https://")) {
         _impl->completed.push_back(
             {std::move(entry), NetworkError("only http and https addresses are fetched")});
+        return;
+    }
+    const double held = _impl->backoff.HeldFor(RequestBackoff::Origin(url), emscripten_get_now() / 1000.0);
+    if (held > 0) {
+        _impl->completed.push_back(
+            {std::move(entry), NetworkError("held after a failure of this server, " +
+                                            std::to_string(static_cast<int>(held)) + " s to go")});
         return;
     }
     const unsigned id = _impl->nextId++;

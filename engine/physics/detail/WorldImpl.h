@@ -130,6 +130,10 @@ struct WorldImpl {
     void WriteBack();
     void Interpolate(float alpha);
     void ReportContacts();
+    /// Sizes the contact report lists for `roomBodies` bodies' touching pairs.
+    void MakeRoomForReports();
+    /// Bodies the contact reports keep room for (PhysicsWorld::ReserveContactRoom).
+    std::size_t roomBodies = 0;
 
     // Queries.
     bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, const QueryFilter& filter,
@@ -144,6 +148,13 @@ struct WorldImpl {
     /// `firstOnly` it stops at the first.
     void Overlap(Vector3 centre, float radius, const QueryFilter& filter, bool firstOnly,
                  std::vector<Collider*>& found);
+
+    bool AnythingCanReach(const std::vector<Rigidbody*>& bodies, float seconds, float margin);
+    /// The fastest speed (spin included) of any moving object, worked out once per step.
+    float FastestSpeed();
+    std::uint64_t fastestStep = ~std::uint64_t{0};
+    float fastest = 0;
+    btAlignedObjectArray<const btDbvtNode*> reachStack;  // AnythingCanReach's, kept between calls
 
 private:
     static btDefaultCollisionConstructionInfo ConstructionInfo();

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/ProjectSettings.h"
+#include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/BulletMath.h"
@@ -189,6 +191,133 @@ void WorldImpl::Overlap(Vector3 centre, float radius, const QueryFilter& query, 
     callback.firstOnly = firstOnly;
     callback.found = &found;
     world.contactTest(&probe, callback);
+}
+
+namespace {
+
+/// How fast any point of `object` moves relative to a frame moving at `frame`: its speed in that
+/// frame plus its spin times the half diagonal of its broadphase bounds. Bullet derives a kinematic
+/// body's velocities from its moves; a controller's, from the interpolation velocity its sweeps
+/// leave.
+float PointSpeedBound(const btCollisionObject& object, const btVector3& frame = btVector3(0, 0, 0)) {
+    const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    const float reach = proxy != nullptr ? (proxy->m_aabbMax - proxy->m_aabbMin).length() / 2 : 0;
+    if (const btRigidBody* body = btRigidBody::upcast(&object)) {
+        return (body->getLinearVelocity() - frame).length() + body->getAngularVelocity().length() * reach;
+    }
+    return (object.getInterpolationLinearVelocity() - frame).length() +
+           object.getInterpolationAngularVelocity().length() * reach;
+}
+
+/// Gap between two boxes (0 when they overlap).
+float BoxGap(const btVector3& minA, const btVector3& maxA, const btVector3& minB, const btVector3& maxB) {
+    btVector3 gap(0, 0, 0);
+    for (int axis = 0; axis < 3; ++axis) {
+        gap[axis] = std::max({btScalar(0), minB[axis] - maxA[axis], minA[axis] - maxB[axis]});
+    }
+    return gap.length();
+}
+
+/// Visits the broadphase entries overlapping a box and notes the first that can reach.
+struct ReachTest : btDbvt::ICollide {
+    const std::vector<Rigidbody*>* own = nullptr;
+    std::uint32_t ownLayers = 0;
+    const ProjectSettings* project = nullptr;
+    btVector3 min;
+    btVector3 max;
+    btVector3 ownVelocity;  ///< the first body's: the frame the others' speeds are taken in
+    float ownSpread = 0;    ///< how fast any point of the bodies moves in that frame
+    float seconds = 0;
+    float margin = 0;
+    bool found = false;
+
+    bool Own(const Actor& actor) const {
+        return actor.body != nullptr && std::find(own->begin(), own->end(), actor.body) != own->end();
+    }
+    bool Collides(int layer) const {
+        for (int each = 0; each < 32; ++each) {
+            if ((ownLayers >> each & 1u) != 0 && project->LayersCollide(each, layer)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void Process(const btDbvtNode* leaf) override {
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const Actor* actor = ActorOf(object);
+        if (found || actor == nullptr || !actor->HasBody() || actor->IsTrigger() || !actor->collides ||
+            Own(*actor) || !Collides(actor->layer)) {
+            return;
+        }
+        // Relative to the bodies: racers running side by side close in only as fast as they differ.
+        const float reach = (ownSpread + PointSpeedBound(*object, ownVelocity)) * seconds + margin;
+        found = BoxGap(min, max, proxy->m_aabbMin, proxy->m_aabbMax) <= reach;
+    }
+};
+
+}  // namespace
+
+float WorldImpl::FastestSpeed() {
+    const std::uint64_t step = engine.GetTime().physicsStepCount;
+    if (step != fastestStep) {
+        fastestStep = step;
+        fastest = 0;
+        for (const Rigidbody* body : bodies) {
+            if (body->_body != nullptr && body->_body->getBroadphaseHandle() != nullptr) {
+                fastest = std::max(fastest, PointSpeedBound(*body->_body));
+            }
+        }
+        for (const Collider* collider : standalone) {
+            if (collider->_actor != nullptr && collider->_actor->kind == Actor::Kind::Controller &&
+                collider->_object != nullptr) {
+                fastest = std::max(fastest, PointSpeedBound(*collider->_object));
+            }
+        }
+    }
+    return fastest;
+}
+
+bool WorldImpl::AnythingCanReach(const std::vector<Rigidbody*>& bodies, float seconds, float margin) {
+    ReachTest test;
+    test.own = &bodies;
+    test.project = &project;
+    test.seconds = seconds;
+    test.margin = margin;
+    bool any = false;
+    for (const Rigidbody* body : bodies) {
+        const btRigidBody* bt = body != nullptr ? body->_body.get() : nullptr;
+        const btBroadphaseProxy* proxy = bt != nullptr ? bt->getBroadphaseHandle() : nullptr;
+        if (proxy == nullptr || body->_actor == nullptr) {
+            continue;
+        }
+        if (any) {
+            test.min.setMin(proxy->m_aabbMin);
+            test.max.setMax(proxy->m_aabbMax);
+        } else {
+            test.min = proxy->m_aabbMin;
+            test.max = proxy->m_aabbMax;
+            test.ownVelocity = bt->getLinearVelocity();
+        }
+        test.ownSpread = std::max(test.ownSpread, PointSpeedBound(*bt, test.ownVelocity));
+        test.ownLayers |= 1u << body->_actor->layer;
+        any = true;
+    }
+    if (!any) {
+        return false;
+    }
+    // Nothing outside this box can be fast enough; inside it each entry's own speed decides.
+    const float widest = (test.ownSpread + test.ownVelocity.length() + FastestSpeed()) * seconds + margin;
+    const btVector3 grow(widest, widest, widest);
+    const btDbvtVolume box = btDbvtVolume::FromMM(test.min - grow, test.max + grow);
+    // Both of the broadphase's trees (moving entries and those that kept still a while), walked
+    // with a stack kept between calls: Bullet's own box test allocates one per call.
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!test.found) {
+            tree.collideTVNoStackAlloc(tree.m_root, box, reachStack, test);
+        }
+    }
+    return test.found;
 }
 
 }  // namespace engine::detail

@@ -254,18 +254,37 @@ void RoomFor(List& list, std::size_t count) {
     }
 }
 
+// Touching pairs a body makes at most, as the room the lists keep: a body of a bunched field
+// (ragdoll limbs, the ground, a neighbour) touches a few.
+constexpr std::size_t PairsPerBody = 4;
+
 // The most points a Bullet manifold holds.
 constexpr std::size_t PointsPerManifold = 4;
 
 }  // namespace
 
-void WorldImpl::ReportContacts() {
-    std::swap(touching, touchingBefore);
+void WorldImpl::MakeRoomForReports() {
     if (!reports) {
         reports = std::make_shared<ContactReports>();
         // A collision holds one manifold's points: room for them now, so that the first pair
         // touching at several points mid-race does not grow the list.
         reports->collision.contacts.reserve(PointsPerManifold);
+    }
+    const std::size_t least = PairsPerBody * roomBodies;
+    ContactReports& r = *reports;
+    for (auto* list : {&touching, &touchingBefore}) {
+        RoomFor(*list, least);
+    }
+    RoomFor(r.candidates, least);
+    RoomFor(r.fresh, least);
+    RoomFor(r.entries, least);
+    RoomFor(r.points, PointsPerManifold * least);
+}
+
+void WorldImpl::ReportContacts() {
+    std::swap(touching, touchingBefore);
+    if (!reports) {
+        MakeRoomForReports();
     }
     ContactReports& r = *reports;
     // The touching pairs of this step, each with its first manifold; the pairs that were not

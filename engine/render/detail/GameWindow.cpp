@@ -195,6 +195,8 @@ void GameWindow::Present() {
     SDL_GL_SwapWindow(AsWindow(_window));
 }
 
+void GameWindow::SetRenderScale(float) {}
+
 bool GameWindow::DisplayAvailable() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -32,6 +32,9 @@ public:
     int Height() const;
     void Pump(InputSystem& input, const Callbacks& callbacks);
     void Present();
+    /// The drawing buffer's share of the window's pixels where the window can scale it up (the
+    /// browser's canvas); the desktop window always draws all of its pixels.
+    void SetRenderScale(float scale);
 
     /// Whether a window can open here (see engine::DisplayAvailable).
     static bool DisplayAvailable();

@@ -1,6 +1,7 @@
 #include "engine/render/detail/GlRenderer.h"
 
 // The GL header and the GLSL version line of the target (desktop GL 3.3 core or WebGL 2), from CMake.
+#include <algorithm>
 #include <cmath>
 
 #include "GlTarget.h"
@@ -12,7 +13,14 @@ namespace engine::detail {
 
 namespace {
 
-constexpr int ShadowSize = 2048;
+// FNV-1a over raw bytes: a digest of what the shadow map is drawn from.
+std::uint64_t Digest(std::uint64_t digest, const void* bytes, std::size_t size) {
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i) {
+        digest = (digest ^ at[i]) * 1099511628211ull;
+    }
+    return digest;
+}
 
 const char* MeshVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -298,18 +306,66 @@ GlRenderer::GlRenderer() {
     _dotTexture = MakeTexture(64, 64, dot.data());
 
     glGenTextures(1, &_shadowTexture);
+    glGenFramebuffers(1, &_shadowFbo);
+    ResizeShadowMap(2048);
+}
+
+void GlRenderer::ResizeShadowMap(int size) {
+    _shadowSize = size;
+    _shadowValid = false;
     glBindTexture(GL_TEXTURE_2D, _shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, ShadowSize, ShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     SetWrap(GL_CLAMP_TO_EDGE);
-    glGenFramebuffers(1, &_shadowFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTexture, 0);
     const GLenum noColour = GL_NONE;
     glDrawBuffers(1, &noColour);
     glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::BindMultisampleTarget(const FrameInput& frame) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    const int samples = std::min(frame.msaaSamples, static_cast<int>(most));
+    if (_msaaFbo == 0) {
+        glGenFramebuffers(1, &_msaaFbo);
+        glGenRenderbuffers(1, &_msaaColor);
+        glGenRenderbuffers(1, &_msaaDepth);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _msaaFbo);
+    if (frame.width != _msaaWidth || frame.height != _msaaHeight || samples != _msaaSamples) {
+        _msaaWidth = frame.width;
+        _msaaHeight = frame.height;
+        _msaaSamples = samples;
+        // A multisampled blit needs the window's own colour format: with or without alpha.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLint alphaBits = 8;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                              &alphaBits);
+        while (glGetError() != GL_NO_ERROR) {
+        }  // a desktop context names its back buffer otherwise; it has alpha then
+        glBindFramebuffer(GL_FRAMEBUFFER, _msaaFbo);
+        glBindRenderbuffer(GL_RENDERBUFFER, _msaaColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, alphaBits > 0 ? GL_RGBA8 : GL_RGB8,
+                                         frame.width, frame.height);
+        glBindRenderbuffer(GL_RENDERBUFFER, _msaaDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, frame.width,
+                                         frame.height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msaaColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _msaaDepth);
+    }
+}
+
+void GlRenderer::ResolveMultisampleTarget(const FrameInput& frame) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -325,6 +381,11 @@ GlRenderer::~GlRenderer() {
     const GLuint textures[3] = {_whiteTexture, _dotTexture, _shadowTexture};
     glDeleteTextures(3, textures);
     glDeleteFramebuffers(1, &_shadowFbo);
+    if (_msaaFbo != 0) {
+        glDeleteFramebuffers(1, &_msaaFbo);
+        const GLuint buffers[2] = {_msaaColor, _msaaDepth};
+        glDeleteRenderbuffers(2, buffers);
+    }
     glDeleteBuffers(1, &_streamVbo);
     glDeleteVertexArrays(1, &_streamVao);
     glDeleteVertexArrays(1, &_emptyVao);
@@ -335,7 +396,12 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::RenderFrame(const FrameInput& frame) {
     PurgeTextures();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const bool multisampled = frame.msaaSamples > 0;
+    if (multisampled) {
+        BindMultisampleTarget(frame);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     glViewport(0, 0, frame.width, frame.height);
     const RenderSettings::Values& s = frame.settings;
     glClearColor(s.skyHorizon.r, s.skyHorizon.g, s.skyHorizon.b, 1);
@@ -354,21 +420,51 @@ void GlRenderer::RenderFrame(const FrameInput& frame) {
             lightViewProj =
                 Matrix4x4::Orthographic(-35, 35, -35, 35, 0.5f, 140) * Matrix4x4::View(eye, lightRotation);
             if (frame.shadows && frame.light->Shadows()) {
-                DrawShadowMap(frame, lightViewProj);
+                UpdateShadowMap(frame, lightViewProj);
+                glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? _msaaFbo : 0);
             }
         }
         glViewport(0, 0, frame.width, frame.height);
         DrawSky(frame, viewProj);
-        DrawMeshes(frame, viewProj, lightViewProj);
+        DrawMeshes(frame, viewProj, _shadowValid ? _shadowViewProj : lightViewProj);
         DrawParticles(frame, viewProj);
         DrawSeeThrough(frame, viewProj);
     }
     DrawOverlay(frame);
+    if (multisampled) {
+        ResolveMultisampleTarget(frame);
+    }
+}
+
+void GlRenderer::UpdateShadowMap(const FrameInput& frame, const Matrix4x4& lightViewProj) {
+    const int size = std::max(64, frame.shadowMapSize);
+    if (size != _shadowSize) {
+        ResizeShadowMap(size);
+    }
+    std::uint64_t digest = Digest(14695981039346656037ull, lightViewProj.m.data(), sizeof(float) * 16);
+    for (const MeshRenderer* r : *frame.renderers) {
+        if (r->CastShadows()) {
+            const Matrix4x4 model = ModelMatrix(r->GetTransform());
+            const int mesh = static_cast<int>(r->Mesh());
+            digest = Digest(digest, model.m.data(), sizeof(float) * 16);
+            digest = Digest(digest, &mesh, sizeof mesh);
+        }
+    }
+    ++_framesSinceShadow;
+    const bool changed = !_shadowValid || digest != _shadowDigest;
+    if (!changed || (_shadowValid && _framesSinceShadow < std::max(1, frame.shadowInterval))) {
+        return;
+    }
+    DrawShadowMap(frame, lightViewProj);
+    _shadowViewProj = lightViewProj;
+    _shadowDigest = digest;
+    _shadowValid = true;
+    _framesSinceShadow = 0;
 }
 
 void GlRenderer::DrawShadowMap(const FrameInput& frame, const Matrix4x4& lightViewProj) {
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
-    glViewport(0, 0, ShadowSize, ShadowSize);
+    glViewport(0, 0, _shadowSize, _shadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glUseProgram(_depthProgram);

@@ -25,6 +25,11 @@ struct FrameInput {
     bool shadows = true;
     /// Every n-th particle is drawn (graphics quality); 1 draws all.
     int particleStride = 1;
+    /// Samples of the renderer's own multisampled target; 0 draws straight to the window.
+    int msaaSamples = 0;
+    int shadowMapSize = 2048;
+    /// The shadow map is redrawn at most every n-th frame, and only when it would change.
+    int shadowInterval = 1;
     RenderSettings::Values settings;
     const std::vector<MeshRenderer*>* renderers = nullptr;
     const std::vector<ParticleSystem*>* particles = nullptr;
@@ -60,7 +65,14 @@ private:
         unsigned name = 0;
     };
 
+    /// Redraws the shadow map when the light's box or a caster moved since it was drawn, at most
+    /// every frame.shadowInterval frames; the meshes then use the box the map was drawn with.
+    void UpdateShadowMap(const FrameInput& frame, const Matrix4x4& lightViewProj);
     void DrawShadowMap(const FrameInput& frame, const Matrix4x4& lightViewProj);
+    void ResizeShadowMap(int size);
+    /// Binds the multisampled target of the frame's size (made or remade as needed).
+    void BindMultisampleTarget(const FrameInput& frame);
+    void ResolveMultisampleTarget(const FrameInput& frame);
     void DrawSky(const FrameInput& frame, const Matrix4x4& viewProj);
     void DrawMeshes(const FrameInput& frame, const Matrix4x4& viewProj, const Matrix4x4& lightViewProj);
     void DrawParticles(const FrameInput& frame, const Matrix4x4& viewProj);
@@ -79,6 +91,19 @@ private:
     unsigned _streamVbo = 0;
     unsigned _shadowFbo = 0;
     unsigned _shadowTexture = 0;
+    int _shadowSize = 0;
+    // What the shadow map holds: the light box it was drawn with and a digest of the light box and
+    // the casters' poses then; frames since it was drawn.
+    Matrix4x4 _shadowViewProj;
+    std::uint64_t _shadowDigest = 0;
+    bool _shadowValid = false;
+    int _framesSinceShadow = 0;
+    unsigned _msaaFbo = 0;
+    unsigned _msaaColor = 0;
+    unsigned _msaaDepth = 0;
+    int _msaaWidth = 0;
+    int _msaaHeight = 0;
+    int _msaaSamples = 0;
     unsigned _whiteTexture = 0;
     unsigned _dotTexture = 0;
     std::vector<GpuMesh> _meshes;

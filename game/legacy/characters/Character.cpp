@@ -144,6 +144,13 @@ engine::Routine Character::ReturnToMove() {
     animator.SetTrigger(AnimationParameters::GetUp);
 }
 
+engine::Vector3 Character::RagdollPosition() const {
+    if (_ragdollBody.IsMissing()) {
+        throw engine::InvalidOperationError(Describe() + ": _ragdollBody is not set");
+    }
+    return _ragdollBody->RootPosition();
+}
+
 void Character::ResetTriggers() {
     GetAnimator().ResetTrigger(AnimationParameters::GetUp);
     MoveCharacter(true);

@@ -72,8 +72,10 @@ public:
 protected:
     /// true: the character may run; false: it is held. Base: nothing.
     virtual void MoveCharacter(bool) {}
-    /// Puts the character's root where its model lies before it gets up. Base: nothing.
+    /// Puts the character's root where its ragdoll lies before it gets up. Base: nothing.
     virtual void CorrectionPosition() {}
+    /// Where the limp ragdoll lies: the world position of its root body.
+    engine::Vector3 RagdollPosition() const;
     void IdleStateListener(bool isIdle);
     void SetIsMoving(bool moving) { _isMoving = moving; }
     /// Counts the immortality down by one frame; the subclasses call it every frame.

@@ -37,6 +37,11 @@ void Enemy::MoveCharacter(bool flag) {
 }
 
 void Enemy::CorrectionPosition() {
+    // The agent goes onto the navigation mesh where the ragdoll lies (it stays put when the mesh
+    // is out of reach there), then the model is reset under it.
+    if (_agent != nullptr && _agent->IsActiveAndEnabled() && _agent->IsOnNavMesh()) {
+        _agent->Warp(RagdollPosition());
+    }
     if (engine::Transform* avatar = _avatarTransform.Get()) {
         avatar->SetRotation(engine::Quaternion::Identity());
         avatar->SetLocalPosition(engine::Vector3::Zero());

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/Haptics.h"
 #include "game/hazards/FruitBomb.h"
 #include "game/legacy/runner/PlayerMove.h"
@@ -58,8 +59,23 @@ void Player::FallOff() {
 }
 
 void Player::CorrectionPosition() {
+    // The model never follows the ragdoll, so the root goes where the ragdoll lies: its height
+    // above the ground kept, onto the ground under the ragdoll (or level, with no ground found).
+    const engine::Vector3 root = GetTransform().Position();
+    const engine::Vector3 lies = RagdollPosition();
+    engine::Vector3 up{lies.x, root.y, lies.z};
+    const engine::LayerMask ground = _mover != nullptr ? _mover->GroundMask() : engine::LayerMask{};
+    engine::RaycastHit underRoot;
+    engine::RaycastHit underRagdoll;
+    const engine::Vector3 lift(0, GroundSearchLift, 0);
+    if (engine::Physics::Raycast(root + lift, engine::Vector3::Down(), &underRoot, GroundSearchDepth,
+                                 ground) &&
+        engine::Physics::Raycast(lies + lift, engine::Vector3::Down(), &underRagdoll, GroundSearchDepth,
+                                 ground)) {
+        up.y = root.y + underRagdoll.point.y - underRoot.point.y;
+    }
+    GetTransform().SetPosition(up);
     if (engine::Transform* avatar = _avatarTransform.Get()) {
-        GetTransform().SetPosition(avatar->Position());
         avatar->SetLocalPosition(engine::Vector3::Zero());
     }
 }

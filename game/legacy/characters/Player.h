@@ -38,6 +38,11 @@ protected:
 private:
     void GameOver();
 
+    /// The ground searches of the get-up start this far above the root and the ragdoll and reach
+    /// this far down, metres.
+    static constexpr float GroundSearchLift = 0.5f;
+    static constexpr float GroundSearchDepth = 10;
+
     bool _isTest = false;
     engine::Ref<engine::Transform> _avatarTransform;
     PlayerMove* _mover = nullptr;

@@ -14,6 +14,13 @@ void RagdollBody::Awake() {
     }
 }
 
+engine::Vector3 RagdollBody::RootPosition() const {
+    if (_ragdollRoot.IsMissing()) {
+        throw engine::InvalidOperationError(Describe() + ": _ragdollRoot is not set");
+    }
+    return _ragdollRoot->Position();
+}
+
 void RagdollBody::Punch(engine::Vector3 source, float force) {
     if (_ragdollRoot.IsMissing()) {
         throw engine::InvalidOperationError(Describe() + ": _ragdollRoot is not set");

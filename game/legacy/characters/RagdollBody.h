@@ -18,6 +18,9 @@ public:
     void Punch(engine::Vector3 source, float force);
 
     const std::vector<engine::Ref<engine::Rigidbody>>& Rigidbodies() const { return _rigidbodies; }
+    /// World position of the root body (where the limp ragdoll lies); engine::InvalidOperationError
+    /// when no root is set.
+    engine::Vector3 RootPosition() const;
 
     static void Reflect(engine::TypeBuilder<RagdollBody>& type) {
         type.Field("_ragdollRoot", &RagdollBody::_ragdollRoot);

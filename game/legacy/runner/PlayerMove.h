@@ -36,6 +36,8 @@ public:
     engine::Vector3 DefaultSpeed() const { return _defaultSpeed; }
     /// Sideways metres per second per unit of direction input.
     float Speed() const { return _speed; }
+    /// The layers the runner stands on.
+    engine::LayerMask GroundMask() const { return _groundMask; }
 
     static void Reflect(engine::TypeBuilder<PlayerMove>& type);
 

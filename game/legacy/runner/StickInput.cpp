@@ -40,10 +40,9 @@ void StickInput::Update() {
 }
 
 void StickInput::CountTaps(float now) {
-    // A new finger on the screen or a mouse press is a tap of the primary pointer.
-    const int touchCount = engine::Input::TouchCount();
-    const bool down = touchCount > _lastTouchCount || engine::Input::GetMouseButtonDown(0);
-    _lastTouchCount = touchCount;
+    // A finger that went down in this frame or a mouse press is a tap of the primary pointer (by
+    // the touch's phase: a lift and a press in one frame leave the count as it was).
+    const bool down = engine::Input::TouchesBegan() > 0 || engine::Input::GetMouseButtonDown(0);
     if (!down) {
         return;
     }

@@ -60,5 +60,4 @@ private:
     bool _jump = false;
     float _time = 0;
     bool _isToched = false;
-    int _lastTouchCount = 0;
 };

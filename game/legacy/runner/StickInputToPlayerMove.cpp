@@ -16,7 +16,7 @@ void StickInputToPlayerMove::Start() {
     }
 }
 
-void StickInputToPlayerMove::Update() {
+void StickInputToPlayerMove::FixedUpdate() {
     if (_mover == nullptr || !_player->IsMoving()) {
         return;
     }

@@ -96,6 +96,18 @@ struct Linker : Component {
     }
 };
 
+/// Cannot do without its target and at least one follower.
+struct Needy : Component {
+    Ref<GameObject> _target;
+    std::vector<Ref<GameObject>> _followers;
+    int _spare = 0;
+
+    static void Reflect(TypeBuilder<Needy>& t) {
+        t.Field("_target", &Needy::_target).Required().Field("_followers", &Needy::_followers).Required();
+        t.Field("_spare", &Needy::_spare);
+    }
+};
+
 /// Holds assets and scene references.
 struct Holder : Component {
     std::shared_ptr<TestData> _data;
@@ -170,6 +182,7 @@ protected:
         types.Register<Mover>("Test.Mover");
         types.Register<Switch>("Test.Switch");
         types.Register<Linker>("Test.Linker");
+        types.Register<Needy>("Test.Needy");
         types.Register<Holder>("Test.Holder");
         types.Register<Recorder>("Test.Recorder");
         types.Register<Keeper>("Test.Keeper");

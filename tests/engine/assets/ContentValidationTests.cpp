@@ -88,6 +88,23 @@ const BadContent Cases[] = {
      {{Bad, MoverWith(R"("_mode": "Swim")")}},
      {"field '_mode'", "unknown Test.Mode value 'Swim'", "Walk, Run, Fly"}},
     {"UnknownEnumNumber", {{Bad, MoverWith(R"("_mode": 3)")}}, {"field '_mode'", "no Test.Mode value is 3"}},
+    {"RequiredReferenceNull",
+     {{Bad,
+       OneObject(R"({"type": "Test.Needy", "fields": {"_target": null, "_followers": [{"ref": "hero"}]}})")}},
+     {"scenes/bad.scene.json: object 'hero': component 'Test.Needy': field '_target': is required and not "
+      "set"}},
+    {"RequiredReferenceLeftOut",
+     {{Bad, OneObject(R"({"type": "Test.Needy", "fields": {"_spare": 1}})")}},
+     {"object 'hero': component 'Test.Needy': field '_target': is required"}},
+    {"RequiredListEmpty",
+     {{Bad,
+       OneObject(R"({"type": "Test.Needy", "fields": {"_target": {"ref": "hero"}, "_followers": []}})")}},
+     {"component 'Test.Needy': field '_followers': is required and not set"}},
+    {"RequiredReferenceUnsetInAPrefabInstance",
+     {{"prefabs/needy.prefab.json", R"({"object": {"id": "n", "components": [{"type": "Test.Needy"}]}})"},
+      {Bad, R"({"objects": [{"prefab": "prefabs/needy.prefab.json", "id": "inst",
+          "overrides": {"Test.Needy": {"_target": {"ref": "inst"}}}}]})"}},
+     {"object 'inst': component 'Test.Needy': field '_followers': is required"}},
     {"ReferenceToUnknownId",
      {{Bad, Linked(R"("_object": {"ref": "ghost"})")}},
      {"object 'linker': component 'Test.Linker': field '_object'", "no object has the id 'ghost'"}},
@@ -243,6 +260,20 @@ TEST_F(ContentTest, BadJsonNamesLineAndColumnOfTheOffendingToken) {
     auto operation = Load(Bad);
     EXPECT_NE(operation->Error().find("scenes/bad.scene.json:3:21: invalid JSON"), std::string::npos)
         << operation->Error();
+}
+
+// A prefab file may leave required fields to the scenes that place it; a scene that sets them
+// through an instance's overrides loads.
+TEST_F(ContentTest, RequiredFieldsAreCheckedInTheSceneAsBuilt) {
+    WriteFile("prefabs/needy.prefab.json",
+              R"({"object": {"id": "n", "components": [{"type": "Test.Needy"}]}})");
+    EXPECT_EQ(GetEngine().Assets().Load("prefabs/needy.prefab.json").error, "");
+    WriteFile("scenes/good.scene.json", R"({"objects": [{"id": "leader"},
+        {"prefab": "prefabs/needy.prefab.json", "id": "inst",
+         "overrides": {"Test.Needy": {"_target": {"ref": "leader"}, "_followers": [{"ref": "leader"}]}}}]})");
+    auto operation = Load("scenes/good.scene.json");
+    ASSERT_TRUE(operation->IsDone());
+    EXPECT_FALSE(operation->Failed()) << operation->Error();
 }
 
 TEST_F(ContentTest, DeepButReasonableNestingLoads) {

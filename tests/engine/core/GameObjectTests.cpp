@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -114,6 +116,40 @@ TEST_F(GameObjectTest, SiblingIndexReordersChildren) {
     _mid.GetTransform().SetSiblingIndex(99);  // clamped to the last place
     EXPECT_EQ(_root.Children()[1].get(), &_mid);
     EXPECT_EQ(_root.GetTransform().SiblingIndex(), 0u);
+}
+
+// Lists gathered from the scenes hold while the structure version stays: it must move with every
+// object or component that comes, goes or changes trees, and stay put on activation.
+TEST_F(GameObjectTest, StructureVersionMovesWhenObjectsComeOrGoNotOnActivation) {
+    Engine& engine = GetEngine();
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        bool moves;
+    } cases[] = {
+        {"component added", [&] { _leaf.AddComponent<Plain>(); }, true},
+        {"object added", [&] { CreateObject("New", &_mid); }, true},
+        {"object moved", [&] { _leaf.GetTransform().SetParent(&_root.GetTransform()); }, true},
+        {"object deactivated", [&] { _mid.SetActive(false); }, false},
+        {"object activated", [&] { _off.SetActive(true); }, false},
+        {"component destroyed",
+         [&] {
+             Destroy(*_leaf.GetComponent<Tagged>());
+             StepFrames(1);
+         },
+         true},
+        {"object destroyed",
+         [&] {
+             Destroy(_deep);
+             StepFrames(1);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t before = engine.StructureVersion();
+        c.apply();
+        EXPECT_EQ(engine.StructureVersion() != before, c.moves) << c.change;
+    }
 }
 
 }  // namespace

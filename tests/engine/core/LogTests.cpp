@@ -70,6 +70,7 @@ TEST_F(LogTest, CapturesSeeEveryLineWhileTheyLive) {
     EXPECT_TRUE(outer.Contains("thr", LogLevel::Error));
     EXPECT_FALSE(outer.Contains("thr", LogLevel::Info));
     EXPECT_TRUE(outer.ContainsAny("tw"));
+    EXPECT_EQ(outer.Errors(), "three\n") << "the error lines by their level, whatever they say";
     outer.Clear();
     EXPECT_TRUE(outer.Lines().empty());
 }

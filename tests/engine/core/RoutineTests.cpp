@@ -107,6 +107,28 @@ TEST_F(RoutineTest, FirstPassRunsInsideStartRoutine) {
     EXPECT_EQ(Running(), 1u);
 }
 
+// A timer that waits again as soon as it wakes keeps its rhythm whatever the frame length: the
+// next wait counts from when the last one was due, not from the later frame that woke it.
+TEST_F(RoutineTest, TimedWaitsInARowKeepTheirRhythmOnLongFrames) {
+    for (const double frame : {1.0 / 60, 0.1, 0.13}) {
+        SCOPED_TRACE(frame);
+        int ticks = 0;
+        auto timer = [&ticks]() -> Routine {
+            for (;;) {
+                co_await Seconds(0.25);
+                ++ticks;
+            }
+        };
+        const RoutineHandle handle = _r.StartRoutine(timer());
+        const double start = Time::GameTime();
+        while (Time::GameTime() < start + 10 - 1e-9) {
+            GetEngine().Step(frame);
+        }
+        EXPECT_NEAR(ticks, 40, 1);
+        _r.StopRoutine(handle);
+    }
+}
+
 TEST_F(RoutineTest, GameSecondsStandStillAtTimeScaleZeroButRealSecondsGoOn) {
     std::vector<std::string> woke;
     auto timed = [&woke](detail::WaitAwaiter wait, std::string what) -> Routine {

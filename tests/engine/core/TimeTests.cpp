@@ -72,9 +72,26 @@ TEST_F(TimeTest, DeltaTimeIsTheFixedStepInsideFixedUpdate) {
 
 TEST_F(TimeTest, LongFrameCatchesUpAtMostTheMaximumDeltaTime) {
     GetEngine().Step(1.0);
-    EXPECT_EQ(_clock.fixedUpdates, 16);  // 1/3 s of physics
+    EXPECT_EQ(_clock.fixedUpdates, 12);  // a quarter second of physics
     EXPECT_NEAR(Time::UnscaledTime(), 1.0, 1e-9);
-    EXPECT_FLOAT_EQ(_clock.updateDelta, 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(_clock.updateDelta, 0.25f);
+}
+
+// A slow device keeps real time with several physics steps a frame, down to four frames a second.
+TEST_F(TimeTest, SlowFramesKeepGameTimeWithRealTimeDownToTheCap) {
+    for (const double fps : {20.0, 15.0, 10.0, 4.0}) {
+        SCOPED_TRACE(fps);
+        const double gameStart = Time::GameTime();
+        const int stepsStart = _clock.fixedUpdates;
+        for (int frame = 0; frame < static_cast<int>(3 * fps); ++frame) {
+            GetEngine().Step(1.0 / fps);
+        }
+        EXPECT_NEAR(Time::GameTime() - gameStart, 3.0, 1e-4);
+        EXPECT_NEAR(_clock.fixedUpdates - stepsStart, 150, 1);
+    }
+    const double before = Time::GameTime();
+    GetEngine().Step(0.4);  // below the cap time slows
+    EXPECT_NEAR(Time::GameTime() - before, 0.25, 1e-6);
 }
 
 TEST_F(TimeTest, StepSecondsRunsWholeFrames) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Errors.h"
+#include "engine/input/BrowserKeys.h"
 #include "engine/input/Input.h"
 #include "tests/support/EngineFixture.h"
 
@@ -82,6 +83,24 @@ TEST_F(InputTest, OtherMouseButtonsMakeNoTouch) {
     StepFrames(1);
     EXPECT_TRUE(Input::GetMouseButtonDown(1));
     EXPECT_EQ(Input::TouchCount(), 0);
+}
+
+// The web window reads every key through its browser code: the crouch key C and the walk key left
+// shift as much as the arrows; other keys stay the browser's.
+TEST(BrowserKeys, EveryKeyTheGameReadsHasItsBrowserCodeAndComesBackFromIt) {
+    for (int i = 0; i < KeyCount; ++i) {
+        const Key key = static_cast<Key>(i);
+        const std::string_view code = BrowserKeyCode(key);
+        ASSERT_FALSE(code.empty()) << "key " << i;
+        Key back{};
+        ASSERT_TRUE(KeyFromBrowserCode(code, back)) << code;
+        EXPECT_EQ(back, key) << code;
+    }
+    EXPECT_EQ(BrowserKeyCode(Key::C), "KeyC");
+    EXPECT_EQ(BrowserKeyCode(Key::LeftShift), "ShiftLeft");
+    Key unread{};
+    EXPECT_FALSE(KeyFromBrowserCode("KeyQ", unread));
+    EXPECT_FALSE(KeyFromBrowserCode("ShiftRight", unread));
 }
 
 TEST_F(InputTest, JumpIsTheSpaceKey) {

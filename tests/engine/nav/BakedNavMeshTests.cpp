@@ -82,7 +82,7 @@ TEST_F(BakedNavMeshTests, AFileBakedFromAnotherCourseIsBuiltAfresh) {
     NavMeshSettings& settings = Load();
     ASSERT_NE(settings.Mesh(), nullptr);
     EXPECT_FALSE(settings.FromBakedFile());
-    EXPECT_TRUE(Logged().Contains("was baked from another course"));
+    EXPECT_TRUE(Logged().Contains("baked from another course", LogLevel::Warning));
 }
 
 TEST_F(BakedNavMeshTests, ADamagedBakedFileIsIgnoredWithAWarning) {

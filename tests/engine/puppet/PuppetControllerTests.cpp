@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -28,6 +30,30 @@ public:
         const float swing = 30 * std::sin(time * Mathf::PI);
         leftArm->SetLocalRotation(Quaternion::AngleAxis(swing, Vector3::Right()));
         rightArm->SetLocalRotation(Quaternion::AngleAxis(-swing, Vector3::Right()));
+    }
+};
+
+/// On a resting puppet's bodies: records whether the puppet still rested when something other
+/// than the floor first touched one of its bodies.
+class TouchProbe : public Component {
+public:
+    const PuppetController* puppet = nullptr;
+    const GameObject* floor = nullptr;
+    int touches = 0;
+    bool restingAtFirstTouch = false;
+
+    void OnCollisionEnter(const Collision& collision) override {
+        for (const Muscle& muscle : puppet->Muscles()) {
+            if (collision.rigidbody == muscle.body.Get()) {
+                return;  // a body of the same ragdoll
+            }
+        }
+        if (collision.gameObject == floor) {
+            return;
+        }
+        if (touches++ == 0) {
+            restingAtFirstTouch = puppet->IsResting();
+        }
     }
 };
 
@@ -165,6 +191,28 @@ TEST_F(PuppetControllerTests, AliveAgainPullsTheRagdollBackIntoThePose) {
     EXPECT_LT(WorstPinError(rig), 0.03f);
 }
 
+// A wall across the way stops the ragdoll while the rig runs on through it. Pins that weaken with
+// distance never pull it free, so it would lie there for good (and a knock-down would later stand
+// the character up where the ragdoll lies); once it is a rejoin distance behind it is put back on
+// its pose.
+TEST_F(PuppetControllerTests, ARagdollLeftBehindOnTheCourseRejoinsItsPose) {
+    GameObject& wall = CreateObject("Wall");
+    wall.GetTransform().SetPosition({0, 1.5f, 1.5f});
+    wall.AddComponent<BoxCollider>().SetSize({4, 3, 0.2f});
+    Run(3);
+    rig.puppet->SetRejoinDistance(0);
+    StepSeconds(2);
+    ASSERT_LT(rig.bodies.front()->Position().z, 1.5f) << "the wall holds the ragdoll back";
+    ASSERT_GT(WorstPinError(rig), 3.0f);
+
+    rig.puppet->SetRejoinDistance(3);
+    StepFrames(2);
+    EXPECT_GT(rig.bodies.front()->Position().z, 5.5f);
+    StepSeconds(0.5);
+    EXPECT_LT(WorstPinError(rig), 0.1f) << "it runs with the rig again";
+    EXPECT_TRUE(Logged().Contains("left behind"));
+}
+
 TEST_F(PuppetControllerTests, KinematicBodiesCopyTheAnimatedPose) {
     RunCycle& run = Run(2);
     rig.puppet->SetMode(PuppetMode::Kinematic);
@@ -214,6 +262,66 @@ TEST_F(PuppetControllerTests, MusclesWithoutBodyOrTargetAreDroppedWithAWarning) 
     EXPECT_EQ(puppet.Muscles().size(), 1u);
     EXPECT_TRUE(
         Logged().Contains("PuppetController 'Other': muscle 1 has no target; ignored", LogLevel::Warning));
+}
+
+// A puppet alone rests on its animated pose; whatever comes at it (a ball, another resting puppet
+// walking into it) hands it back to its muscles before the first touch, and the touch is a real
+// contact (two resting puppets would pass through each other).
+TEST_F(PuppetControllerTests, RestingPuppetWakesBeforeAnythingTouchesIt) {
+    enum class Comer { Ball, Puppet };
+    const struct {
+        const char* name;
+        Comer comer;
+    } cases[] = {{"a ball thrown at it", Comer::Ball}, {"another puppet walking into it", Comer::Puppet}};
+    float z = -12;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PuppetRig target = CreateRig({0, 0, z}, std::string(c.name) + "T");
+        target.puppet->SetRestsWhenClear(true);
+        const GameObject* floor = GetScene().RootObjects().front().get();
+        std::vector<TouchProbe*> probes;
+        for (Rigidbody* body : target.bodies) {
+            auto& probe = body->GetGameObject().AddComponent<TouchProbe>();
+            probe.puppet = target.puppet;
+            probe.floor = floor;
+            probes.push_back(&probe);
+        }
+        PuppetRig walker;
+        Rigidbody* ball = nullptr;
+        if (c.comer == Comer::Puppet) {
+            walker = CreateRig({3, 0, z}, std::string(c.name) + "W");
+            walker.puppet->SetRestsWhenClear(true);
+        }
+        StepSeconds(0.6);  // blended in, nothing near
+        EXPECT_TRUE(target.puppet->IsResting());
+        EXPECT_LT(WorstPinError(target), 1e-3f);  // on the animated pose
+        if (c.comer == Comer::Ball) {
+            GameObject& object = CreateObject("Ball");
+            object.GetTransform().SetPosition({6, 1.3f, z});
+            object.AddComponent<SphereCollider>().SetRadius(0.15f);
+            ball = &object.AddComponent<Rigidbody>();
+            ball->SetUseGravity(false);
+            ball->SetVelocity({-12, 0, 0});
+        } else {
+            EXPECT_TRUE(walker.puppet->IsResting());
+        }
+        for (int frame = 0; frame < 90; ++frame) {
+            if (c.comer == Comer::Puppet) {
+                walker.model->GetTransform().SetPosition(walker.model->GetTransform().Position() +
+                                                         Vector3(-2 * 0.02f, 0, 0));
+            }
+            StepFrames(1);
+        }
+        int touches = 0;
+        for (const TouchProbe* probe : probes) {
+            touches += probe->touches;
+            if (probe->touches > 0) {
+                EXPECT_FALSE(probe->restingAtFirstTouch) << probe->GetGameObject().Name();
+            }
+        }
+        EXPECT_GT(touches, 0);
+        z += 24;
+    }
 }
 
 TEST_F(PuppetControllerTests, SettingsAreClampedToTheirLimits) {

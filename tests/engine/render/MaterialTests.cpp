@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/render/Matrix4x4.h"
@@ -51,7 +50,7 @@ TEST_F(MaterialTest, RenderersRegisterWhileEnabled) {
 
 EngineConfig SourceContent() {
     EngineConfig config;
-    config.contentDir = (std::filesystem::path(__FILE__).parent_path() / "../../../content").string();
+    config.contentDir = KNOCKABOUT_CONTENT_DIR;
     return config;
 }
 

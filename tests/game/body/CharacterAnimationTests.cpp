@@ -168,7 +168,7 @@ TEST_F(GalleryTest, EverySkinStandsInARowCyclingThroughTheRacerStates) {
         ASSERT_NE(head, nullptr);
         EXPECT_TRUE(head->ActiveSelf()) << "racer " << i << " wears skin " << i;
     }
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ protected:
         for (int i = 0; i < 10 && !load->IsDone(); ++i) {
             StepFrames(1);
         }
-        EXPECT_FALSE(Logged().ContainsAny("rror"));
+        EXPECT_EQ(Logged().Errors(), "");
         ragdoll = GetEngine().Scenes().FindAll<CharacterRagdoll>().front();
     }
 

@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(RacerPuppetTests, PrefabCarriesElevenMusclesWithBuiltJoints) {
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
     ASSERT_NE(puppet, nullptr);
     ASSERT_EQ(puppet->Muscles().size(), 11u);
     for (const engine::Muscle& muscle : puppet->Muscles()) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -28,7 +27,7 @@ namespace {
 
 engine::EngineConfig SourceContent() {
     engine::EngineConfig config;
-    config.contentDir = (std::filesystem::path(__FILE__).parent_path() / "../../../content").string();
+    config.contentDir = KNOCKABOUT_CONTENT_DIR;
     return config;
 }
 

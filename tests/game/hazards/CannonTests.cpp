@@ -78,7 +78,7 @@ TEST_F(CannonTests, ActivatorGathersActiveCannonsAndNeverStartedOnesOnlyClearThe
     StepSeconds(1);
     EXPECT_FALSE(cannons[0]->IsFire());
     EXPECT_TRUE(Bombs().empty());
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
 }
 
 TEST_F(CannonTests, AFirstGenerationFinisherStopsThemToo) {
@@ -110,7 +110,7 @@ TEST_F(CannonTests, FiresOnlyAfterTheStartAndStopsAtTheFirstFinish) {
     StepSeconds(3);
     EXPECT_EQ(Bombs().size(), fired);  // no new shots; bombs in flight stay
     SomeoneFinishes();                 // a later finisher changes nothing
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
 }
 
 TEST_F(CannonTests, ZeroMaxFireTimeFiresOncePerFrameAndRestartKeepsOneLoop) {
@@ -164,7 +164,7 @@ TEST_F(CannonTests, SpentBombsAreParkedAndFiredAgainAsNew) {
     EXPECT_LE(GetEngine().Scenes().FindAll<FruitBomb>(true).size(), 16u);
     EXPECT_LE(alive.size(), 16u);
     EXPECT_LE(Bombs().size(), 8u);  // those fired in the last 0.1 s
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
 }
 
 // Switched on, a cannon parks copies of each template ahead, as many as fly at a time at its
@@ -187,7 +187,7 @@ TEST_F(CannonTests, SwitchedOnItParksCopiesAheadAndFiresThoseFirst) {
     cannons[0]->StopFire();
     cannons[0]->StartFire();
     EXPECT_EQ(everyBomb().size(), 11u) << "a cannon parks its copies once";
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
 }
 
 TEST_F(CannonTests, SpeedsAreDrawnFromTheClosedRange) {

@@ -37,7 +37,7 @@ TEST_P(ObstacleTests, KnockOverOncePerTouchFromTheObstaclesOrigin) {
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].source, engine::Vector3(0, 0, 3));
     EXPECT_FLOAT_EQ(hits[0].force, c.expectedForce);
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Strengths, ObstacleTests,
@@ -113,7 +113,7 @@ TEST_F(ObjectDestroyerTests, ABombThatEntersTwiceGoesAtTheEarlierTime) {
     EXPECT_TRUE(bomb);
     StepSeconds(0.2);
     EXPECT_FALSE(bomb);
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
 }
 
 class ConveyorTests : public HazardFixture {

@@ -48,7 +48,7 @@ TEST_F(FruitBombTests, HitsEveryDamagableItTouchesAndIsNotUsedUp) {
     bomb->GetComponent<engine::Rigidbody>()->SetVelocity({0, 0, 6});
     StepSeconds(1);
     EXPECT_GT(crate.GetTransform().Position().z, 3.01f);  // bumped, nothing else
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
 }
 
 TEST_F(FruitBombTests, DisappearsAfterItsLifetimeCountedFromItsFirstFrame) {

@@ -236,6 +236,54 @@ TEST_F(HitReactionTests, PunchRunsFromReadyThroughLyingGettingUpAndImmuneBackToR
     EXPECT_EQ(c.punches, 2);
 }
 
+// A puppet that rests (nothing near) is handed back to its muscles by the hit: thrown, lying and
+// getting up as an active one is, from the same hits.
+TEST_F(HitReactionTests, AHitOnARestingPuppetReactsAsOnAnActiveOne) {
+    const struct {
+        const char* name;
+        Vector3 source;  // from the character
+        float force;
+    } hits[] = {
+        {"from behind", {0, 1, -2}, 6},
+        {"from the side", {-2, 1, 0}, 4},
+        {"hard, from the front", {0, 0.5f, 2}, 8},
+    };
+    float z = -20;
+    for (const auto& hit : hits) {
+        SCOPED_TRACE(hit.name);
+        Character& active = Spawn({-12, 0, z});
+        Character& resting = Spawn({12, 0, z});
+        resting.rig.puppet->SetRestsWhenClear(true);
+        StepSeconds(0.6);
+        ASSERT_TRUE(resting.rig.puppet->IsResting());
+        ASSERT_FALSE(active.rig.puppet->IsResting());
+        for (Character* c : {&active, &resting}) {
+            c->punchable->OnActiveObstacleCollision(c->root->GetTransform().Position() + hit.source,
+                                                    hit.force);
+        }
+        EXPECT_FALSE(resting.rig.puppet->IsResting());
+        const auto hips = [](const Character& c, float x) {
+            return c.rig.bodies.front()->Position() - Vector3(x, 0, 0);
+        };
+        StepSeconds(0.1);  // thrown
+        EXPECT_LT(
+            Vector3::Distance(resting.rig.bodies.front()->Velocity(), active.rig.bodies.front()->Velocity()),
+            0.3f);
+        StepSeconds(0.5);  // lying
+        EXPECT_LT(Vector3::Distance(hips(resting, 12), hips(active, -12)), 0.1f);
+        StepSeconds(0.6);  // got up where the ragdoll lay
+        for (Character* c : {&active, &resting}) {
+            EXPECT_EQ(c->punches, 1);
+            EXPECT_FALSE(c->Falling());
+            EXPECT_EQ(c->rig.puppet->State(), engine::PuppetState::Alive);
+        }
+        EXPECT_LT(
+            Vector3::Distance(resting.physics->Position() - Vector3(24, 0, 0), active.physics->Position()),
+            0.1f);
+        z += 20;
+    }
+}
+
 TEST_F(HitReactionTests, HitsWhileLyingGettingUpOrImmuneAreIgnored) {
     struct Phase {
         const char* name;

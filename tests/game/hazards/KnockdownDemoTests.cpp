@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(KnockdownDemoTests, RunnerIsKnockedOverGetsUpAndRunsOnWhileThePairIsPushedApart) {
-    EXPECT_FALSE(Logged().ContainsAny("rror")) << "the scene loads cleanly";
+    EXPECT_EQ(Logged().Errors(), "") << "the scene loads cleanly";
     auto& runner = On<PunchableCharacter>("Runner");
     auto& runnerBody = On<CharacterPhysics>("Runner");
     int punches = 0;

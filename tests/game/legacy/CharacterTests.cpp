@@ -245,6 +245,7 @@ TEST_F(CharacterTest, FruitBombOnTheRunnerKnocksItOverWithOneLightPulse) {
     StepSeconds(0.5);
     EXPECT_EQ(Pulses(engine::HapticKind::LightImpact), 1);
     EXPECT_TRUE(player->IsLying());
+    StepSeconds(0.5);  // the bomb rolls on against the lying runner
     EXPECT_EQ(Pulses(engine::HapticKind::LightImpact), 1) << "one pulse per hit";
 }
 

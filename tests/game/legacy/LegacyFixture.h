@@ -82,7 +82,7 @@ protected:
         }
         ASSERT_TRUE(load->IsDone());
         StepFrames(1);  // every Start has run
-        ASSERT_FALSE(Logged().ContainsAny("rror")) << "the level did not load cleanly";
+        ASSERT_EQ(Logged().Errors(), "") << "the level did not load cleanly";
     }
 
     template <class T>

@@ -39,6 +39,10 @@ protected:
         _player->Losing.Add([this] { ++_losing; });
     }
     Player& ThePlayer() { return *_player; }
+    /// Where `character`'s limp ragdoll lies (its root body).
+    static Vector3 RagdollOf(const Character& character) {
+        return character.GetGameObject().GetComponentInChildren<RagdollBody>()->RootPosition();
+    }
     Rework::WinLoseSetup& Outcome() { return *GetEngine().Scenes().FindAll<Rework::WinLoseSetup>().front(); }
     bool LoseScreenShown() { return engine::testing::ObjectIn(Demo(), "EndScreens/Lose").ActiveSelf(); }
     /// The level results reported to the game-analytics SDK.
@@ -58,6 +62,7 @@ protected:
 
 TEST_F(LegacyPlayerRaceTest, ThePlayerWearsTheWornSkinAndRacesBothGenerationsFromTheStart) {
     engine::Prefs::SetInt(SkinChanger::PlayerSkinPref, 3);
+    engine::Prefs::SetInt("Skin_3", 1);
     ASSERT_NO_FATAL_FAILURE(LoadDemo());
     EXPECT_EQ(ThePlayer().GetGameObject().GetComponentInChildren<PlayerSkinChanger>()->ShownSkin(), 3);
     EXPECT_EQ(Outcome().Enemies().size(), 5u) << "four of the second generation, one of the first";
@@ -96,6 +101,54 @@ TEST_F(LegacyPlayerRaceTest, ABombOnTheRunningPlayerKnocksItOverWithOneLightPuls
     StepSeconds(0.5);
     EXPECT_GT(ThePlayer().Position().z, z + 2) << "runs on";
     EXPECT_EQ(HapticPulses(engine::HapticKind::LightImpact) - pulsesBefore, 1) << "one pulse for one hit";
+    EXPECT_EQ(Errors(), "");
+}
+
+// A hit throws the limp ragdoll metres away from where the character stood; it gets up where the
+// ragdoll came to rest, not back at the hit (the model the root used to follow never moves with
+// the ragdoll), for the runner and for the navigating opponent alike.
+TEST_F(LegacyPlayerRaceTest, AKnockedDownCharacterGetsUpWhereItsRagdollCameToRest) {
+    ASSERT_NO_FATAL_FAILURE(LoadDemo());
+    StartRace();
+    StepSeconds(0.5);
+    Character* const characters[] = {&ThePlayer(),
+                                     &engine::testing::ComponentIn<Enemy>(Demo(), "LegacyEnemy0")};
+    for (Character* character : characters) {
+        SCOPED_TRACE(character->Describe());
+        const Vector3 hit = character->Position();
+        // From the side and a little behind: thrown across the course and forward.
+        character->OnActiveObstacleCollision(hit + Vector3(-1.5f, 0.9f, -0.5f), 9);
+        Vector3 rest;
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                if (character->IsLying()) {
+                    rest = RagdollOf(*character);  // as it lay the frame before the get-up
+                }
+                return !character->IsLying();
+            },
+            5));
+        const Vector3 up = character->Position();
+        const auto flat = [](Vector3 a, Vector3 b) {
+            return Vector3::Distance({a.x, 0, a.z}, {b.x, 0, b.z});
+        };
+        ASSERT_GT(flat(rest, hit), 1.5f) << "the throw carried the ragdoll away";
+        EXPECT_LT(flat(up, rest), 0.5f) << "up where the ragdoll lay";
+        EXPECT_NEAR(up.y, hit.y, 0.3f) << "on the course's floor";
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
+// The runner's controller is kinematic and the bumper wall static, so the two never report a
+// contact: the wall's reach knocks the runner over as a touch knocks over a body.
+TEST_F(LegacyPlayerRaceTest, ABumperWallKnocksTheRunningPlayerOver) {
+    ASSERT_NO_FATAL_FAILURE(LoadDemo());
+    StartRace();
+    StepSeconds(0.5);
+    const Vector3 wall = engine::testing::ObjectIn(Demo(), "BumperWall").GetTransform().Position();
+    const Vector3 at = ThePlayer().Position();
+    ThePlayer().GetTransform().SetPosition({wall.x, at.y, wall.z - 3});  // runs straight at it
+    ASSERT_TRUE(StepUntil([this] { return ThePlayer().IsLying(); }, 2)) << "knocked over by the wall";
+    EXPECT_LT(ThePlayer().Position().z, wall.z) << "hit in front of it";
     EXPECT_EQ(Errors(), "");
 }
 

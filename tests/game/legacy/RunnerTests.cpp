@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -126,6 +128,15 @@ protected:
         Input().QueueMouseButton(0, false, {100, 100});
     }
     void Wait(float seconds) { StepSeconds(seconds); }
+    /// Frames of the configured length, then one shorter frame: exactly `seconds` later.
+    void WaitExactly(double seconds) {
+        const double frame = GetEngine().Config().frameTime;
+        const int whole = static_cast<int>(seconds / frame);
+        StepFrames(whole);
+        if (const double rest = seconds - whole * frame; rest > 1e-9) {
+            GetEngine().Step(rest);
+        }
+    }
 };
 
 TEST_F(StickInputTest, DoubleTapsWithinHalfASecondJumpForHalfASecond) {
@@ -134,12 +145,12 @@ TEST_F(StickInputTest, DoubleTapsWithinHalfASecondJumpForHalfASecond) {
         float gap;
         bool jumps;
     };
-    for (const Case c : {Case{"0.5 s apart", 0.5f, true}, Case{"0.51 s apart", 0.54f, false}}) {
+    for (const Case c : {Case{"0.5 s apart", 0.5f, true}, Case{"0.51 s apart", 0.51f, false}}) {
         SCOPED_TRACE(c.name);
         StickInput& stick = Load(true);
         Wait(1);
-        Tap();
-        Wait(c.gap - engine::Time::DeltaTime());
+        Tap();  // pressed in the frame after the tap's queueing; so is the second one
+        WaitExactly(c.gap - engine::Time::DeltaTime());
         Tap();
         EXPECT_EQ(stick.state.jump, c.jumps);
         if (c.jumps) {
@@ -152,6 +163,39 @@ TEST_F(StickInputTest, DoubleTapsWithinHalfASecondJumpForHalfASecond) {
             Tap();  // the late tap began a new pair
             EXPECT_TRUE(stick.state.jump);
         }
+        GetEngine().Scenes().UnloadSceneAsync("level.scene.json");
+        StepFrames(2);
+    }
+}
+
+// Taps go by fingers that went down: a second finger landing the frame after the first lifted, or
+// in the frame it lifts, or a tap that lands and lifts within one frame, is a tap.
+TEST_F(StickInputTest, ATapIsAFingerThatWentDownWhateverTheFingerCountDid) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::pair<int, bool>>> frames;  // per frame: finger, down
+    };
+    const Case cases[] = {
+        {"landing the frame after a lift", {{{1, true}}, {{1, false}}, {{2, true}}}},
+        {"landing in the frame of a lift", {{{1, true}}, {}, {{1, false}, {2, true}}}},
+        {"landing and lifting within frames", {{{1, true}, {1, false}}, {}, {{2, true}, {2, false}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StickInput& stick = Load(true);
+        Wait(1);
+        for (const auto& frame : c.frames) {
+            for (const auto& [finger, down] : frame) {
+                if (down) {
+                    Input().QueueFingerDown(finger, {100, 100});
+                } else {
+                    Input().QueueFingerUp(finger, {100, 100});
+                }
+            }
+            StepFrames(1);
+        }
+        EXPECT_TRUE(stick.state.jump);
+        Input().QueueFingerUp(2, {100, 100});
         GetEngine().Scenes().UnloadSceneAsync("level.scene.json");
         StepFrames(2);
     }

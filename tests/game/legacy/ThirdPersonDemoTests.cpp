@@ -27,7 +27,7 @@ TEST_F(ThirdPersonDemoTest, TheScriptedRunClimbsWallRunsDoubleJumpsAndLands) {
     }
     ASSERT_TRUE(load->IsDone());
     StepFrames(1);
-    ASSERT_FALSE(Logged().ContainsAny("rror")) << "the demo loads cleanly";
+    ASSERT_EQ(Logged().Errors(), "") << "the demo loads cleanly";
     MyCharacterThirdPerson& hero = *GetEngine().Scenes().FindAll<MyCharacterThirdPerson>().front();
     engine::Animator& animator = *hero.characterAnimation->GetGameObject().GetComponent<engine::Animator>();
     const engine::Rigidbody& body = *hero.GetGameObject().GetComponent<engine::Rigidbody>();
@@ -43,7 +43,7 @@ TEST_F(ThirdPersonDemoTest, TheScriptedRunClimbsWallRunsDoubleJumpsAndLands) {
         doubleJumps += animator.GetBool("DoubleJump") ? 1 : 0;
         onPlatform = onPlatform || std::abs(hero.PlatformVelocity().x) > 0.5f;
     }
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
     EXPECT_GT(body.Position().z, 80) << "it ran the whole course";
     EXPECT_GT(highest, 2.4f) << "it got onto the ledge";
     EXPECT_GT(maxTilt, 20) << "it ran up the wall";

@@ -55,7 +55,7 @@ TEST_P(CrowdDemoTests, EightOpponentsRunTheCourseToTheFinishArea) {
     }
     EXPECT_GT(strongestBoost, 0.3f) << "the marker ran ahead and pulled the boost up";
     EXPECT_GT(fastest, 8.0f) << "gear plus boost beyond the fastest gear";
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CrowdDemoTests, ::testing::Values(1, 2, 3, 4));

@@ -123,7 +123,7 @@ protected:
             StepFrames(1);
         }
         // Thrown, not asserted: the tests must not go on without their course.
-        if (!load->IsDone() || load->Failed() || (expectClean && Logged().ContainsAny("rror"))) {
+        if (!load->IsDone() || load->Failed() || (expectClean && !Logged().Errors().empty())) {
             throw std::runtime_error("the course did not load cleanly: " + load->Error());
         }
         _scene = GetEngine().Scenes().GetSceneByPath("course.scene.json");
@@ -368,7 +368,7 @@ TEST_F(EnemySetupTests, ADestroyedStartGateLeavesTheOtherAdaptersWorking) {
     StepFrames(1);
     Setup("enemy0").SetEnabled(false);
     Setup("enemy0").SetEnabled(true);
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
     Mover("enemy0").Enable();  // started by hand
     EXPECT_FALSE(Idle("enemy0"));
     EXPECT_TRUE(Steps("enemy0")) << "the footstep adapter after the start adapter still listens";

@@ -74,7 +74,7 @@ TEST_F(GearTests, BodiesWithoutAGearBoxAreIgnored) {
     EXPECT_LT(
         GetEngine().Scenes().GetSceneByPath("course.scene.json")->Find("ball")->GetTransform().Position().y,
         1.0f);
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
     EXPECT_EQ(GearBox().CurrentSpeed(), 0.0f);
 }
 

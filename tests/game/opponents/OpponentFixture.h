@@ -51,7 +51,7 @@ protected:
             StepFrames(1);
         }
         // Thrown, not asserted: the tests must not go on without their scene.
-        if (!load->IsDone() || load->Failed() || Logged().ContainsAny("rror")) {
+        if (!load->IsDone() || load->Failed() || !Logged().Errors().empty()) {
             throw std::runtime_error("the course did not load cleanly: " + load->Error());
         }
         _enemy = GetEngine().Scenes().GetSceneByPath("course.scene.json")->Find("enemy");

@@ -53,7 +53,7 @@ TEST_F(DemoSceneTests, ArrowKeysRunThePlayerIntoACrateAndSpaceJumps) {
     EXPECT_GT(highest, 2.0f);
     EXPECT_GT(player->GetTransform().Position().z, 15);
     EXPECT_GT((crate->GetTransform().Position() - crateStart).Magnitude(), 0.5f);
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
 }
 
 }  // namespace

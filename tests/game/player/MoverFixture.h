@@ -36,7 +36,7 @@ protected:
         }
         ASSERT_TRUE(load->IsDone());
         if (expectClean) {
-            ASSERT_FALSE(Logged().ContainsAny("rror")) << "scene did not load cleanly";
+            ASSERT_EQ(Logged().Errors(), "") << "scene did not load cleanly";
         }
     }
 

@@ -171,7 +171,7 @@ protected:
 
 TEST_F(PlayerSetupTests, CreationWiresEveryPartAndLeavesMoverAndJumperOff) {
     Make();
-    EXPECT_FALSE(Logged().ContainsAny("rror"));
+    EXPECT_EQ(Logged().Errors(), "");
     ASSERT_TRUE(setup->Wired());
     EXPECT_EQ(setup->Toggleables().Count(), 7u);
     EXPECT_FALSE(mover->Updating());

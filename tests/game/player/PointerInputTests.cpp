@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FrameClock.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "game/player/DoubleTap.h"
 #include "game/player/PointerInput.h"
@@ -140,8 +142,8 @@ engine::EngineConfig ExactFrames() {
 
 struct TapCase {
     const char* name;
-    /// Per frame: "+n" finger n down, "-n" finger n up, "m" a mouse click; "" nothing. A lifted
-    /// finger still counts in the frame it is lifted, so a new press needs a frame in between.
+    /// Per frame: "+n" finger n down, "-n" finger n up, "m" a mouse click; "" nothing. Taps go by
+    /// fingers that went down, so a lift and a press in one frame, or a tap within one frame, count.
     std::vector<std::string> frames;
     std::vector<int> executedFrames;
 };
@@ -202,7 +204,63 @@ INSTANTIATE_TEST_SUITE_P(
         TapCase{"TwoFingersInOneFrameAreOneTap", Frames({{0, "+1+2"}, {2, "-1-2"}, {4, "+3"}}, 6), {4}},
         TapCase{"ASecondFingerWhileTheFirstStaysIsATap", Frames({{0, "+1"}, {3, "+2"}}, 5), {3}},
         TapCase{"LiftingIsNeverATap", Frames({{0, "+1+2"}, {2, "-1"}, {3, "-2"}}, 6), {}},
-        TapCase{"MouseClicksCountOncePerClick", Frames({{0, "m"}, {3, "m"}}, 5), {3}}),
+        TapCase{"MouseClicksCountOncePerClick", Frames({{0, "m"}, {3, "m"}}, 5), {3}},
+        TapCase{"AFingerLandingTheFrameAfterAnotherLiftedIsATap",
+                Frames({{0, "+1"}, {1, "-1"}, {2, "+2"}}, 4),
+                {2}},
+        TapCase{"ALiftAndAPressInOneFrameIsATap", Frames({{0, "+1"}, {2, "-1+2"}}, 4), {2}},
+        TapCase{"TapsThatLandAndLiftWithinOneFrameCount", Frames({{0, "+1-1"}, {2, "+2-2"}}, 4), {2}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A person's double tap (downs 0.12 s apart, each finger down 0.04 s) is one jump on any display
+// clock from 10 Hz up, whichever frames the presses and lifts land in: the events of a frame are
+// the ones that happened during the frame before.
+struct TapClock {
+    const char* name;
+    double fps;
+    double jitter;
+};
+
+class DoubleTapClockTest : public engine::testing::GameUiFixture,
+                           public ::testing::WithParamInterface<TapClock> {};
+
+TEST_P(DoubleTapClockTest, ADoubleTapIsOneJumpWhereverItsEventsFallBetweenFrames) {
+    auto& tap = CreateObject("Taps").AddComponent<DoubleTap>();
+    int executed = 0;
+    tap.Executed.Add([&] { ++executed; });
+    engine::FrameClock clock(GetParam().fps, GetParam().jitter, 3);
+    constexpr int Offsets = 12;
+    for (int offset = 0; offset < Offsets; ++offset) {
+        // Taps a second apart, each shifted by another share of a frame against the clock.
+        const double start = 1.0 + offset + offset / (Offsets * GetParam().fps);
+        struct Event {
+            double at;
+            std::int64_t finger;
+            bool down;
+        };
+        const Event events[] = {
+            {start, 1, true}, {start + 0.04, 1, false}, {start + 0.12, 2, true}, {start + 0.16, 2, false}};
+        std::size_t next = 0;
+        const int before = executed;
+        while (engine::Time::GameTime() < start + 0.9) {
+            for (; next < std::size(events) && events[next].at <= engine::Time::GameTime(); ++next) {
+                if (events[next].down) {
+                    Device().QueueFingerDown(events[next].finger, {10, 10});
+                } else {
+                    Device().QueueFingerUp(events[next].finger, {10, 10});
+                }
+            }
+            GetEngine().Step(clock.Next());
+        }
+        EXPECT_EQ(executed - before, 1) << "taps from " << start << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, DoubleTapClockTest,
+                         ::testing::Values(TapClock{"Fixed10Hz", 10, 0}, TapClock{"Fixed20Hz", 20, 0},
+                                           TapClock{"Fixed30Hz", 30, 0}, TapClock{"Fixed60Hz", 60, 0},
+                                           TapClock{"Fixed90Hz", 90, 0}, TapClock{"Fixed120Hz", 120, 0},
+                                           TapClock{"Fixed144Hz", 144, 0}, TapClock{"Jittered60Hz", 60, 0.4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

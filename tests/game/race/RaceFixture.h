@@ -112,7 +112,7 @@ protected:
             StepFrames(1);
         }
         _scene = GetEngine().Scenes().GetSceneByPath("race.scene.json");
-        if (_scene == nullptr || Logged().ContainsAny("rror")) {
+        if (_scene == nullptr || !Logged().Errors().empty()) {
             throw std::runtime_error("the loader did not load the course cleanly");
         }
     }
@@ -133,7 +133,8 @@ protected:
     {"type": "Rework.FallTrigger"}]},
   {"id": "finishBox", "position": [0, 0, 25], "components": [
     {"type": "Rework.FinishBox", "fields": {"_size": [8, 1, 4]}}]},
-  {"id": "camera", "position": [0, 5, -18], "components": [{"type": "engine.FollowCamera"}]},
+  {"id": "camera", "position": [0, 5, -18], "components": [
+    {"type": "engine.FollowCamera", "fields": {"_follow": {"ref": "player"}, "_offset": [0, 5, -8]}}]},
   {"id": "cameraTarget", "position": [0, 1, 22]},
   {"id": "effects", "position": [0, 0, 20], "components": [
     {"type": "FinishEffects", "fields": {
@@ -163,7 +164,7 @@ protected:
             StepFrames(1);
         }
         // Thrown, not asserted: the tests must not go on without their course.
-        if (!load->IsDone() || load->Failed() || (expectClean && Logged().ContainsAny("rror"))) {
+        if (!load->IsDone() || load->Failed() || (expectClean && !Logged().Errors().empty())) {
             throw std::runtime_error(path + " did not load cleanly: " + load->Error());
         }
         _scene = GetEngine().Scenes().GetSceneByPath("race.scene.json");

@@ -138,11 +138,12 @@ TEST_F(RaceOutcomeTests, ThePlayerFallingOutLosesWhileOpponentsRunOn) {
     EXPECT_EQ(Shown(), Calls{"lose"});
     EXPECT_FALSE(Outcome().FinishedOnce());
     EXPECT_FALSE(Character("enemy0").TriggeredOnce());
-    Object("screens/Lose").SetActive(false);  // to see it shown again
+    Object("screens/Lose").SetActive(false);  // to see whether it is shown again
     EXPECT_GT(Object("enemy0").GetTransform().Position().z, -5) << "runs on towards the finish";
 
-    // The opponent then runs through the finish itself: the player loses a second time, now by
-    // the defeat animation on the ground under its ragdoll.
+    // The opponent then runs through the finish itself: the player shows the defeat animation on
+    // the ground under its ragdoll, but the race had its result: no second report, no second
+    // lose screen.
     for (int frame = 0; frame < 600 && !Outcome().FinishedOnce(); ++frame) {
         StepFrames(1);
     }
@@ -151,9 +152,44 @@ TEST_F(RaceOutcomeTests, ThePlayerFallingOutLosesWhileOpponentsRunOn) {
     EXPECT_TRUE(Plays("enemy0", "VictoryAnimation"));
     EXPECT_EQ(Puppet("player").State(), engine::PuppetState::Alive);
     EXPECT_TRUE(Plays("player", "DefeatStart"));
-    EXPECT_EQ(Reported(), (std::vector<ProgressionStatus>{ProgressionStatus::Fail, ProgressionStatus::Fail}));
+    EXPECT_EQ(Reported(), std::vector<ProgressionStatus>{ProgressionStatus::Fail});
+    EXPECT_TRUE(Shown().empty());
+}
+
+// An opponent finishes while the player, off the course, is still on the way down: the player
+// stays limp and falls on (no defeat animation standing in mid-air); the fall volume then takes
+// it without a second result.
+TEST_F(RaceOutcomeTests, APlayerStillFallingWhenTheRaceIsDecidedStaysLimpAndLosesOnce) {
+    LoadCourseThroughLoader(1);
+    PushOffCourse("player");
+    CarryThroughFinish("enemy0");
+    ASSERT_TRUE(Outcome().FinishedOnce());
+    const float decidedAt = Object("player").GetTransform().Position().y;
+    ASSERT_GT(decidedAt, -8) << "still above the fall volume";
+    EXPECT_EQ(Reported(), std::vector<ProgressionStatus>{ProgressionStatus::Fail});
     EXPECT_EQ(Shown(), Calls{"lose"});
-    EXPECT_TRUE(ScreenPlays("LooseScreenShow"));
+    EXPECT_EQ(Puppet("player").State(), engine::PuppetState::Dead);
+    EXPECT_FALSE(Plays("player", "DefeatStart"));
+
+    StepSeconds(2);
+    EXPECT_LT(Object("player").GetTransform().Position().y, decidedAt - 2) << "fell on";
+    EXPECT_TRUE(Character("player").Fell()) << "the fall volume took it";
+    EXPECT_EQ(Puppet("player").State(), engine::PuppetState::Dead);
+    EXPECT_EQ(Reported(), std::vector<ProgressionStatus>{ProgressionStatus::Fail});
+    EXPECT_EQ(Shown(), Calls{"lose"});
+}
+
+// A winner who then drops into the fall volume (off the course past the finish) keeps the win.
+TEST_F(RaceOutcomeTests, AWinnerWhoThenFallsOffKeepsTheWin) {
+    LoadCourseThroughLoader(0);
+    CarryThroughFinish("player");
+    StepFrames(1);
+    ASSERT_EQ(Shown(), Calls{"win"});
+    PushOffCourse("player");
+    StepSeconds(2);
+    EXPECT_TRUE(Character("player").Fell());
+    EXPECT_EQ(Reported(), std::vector<ProgressionStatus>{ProgressionStatus::Complete});
+    EXPECT_EQ(Shown(), Calls{"win"});
 }
 
 // A player who was leading when thrown off is out of the race: the label stops behind every
@@ -245,9 +281,14 @@ TEST_F(RaceOutcomeTests, AMissingReferenceStopsTheSetUpWithAClearError) {
     const std::string field = R"("_runnerPlace": {"ref": "place"},)";
     scene.erase(scene.find(field), field.size());
     std::ofstream(scratch.File("race.scene.json")) << scene;
-    LoadScene("race.scene.json", false);
-    EXPECT_TRUE(Logged().Contains("_runnerPlace is not set", engine::LogLevel::Error));
-    EXPECT_TRUE(On<FinishTrigger>("finish").CharacterFinished.Empty());
+    auto load = GetEngine().Scenes().LoadSceneAsync("race.scene.json");
+    StepFrames(5);
+    ASSERT_TRUE(load->IsDone());
+    EXPECT_TRUE(load->Failed()) << "a scene the race cannot run in does not load";
+    EXPECT_NE(load->Error().find("race.scene.json: object 'outcome': component 'Rework.WinLoseSetup': field "
+                                 "'_runnerPlace': is required and not set"),
+              std::string::npos)
+        << load->Error();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "game/shop/ShopSetup.h"
 #include "game/shop/StoreOpener.h"
 #include "tests/support/GameContentFixture.h"
+#include "tests/support/SoundsPlayed.h"
 
 namespace Rework::testing {
 namespace {
@@ -169,6 +170,8 @@ TEST_F(ShopTest, ViewingAnUnownedSkinShowsItsPriceAndAFailedPurchaseChangesNothi
                     .GetComponent<engine::Animator>()
                     ->GetCurrentAnimatorStateInfo(0)
                     .IsName("LowBalance"));
+    EXPECT_EQ(TimesPlayed(SoundCue::LowBalance), 1) << "the low-balance cue plays with the shake";
+    EXPECT_EQ(TimesPlayed(SoundCue::Purchase), 0);
     EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 199);
     EXPECT_FALSE(Prefs::HasKey("Skin_2"));
     EXPECT_EQ(Prefs::GetInt("PlayerSkin"), 0);
@@ -227,11 +230,30 @@ TEST_F(ShopTest, ADamagedStoreOpensOnSkinZeroInsteadOfFailing) {
     ShopSetup& shop = Open(5, 4, 5);
     EXPECT_EQ(shop.SkinsCount(), 4) << "the sprite without a price is not offered";
     EXPECT_TRUE(Logged().Contains("offering 4", engine::LogLevel::Warning));
-    EXPECT_TRUE(Logged().Contains("stored skin 42", engine::LogLevel::Warning));
+    EXPECT_TRUE(Logged().Contains("names skin 42, which is not owned", engine::LogLevel::Warning));
     EXPECT_EQ(Prefs::GetInt("PlayerSkin"), 0);
     EXPECT_EQ(Prefs::GetInt("Skin_0"), 1);
     EXPECT_EQ(Markers(), "SLLL");
     EXPECT_EQ(Preview(), "H0B0");
+}
+
+// A worn skin the store does not own is not given away, whether skin 0 is owned yet or not.
+TEST_F(ShopTest, AStoredSkinThatIsNotOwnedReadsAsSkinZero) {
+    for (const bool ownsSkinZero : {false, true}) {
+        SCOPED_TRACE(ownsSkinZero ? "skin 0 owned" : "first start");
+        Prefs::DeleteAll();
+        if (ownsSkinZero) {
+            Prefs::SetInt("Skin_0", 1);
+        }
+        Prefs::SetInt("PlayerSkin", 3 - ownsSkinZero);
+        Open();
+        EXPECT_TRUE(Logged().Contains("which is not owned; wearing skin 0", engine::LogLevel::Warning));
+        EXPECT_EQ(Prefs::GetInt("PlayerSkin", -1), 0);
+        EXPECT_EQ(Prefs::GetInt("Skin_0"), 1);
+        EXPECT_EQ(Prefs::GetInt("Skin_3") + Prefs::GetInt("Skin_2"), 0) << "given away";
+        EXPECT_EQ(Markers(), "SLLLL");
+        EXPECT_EQ(Preview(), "H0B0");
+    }
 }
 
 /// Scratch content: a boot scene with the loader, two levels with a shop opener, and a shop.

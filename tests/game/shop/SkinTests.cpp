@@ -63,12 +63,20 @@ TEST_F(SkinTest, ThePlayerWearsTheStoredSkinOrSkinZero) {
     StepFrames(1);
     EXPECT_EQ(Worn(fresh, 4), std::vector<int>{0}) << "empty store";
 
+    engine::Prefs::SetInt("PlayerSkin", 3);
+    engine::GameObject& unowned = Model("PlayerSkinChanger", 4, 4);
+    StepFrames(1);
+    EXPECT_EQ(Worn(unowned, 4), std::vector<int>{0}) << "a skin that is not owned is not worn";
+    EXPECT_TRUE(Logged().Contains("names skin 3, which is not owned", engine::LogLevel::Warning));
+
     engine::Prefs::SetInt("PlayerSkin", 2);
+    engine::Prefs::SetInt("Skin_2", 1);
     engine::GameObject& chosen = Model("PlayerSkinChanger", 4, 4);
     StepFrames(1);
     EXPECT_EQ(Worn(chosen, 4), std::vector<int>{2});
 
     engine::Prefs::SetInt("PlayerSkin", 7);
+    engine::Prefs::SetInt("Skin_7", 1);
     engine::GameObject& missing = Model("PlayerSkinChanger", 4, 4);
     StepFrames(1);
     EXPECT_EQ(Worn(missing, 4), std::vector<int>{0}) << "a skin the model lacks falls back to the first";
@@ -104,6 +112,7 @@ TEST_F(SkinTest, OpponentsDrawUniformlyWithinTheLimitLeavingThePlayersSkin) {
     for (const Case& c : cases) {
         if (c.playerSkin >= 0) {
             engine::Prefs::SetInt("PlayerSkin", c.playerSkin);
+            engine::Prefs::SetInt("Skin_" + std::to_string(c.playerSkin), 1);
         }
         std::vector<engine::GameObject*> models;
         const std::string extra = c.limit == 10 ? "" : ", \"_randomizeLimit\": " + std::to_string(c.limit);
@@ -206,6 +215,7 @@ protected:
 
 TEST_F(RacerSkinTest, TheRacerModelsCarryTenSkinsAndWearOne) {
     engine::Prefs::SetInt("PlayerSkin", 3);
+    engine::Prefs::SetInt("Skin_3", 1);
     engine::GameObject& player = Spawn("prefabs/racer-player.prefab.json");
     engine::GameObject& enemy = Spawn("prefabs/racer-enemy.prefab.json");
     EXPECT_EQ(player.GetComponent<SkinChanger>()->SkinsCount(), 10);

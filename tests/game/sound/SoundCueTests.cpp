@@ -47,14 +47,16 @@ TEST_F(SoundCueTests, EveryButtonPressTicksWhileTheUiSoundsAreOn) {
     EXPECT_EQ(TimesPlayed(SoundCue::UiTap), 1);
 }
 
-TEST_F(SoundCueTests, BuyingSoundsPurchaseOrLowBalance) {
+// A payment sounds the purchase; a refused one is silent here: the shop's buy button sounds the low
+// balance (ShopTests), whether or not the wallet was asked.
+TEST_F(SoundCueTests, APaymentSoundsThePurchase) {
     engine::Prefs::SetInt(Coins::PlayerCoinsPref, 30);
     auto& coins = CreateObject("Coins").AddComponent<Coins>();
     StepFrames(1);
     EXPECT_TRUE(coins.TryBuy(20));
     EXPECT_FALSE(coins.TryBuy(20));
     EXPECT_EQ(TimesPlayed(SoundCue::Purchase), 1);
-    EXPECT_EQ(TimesPlayed(SoundCue::LowBalance), 1);
+    EXPECT_EQ(TimesPlayed(SoundCue::LowBalance), 0);
 }
 
 }  // namespace

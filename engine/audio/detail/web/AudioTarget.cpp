@@ -3,8 +3,8 @@
 
 #include <emscripten.h>
 
-// Whether the OpenAL layer's audio context is suspended (browsers hold it until the page's first
-// touch, click or key, and the layer resumes it then). 0 when the layer's state cannot be read.
+// Whether the OpenAL layer's audio context is suspended (browsers hold it after a call or a switch
+// of apps, until the page's next touch, click or key). 0 when the layer's state cannot be read.
 // clang-format off
 EM_JS(int, knockabout_audio_held, (), {
     try {
@@ -13,6 +13,11 @@ EM_JS(int, knockabout_audio_held, (), {
     } catch (e) {
         return 0;
     }
+});
+
+// Whether the page has had a touch, click or key: an audio context made before would be held.
+EM_JS(int, knockabout_page_activated, (), {
+    return typeof navigator.userActivation === "undefined" || navigator.userActivation.hasBeenActive ? 1 : 0;
 });
 // clang-format on
 
@@ -26,6 +31,10 @@ double VoiceSyncSeconds() {
 
 bool OutputHeld() {
     return knockabout_audio_held() != 0;
+}
+
+bool OutputMayOpen() {
+    return knockabout_page_activated() != 0;
 }
 
 }  // namespace engine::detail

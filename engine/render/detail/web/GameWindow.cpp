@@ -3,18 +3,23 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
 
+#include "engine/input/BrowserKeys.h"
 #include "engine/input/Input.h"
 
 // The web build's window: the page's canvas "#canvas" (the page stretches it over the whole view)
 // with a WebGL 2 context. Its drawing buffer follows the canvas's size on the page times the
-// device pixel ratio (read again on the page's resize events). It is a touch screen when the
+// device pixel ratio, capped at MaxPixelRatio, times the render scale (read again on the page's
+// resize events). Multisampling is the renderer's own (so that it can be turned off), not the
+// context's. It is a touch screen when the
 // device reports touch points or a finger touched it. The page's touch, mouse, key, visibility
 // and focus events are kept until the next Pump and then go to the input system and the
-// callbacks, the same path as on the desktop.
+// callbacks, the same path as on the desktop. The page may hold the game too (a phone turned on
+// its side): that counts as paused, like a hidden page.
 
 // The touch points the device reports (0 on most desktops and laptops).
 // clang-format off
@@ -29,6 +34,9 @@ namespace {
 
 constexpr const char* Canvas = "#canvas";
 constexpr int SizeCheckPumps = 30;
+// Phones report 3 or more; at 2 a phone's 6-inch screen still shows about 300 pixels an inch (no
+// visible difference at arm's length) and draws under half the pixels of 3.
+constexpr double MaxPixelRatio = 2.0;
 
 // What the browser reported since the last Pump, in the order it came.
 struct PageEvents {
@@ -44,6 +52,11 @@ struct PageEvents {
     int pumpsSinceSizeCheck = 0;
     // A touch screen: the device reports touch points, or a finger has touched the canvas.
     bool touchScreen = false;
+    float renderScale = 1;
+    // Paused while the page is hidden or holds the game; `paused` is what the game was told.
+    bool hidden = false;
+    bool heldByPage = false;
+    bool paused = false;
 
     // Canvas coordinates (CSS pixels from the top left) to drawable pixels from the bottom left.
     Vector2 ToPixels(long x, long y) const {
@@ -68,7 +81,7 @@ void FollowCanvasSize() {
     double cssWidth = 0;
     double cssHeight = 0;
     emscripten_get_element_css_size(Canvas, &cssWidth, &cssHeight);
-    const double ratio = emscripten_get_device_pixel_ratio();
+    const double ratio = std::min(emscripten_get_device_pixel_ratio(), MaxPixelRatio) * events.renderScale;
     events.cssWidth = std::max(1.0, cssWidth);
     events.cssHeight = std::max(1.0, cssHeight);
     const int width = std::max(1, static_cast<int>(std::lround(events.cssWidth * ratio)));
@@ -100,7 +113,9 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
             }
         });
     }
-    return EM_TRUE;  // no emulated mouse events, no scrolling or zooming
+    // The page cancels the touches itself where the browser lets it (no emulated mouse events);
+    // a touch the browser made uncancelable is not fought over (that would be a console error).
+    return EM_FALSE;
 }
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
@@ -119,30 +134,9 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     return EM_TRUE;
 }
 
-bool MapKey(std::string_view code, Key& key) {
-    static constexpr std::pair<std::string_view, Key> Keys[] = {{"Space", Key::Space},
-                                                                {"Escape", Key::Escape},
-                                                                {"Enter", Key::Return},
-                                                                {"ArrowLeft", Key::Left},
-                                                                {"ArrowRight", Key::Right},
-                                                                {"ArrowUp", Key::Up},
-                                                                {"ArrowDown", Key::Down},
-                                                                {"KeyA", Key::A},
-                                                                {"KeyD", Key::D},
-                                                                {"KeyS", Key::S},
-                                                                {"KeyW", Key::W}};
-    for (const auto& [name, value] : Keys) {
-        if (name == code) {
-            key = value;
-            return true;
-        }
-    }
-    return false;
-}
-
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     Key key{};
-    if (!MapKey(e->code, key)) {
+    if (!KeyFromBrowserCode(e->code, key)) {
         return EM_FALSE;  // the browser's own keys keep working
     }
     if (!e->repeat) {
@@ -153,10 +147,19 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     return EM_TRUE;
 }
 
+void UpdatePaused() {
+    PageEvents& events = Events();
+    const bool paused = events.hidden || events.heldByPage;
+    if (paused != events.paused) {
+        events.paused = paused;
+        events.Add(
+            [paused](InputSystem&, const GameWindow::Callbacks& callbacks) { callbacks.paused(paused); });
+    }
+}
+
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    const bool hidden = e->hidden != 0;
-    Events().Add(
-        [hidden](InputSystem&, const GameWindow::Callbacks& callbacks) { callbacks.paused(hidden); });
+    Events().hidden = e->hidden != 0;
+    UpdatePaused();
     return EM_FALSE;
 }
 
@@ -207,7 +210,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings&, std::string&
     attributes.depth = EM_TRUE;
     attributes.stencil = EM_TRUE;  // see-through characters
     attributes.alpha = EM_FALSE;
-    attributes.antialias = EM_TRUE;
+    attributes.antialias = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(Canvas, &attributes);
     if (context <= 0) {
         error =
@@ -253,8 +256,22 @@ void GameWindow::Pump(InputSystem& input, const Callbacks& callbacks) {
 // The browser shows the frame when the animation-frame callback returns.
 void GameWindow::Present() {}
 
+void GameWindow::SetRenderScale(float scale) {
+    const float clamped = std::clamp(scale, 0.25f, 1.0f);
+    if (clamped != Events().renderScale) {
+        Events().renderScale = clamped;
+        Events().resized = true;
+    }
+}
+
 bool GameWindow::DisplayAvailable() {
     return true;
 }
 
 }  // namespace engine::detail
+
+// The page holds the game (1) or lets it go on (0), e.g. while a phone is turned on its side.
+extern "C" EMSCRIPTEN_KEEPALIVE void knockabout_page_hold(int held) {
+    engine::detail::Events().heldByPage = held != 0;
+    engine::detail::UpdatePaused();
+}
