@@ -252,8 +252,8 @@ def hazard_objects(course):
 
 
 # Start grid: the player in the middle of the front row, the opponents beside him and behind,
-# none on the line between him and the camera behind him nor right on his heels.
-GRID = [(2, 1), (-2, 1), (4, -0.5), (-4, -0.5), (3, -2), (2, -3.5), (-2, -3.5)]
+# none on the line between him and the camera behind him.
+GRID = [(2, 1), (-2, 1), (4, -0.5), (-4, -0.5), (1.1, -2), (2, -3.5), (-2, -3.5)]
 
 
 def racers(opponents, catch_up=None):

@@ -35,7 +35,7 @@ DISCARDING_SWEEPER_PREFAB = courses.COURSE + "sweeper-discarding.prefab.json"
 
 # Places on the start platform (14 x 12 m around the origin) a racer may start from, the front
 # first; racers are placed on those no other racer of the scene stands on.
-START_PLACES = courses.GRID + [(-3, -2), (4, -5), (-4, -5), (6, 1), (-6, 1), (6, -3.5), (-6, -3.5)]
+START_PLACES = courses.GRID + [(4, -5), (-4, -5), (-1.1, -5), (6, 1), (-6, 1), (6, -3.5), (-6, -3.5)]
 RACER_PREFABS = ("prefabs/player.prefab.json", "prefabs/opponent.prefab.json")
 
 
