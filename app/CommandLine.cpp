@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <locale>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -14,11 +16,20 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end;
 }
 
-// Plain decimal, as a player writes it: no sign, exponent or hexadecimal form, finite.
+// Plain decimal, as a player writes it ("12", "0.5", "2."): no sign, exponent, hexadecimal form,
+// infinity or NaN. (Checked by hand: not every standard library parses floats with from_chars.)
 bool ParseSeconds(const std::string& text, double& out) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::fixed);
-    return ec == std::errc() && ptr == end && !text.starts_with('-') && std::isfinite(out) && out >= 0;
+    const std::size_t point = text.find('.');
+    const bool digits = text.find_first_not_of("0123456789.") == std::string::npos &&
+                        text.find_first_of("0123456789") != std::string::npos &&
+                        (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
+    if (!digits) {
+        return false;
+    }
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> out;
+    return !in.fail() && std::isfinite(out);
 }
 
 // Digits only: from_chars alone would take a sign.

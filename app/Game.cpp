@@ -27,6 +27,7 @@
 #include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AnalyticsOptions.h"
+#include "engine/prefs/DataFolderLock.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderService.h"
 #include "game/GameTypes.h"
@@ -258,7 +259,18 @@ std::string ContentDir(const Options& options) {
 GameSession::GameSession(const Options& options) : _options(options) {
     const std::string dataDir = options.checkContent ? std::string() : PrepareDataDir(options);
     if (!dataDir.empty()) {
+        engine::DataFolderLock::Outcome outcome = engine::DataFolderLock::Outcome::Held;
+        std::string why;
+        _dataFolderLock = engine::DataFolderLock::Take(dataDir, outcome, why);
+        if (outcome == engine::DataFolderLock::Outcome::Taken) {
+            std::cerr << "knockabout: " << why << "\n";
+            _exitCode = 1;
+            return;
+        }
         engine::Log::SetFile((fs::path(dataDir) / "knockabout.log").string());
+        if (outcome == engine::DataFolderLock::Outcome::NoLock) {
+            engine::Log::Warning("data folder: " + why);
+        }
     }
     // The console carries what the player needs; every line is in the log file.
     engine::Log::SetConsoleQuiet(!options.verbose);

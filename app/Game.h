@@ -9,6 +9,7 @@
 
 namespace engine {
 class AsyncOperation;
+class DataFolderLock;
 class Engine;
 class FrameClock;
 class FrameStats;
@@ -48,6 +49,7 @@ public:
 
 private:
     Options _options;
+    std::unique_ptr<engine::DataFolderLock> _dataFolderLock;  // outlives the engine and its store
     std::unique_ptr<engine::Engine> _engine;
     std::unique_ptr<RaceReport> _report;
     std::unique_ptr<Autoplay> _autoplay;

@@ -85,7 +85,8 @@ std::string CheckCounts(const dtMeshHeader& h, std::size_t size) {
         return "tile header counts out of range (" + std::to_string(h.polyCount) + " polygons, " +
                std::to_string(h.vertCount) + " vertices, " + std::to_string(h.maxLinkCount) + " links)";
     }
-    if (h.offMeshBase != h.detailMeshCount || h.offMeshBase + h.offMeshConCount != h.polyCount) {
+    if (h.offMeshBase != h.detailMeshCount ||
+        std::int64_t{h.offMeshBase} + h.offMeshConCount != h.polyCount) {
         return "tile header counts disagree (" + std::to_string(h.polyCount) + " polygons, " +
                std::to_string(h.detailMeshCount) + " detail meshes, " + std::to_string(h.offMeshConCount) +
                " off-mesh links from polygon " + std::to_string(h.offMeshBase) + ")";
@@ -140,12 +141,22 @@ std::string CheckDetail(const dtMeshHeader& h, const std::vector<dtPoly>& polys,
             return "detail mesh " + std::to_string(i) + " reaches outside the tile";
         }
         const int corners = polys[static_cast<std::size_t>(i)].vertCount + mesh.vertCount;
+        bool boundary = false;
         for (unsigned t = mesh.triBase; t < mesh.triBase + mesh.triCount; ++t) {
             for (int k = 0; k < 3; ++k) {
                 if (tris[std::size_t{t} * 4 + static_cast<std::size_t>(k)] >= corners) {
                     return "detail triangle " + std::to_string(t) + " names a vertex outside its mesh";
                 }
             }
+            const std::uint8_t edges = tris[std::size_t{t} * 4 + 3];
+            for (int edge = 0; edge < 3; ++edge) {
+                boundary = boundary || ((edges >> (2 * edge)) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+            }
+        }
+        // Detour's nearest-point search walks the boundary edges of the detail mesh and reads
+        // through a null pointer when there is none.
+        if (!boundary) {
+            return "detail mesh " + std::to_string(i) + " has no boundary edge";
         }
     }
     return {};

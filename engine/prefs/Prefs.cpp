@@ -10,6 +10,7 @@ PrefsService::PrefsService(Engine& engine) {
     _store = dataDir.empty()
                  ? PrefsStore::OpenMemory()
                  : PrefsStore::OpenFile((std::filesystem::path(dataDir) / "prefs.sqlite3").string());
+    engine.OnPhase(FramePhase::PlatformEvents, [this] { _store->Poll(); });
 }
 
 namespace {
@@ -35,6 +36,12 @@ void Prefs::DeleteAll() {
 }
 bool Prefs::Saving() {
     return Store().Saving();
+}
+void Prefs::Checkpoint() {
+    Store().Checkpoint();
+}
+bool Prefs::HeldElsewhere() {
+    return Store().HeldElsewhere();
 }
 bool Prefs::CannotSave() {
     return Engine::Current().GetService<PrefsService>().CannotSave();

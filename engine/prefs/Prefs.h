@@ -23,25 +23,31 @@ private:
     bool _wantsFile = false;
 };
 
-/// The preference calls game code makes, on the current engine's store. Each write is committed
-/// and synced before it returns. Main thread only; without a running engine every call throws
+/// The preference calls game code makes, on the current engine's store. Reads come from memory;
+/// writes are stored by a writer off the main thread, in order, so no call waits on the disk (see
+/// PrefsStore). Main thread only; without a running engine every call throws
 /// InvalidOperationError.
 class Prefs {
 public:
     static int GetInt(std::string_view key, int defaultValue = 0);
-    /// Committed and synced before it returns; failures are logged, not thrown.
+    /// Read back at once, stored in one commit; failures are logged, kept and retried, not thrown.
     static void SetInt(std::string_view key, int value);
     static bool HasKey(std::string_view key);
-    /// Committed and synced before it returns; failures are logged, not thrown.
+    /// As SetInt.
     static void DeleteKey(std::string_view key);
-    /// Removes every key; committed and synced before it returns.
+    /// Removes every key, in one commit.
     static void DeleteAll();
-    /// Removes every key beginning with `prefix`; committed and synced before it returns.
+    /// Removes every key beginning with `prefix`, in one commit.
     static void DeleteKeysStartingWith(std::string_view prefix);
-    /// Whether everything written so far is on disk (false while writes fail; they are kept).
+    /// Whether writes reach the disk (false while writes fail; they are kept and retried).
     static bool Saving();
+    /// Empties the store's write-ahead log once what is written so far is stored (after a race).
+    static void Checkpoint();
     /// Whether the data folder's store could not be opened for writing: nothing will be saved.
     static bool CannotSave();
+    /// Whether another game holds the store (on the web: the page open in another tab); this one
+    /// then writes nothing.
+    static bool HeldElsewhere();
 };
 
 /// Makes the preference writes of its lifetime one commit on the current engine's store: they

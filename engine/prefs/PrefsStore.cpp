@@ -3,14 +3,20 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -163,7 +169,10 @@ std::optional<Failure> Configure(sqlite3* db, const std::string& path) {
         Log::Warning("prefs: " + path + " cannot use WAL journaling; using " +
                      (mode.empty() ? "?" : mode[0]));
     }
-    for (const char* sql : {"PRAGMA synchronous=FULL", CreateSchemaSql}) {
+    // The log is copied into the database every few commits and cut back to a small size after,
+    // so that it never grows to fill a small disk between the checkpoints after races.
+    for (const char* sql : {"PRAGMA synchronous=FULL", "PRAGMA wal_autocheckpoint=16",
+                            "PRAGMA journal_size_limit=65536", CreateSchemaSql}) {
         rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             return SqliteFailure(db, rc);
@@ -265,31 +274,36 @@ bool SetAside(const std::string& path, const std::string& aside, std::string& er
     return true;
 }
 
-}  // namespace
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-struct PrefsStore::Attempt {
+struct Statements {
+    Statement set;
+    Statement remove;
+    Statement removeAll;
+};
+
+struct Attempt {
     Outcome outcome = Outcome::Unavailable;
     std::string error;
     Db db;
     Statements statements;
+    detail::PrefsValues values;
 };
 
-void PrefsStore::DbCloser::operator()(sqlite3* db) const {
-    sqlite3_close_v2(db);
-}
-void PrefsStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
-    sqlite3_finalize(statement);
-}
-
-bool PrefsStore::Prepare(sqlite3* db, Statements& statements, std::string& error) {
+bool Prepare(sqlite3* db, Statements& statements, std::string& error) {
     const std::pair<Statement*, const char*> sources[] = {
-        {&statements.get, "SELECT value FROM prefs WHERE key = ?1"},
         {&statements.set,
          "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
          "excluded.value"},
         {&statements.remove, "DELETE FROM prefs WHERE key = ?1"},
         {&statements.removeAll, "DELETE FROM prefs"},
-        {&statements.keysWithPrefix, "SELECT key FROM prefs WHERE substr(key, 1, length(?1)) = ?1"},
     };
     for (const auto& [target, sql] : sources) {
         sqlite3_stmt* raw = nullptr;
@@ -303,7 +317,27 @@ bool PrefsStore::Prepare(sqlite3* db, Statements& statements, std::string& error
     return true;
 }
 
-PrefsStore::Attempt PrefsStore::TryOpen(const std::string& path) {
+// Every row: an int, or none for a value of another type or out of the int range.
+std::optional<Failure> ReadAll(sqlite3* db, detail::PrefsValues& values) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &raw, nullptr);
+    if (rc != SQLITE_OK) {
+        return SqliteFailure(db, rc);
+    }
+    Statement statement(raw);
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        const auto keySize = static_cast<std::size_t>(sqlite3_column_bytes(raw, 0));  // keys may hold NULs
+        const sqlite3_int64 value = sqlite3_column_int64(raw, 1);
+        const bool isInt =
+            sqlite3_column_type(raw, 1) == SQLITE_INTEGER && value >= INT_MIN && value <= INT_MAX;
+        values.insert_or_assign(key != nullptr ? std::string(key, keySize) : std::string(),
+                                isInt ? std::optional<int>(static_cast<int>(value)) : std::nullopt);
+    }
+    return rc == SQLITE_DONE ? std::nullopt : std::optional<Failure>(SqliteFailure(db, rc));
+}
+
+Attempt TryOpen(const std::string& path) {
     Attempt attempt;
     auto fail = [&](Outcome outcome, std::string error) {
         attempt.outcome = outcome;
@@ -331,6 +365,9 @@ PrefsStore::Attempt PrefsStore::TryOpen(const std::string& path) {
     if (!failure) {
         failure = Configure(db, path);
     }
+    if (!failure) {
+        failure = ReadAll(db, attempt.values);
+    }
     if (failure) {
         return fail(failure->outcome, failure->error);
     }
@@ -343,10 +380,10 @@ PrefsStore::Attempt PrefsStore::TryOpen(const std::string& path) {
     return attempt;
 }
 
-// For a file that cannot be written: the checks of TryOpen without any write. A WAL file whose
-// folder cannot take the shared-memory file is read as immutable when no write-ahead log exists
-// (so no connection is writing it).
-PrefsStore::Attempt PrefsStore::TryOpenReadOnly(const std::string& path) {
+// For a file that cannot be written: the checks of TryOpen without any write, then every value.
+// A WAL file whose folder cannot take the shared-memory file is read as immutable when no
+// write-ahead log exists (so no connection is writing it).
+Attempt TryOpenReadOnly(const std::string& path) {
     Attempt attempt;
     for (const bool immutable : {false, true}) {
         if (immutable && !IsIdleWalFile(path)) {
@@ -356,16 +393,18 @@ PrefsStore::Attempt PrefsStore::TryOpenReadOnly(const std::string& path) {
         const std::string name = immutable ? "file:" + UriPath(path) + "?immutable=1" : SqliteFileName(path);
         const int flags = SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0);
         int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
-        attempt.db.reset(raw);
+        Db db(raw);
         if (rc != SQLITE_OK) {
             attempt.error = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-            attempt.db.reset();
             continue;
         }
-        sqlite3* db = attempt.db.get();
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, BusyTimeoutMs);
-        std::optional<Failure> failure = CheckFile(db);
+        sqlite3_extended_result_codes(raw, 1);
+        sqlite3_busy_timeout(raw, BusyTimeoutMs);
+        std::optional<Failure> failure = CheckFile(raw);
+        if (!failure) {
+            attempt.values.clear();
+            failure = ReadAll(raw, attempt.values);
+        }
         if (failure) {
             attempt.outcome = failure->outcome;
             attempt.error = failure->error;
@@ -374,42 +413,207 @@ PrefsStore::Attempt PrefsStore::TryOpenReadOnly(const std::string& path) {
             }
             continue;
         }
-        if (!Prepare(db, attempt.statements, attempt.error)) {
-            attempt.outcome = Outcome::Unavailable;  // no prefs table, and none can be made
-            break;
-        }
         attempt.outcome = Outcome::Ok;
         return attempt;
     }
-    attempt.statements = {};
-    attempt.db.reset();
+    if (attempt.outcome == Outcome::Unusable && attempt.error.find("no such table") != std::string::npos) {
+        attempt.outcome = Outcome::Unavailable;  // no prefs table, and none can be made
+    }
     return attempt;
 }
 
-std::unique_ptr<PrefsStore> PrefsStore::OpenMemory() {
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    Db db(raw);
-    Statements statements;
-    std::string error = sqlite3_errstr(rc);
-    if (rc != SQLITE_OK || sqlite3_exec(raw, CreateSchemaSql, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        !Prepare(raw, statements, error)) {
-        // Only out of memory gets here; there is nothing sensible left to fall back to.
-        throw Error("prefs: cannot create an in-memory store: " + error);
-    }
-    return std::unique_ptr<PrefsStore>(new PrefsStore(std::move(db), std::move(statements), {}));
+// Resets the statement and steps it once bound; SQLITE_DONE on success.
+int Step(sqlite3_stmt* statement, int bindResult) {
+    StatementUse use(statement);
+    return bindResult == SQLITE_OK ? sqlite3_step(statement) : bindResult;
 }
+
+/// The desktop store's writer: a thread that owns the connection once the file is open and
+/// stores the changes it is given in order, each batch in one transaction, committed and synced.
+/// A batch that fails is kept and tried again, together with what came after it, when the next
+/// changes come and after a pause that grows while the failure lasts; a full disk first has the
+/// write-ahead log emptied (its space may be what is missing).
+class SqliteWriter final : public detail::PrefsBackend {
+public:
+    SqliteWriter(Db db, Statements statements, std::string path)
+        : _db(std::move(db)),
+          _statements(std::move(statements)),
+          _path(std::move(path)),
+          _thread([this] { Run(); }) {}
+
+    ~SqliteWriter() override {
+        {
+            const std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+
+    void Write(detail::PrefsChanges changes) override {
+        {
+            const std::lock_guard lock(_mutex);
+            _queued.Append(std::move(changes));
+            ++_handedOver;
+        }
+        _wake.notify_all();
+    }
+
+    bool Flush() override {
+        std::unique_lock lock(_mutex);
+        const std::uint64_t target = ++_handedOver;  // a request to try again now
+        _tryNow = true;
+        _wake.notify_all();
+        _tried.wait(lock, [&] { return _triedUpTo >= target; });
+        return !_failing;
+    }
+
+    bool Saving() const override { return !_failing; }
+
+    void Checkpoint() override {
+        {
+            const std::lock_guard lock(_mutex);
+            _checkpoint = true;
+        }
+        _wake.notify_all();
+    }
+
+private:
+    static constexpr std::chrono::milliseconds FirstPause{250};
+    static constexpr std::chrono::milliseconds LongestPause{4000};
+
+    void Run() {
+        EmptyLog();  // what an earlier run left in the log goes into the database, which takes its pages
+        detail::PrefsChanges failed;
+        std::chrono::milliseconds pause = FirstPause;
+        std::unique_lock lock(_mutex);
+        for (bool stopping = false; !stopping;) {
+            const auto ready = [&] { return !_queued.Empty() || _tryNow || _checkpoint || _stopping; };
+            if (failed.Empty()) {
+                _wake.wait(lock, ready);
+            } else {
+                _wake.wait_for(lock, pause, ready);
+            }
+            const bool fresh = !_queued.Empty();
+            detail::PrefsChanges work = std::exchange(failed, {});
+            work.Append(std::exchange(_queued, {}));
+            const std::uint64_t upTo = _handedOver;
+            const bool checkpoint = std::exchange(_checkpoint, false);
+            _tryNow = false;
+            stopping = _stopping;
+            lock.unlock();
+
+            const std::string error = work.Empty() ? std::string() : StoreWithSpace(work);
+            if (error.empty() && checkpoint) {
+                EmptyLog();
+            }
+            if (!error.empty() && (fresh || stopping)) {
+                Log::Error("prefs: cannot save " + work.Describe() + ": " + error +
+                           (stopping ? "; these changes are lost" : "; kept in memory and retried"));
+            } else if (error.empty() && !work.Empty() && _failing) {
+                Log::Info("prefs: the values kept in memory are saved again");
+            }
+
+            lock.lock();
+            if (!error.empty()) {
+                failed = std::move(work);
+                pause = std::min(pause * 2, LongestPause);
+            } else {
+                pause = FirstPause;
+            }
+            _failing = !failed.Empty();
+            _triedUpTo = upTo;
+            _tried.notify_all();
+        }
+    }
+
+    // Stores `changes`; on a full disk empties the log and tries once more. "" or what failed.
+    std::string StoreWithSpace(const detail::PrefsChanges& changes) {
+        int rc = SQLITE_OK;
+        std::string error = Store(changes, rc);
+        if (!error.empty() && (rc & 0xff) == SQLITE_FULL) {
+            EmptyLog();
+            error = Store(changes, rc);
+        }
+        return error;
+    }
+
+    // `changes` in one transaction, committed and synced; "" or SQLite's error (its code in `rc`).
+    std::string Store(const detail::PrefsChanges& changes, int& rc) {
+        sqlite3* db = _db.get();
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && changes.clearAll) {
+            rc = Step(_statements.removeAll.get(), SQLITE_OK);
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        }
+        for (auto it = changes.values.begin(); rc == SQLITE_OK && it != changes.values.end(); ++it) {
+            sqlite3_stmt* statement = it->second ? _statements.set.get() : _statements.remove.get();
+            int bound = BindText(statement, 1, it->first);
+            if (bound == SQLITE_OK && it->second) {
+                bound = sqlite3_bind_int64(statement, 2, *it->second);
+            }
+            rc = Step(statement, bound);
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        }
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_OK) {
+            return {};
+        }
+        std::string error = sqlite3_errmsg(db);
+        rc = sqlite3_extended_errcode(db);
+        if (sqlite3_get_autocommit(db) == 0) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        return error;
+    }
+
+    // Copies the write-ahead log into the database and truncates it to nothing.
+    void EmptyLog() {
+        const int rc =
+            sqlite3_wal_checkpoint_v2(_db.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            Log::Info(std::string("prefs: the write-ahead log of ") + _path +
+                      " could not be emptied now: " + sqlite3_errmsg(_db.get()));
+        }
+    }
+
+    // Owned by the writer thread once it runs.
+    Db _db;
+    Statements _statements;
+    const std::string _path;
+
+    std::mutex _mutex;  // guards what follows, up to the thread
+    std::condition_variable _wake;
+    std::condition_variable _tried;
+    detail::PrefsChanges _queued;
+    std::uint64_t _handedOver = 0;  // Write and Flush calls so far
+    std::uint64_t _triedUpTo = 0;   // every call up to this one has been tried
+    bool _tryNow = false;
+    bool _checkpoint = false;
+    bool _stopping = false;
+    std::atomic<bool> _failing{false};
+
+    std::thread _thread;  // last: starts once everything it uses exists
+};
+
+}  // namespace
 
 std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::string& path) {
     if (path.empty()) {
         return FallbackToMemory("no store path was given");
     }
+    const auto writable = [&path](Attempt& opened) {
+        return std::unique_ptr<PrefsStore>(new PrefsStore(
+            std::make_unique<SqliteWriter>(std::move(opened.db), std::move(opened.statements), path),
+            std::move(opened.values), path));
+    };
     std::string error;
     {
         Attempt first = TryOpen(path);
         if (first.outcome == Outcome::Ok) {
-            return std::unique_ptr<PrefsStore>(
-                new PrefsStore(std::move(first.db), std::move(first.statements), path));
+            return writable(first);
         }
         error = first.error;
         std::error_code ec;
@@ -418,8 +622,8 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::string& path) {
             if (reading.outcome == Outcome::Ok) {
                 Log::Warning("prefs: store " + path + " cannot be written (" + error +
                              "); its values are read, and changes last for this run only");
-                return std::unique_ptr<PrefsStore>(
-                    new PrefsStore(std::move(reading.db), std::move(reading.statements), path, true));
+                return std::unique_ptr<PrefsStore>(new PrefsStore(std::make_unique<detail::ReadOnlyBackend>(),
+                                                                  std::move(reading.values), path, true));
             }
         }
         if (first.outcome == Outcome::Unavailable || !fs::is_regular_file(path, ec)) {
@@ -438,81 +642,7 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::string& path) {
     if (fresh.outcome != Outcome::Ok) {
         return FallbackToMemory("cannot create a fresh store at " + path + " (" + fresh.error + ")");
     }
-    return std::unique_ptr<PrefsStore>(
-        new PrefsStore(std::move(fresh.db), std::move(fresh.statements), path));
-}
-
-// The value on disk; `present` tells a row of another type from no row.
-std::optional<int> PrefsStore::ReadStored(std::string_view key, bool& present) const {
-    present = false;
-    sqlite3_stmt* statement = _statements.get.get();
-    StatementUse use(statement);
-    int rc = BindText(statement, 1, key);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(statement);
-    }
-    if (rc == SQLITE_DONE) {
-        return std::nullopt;
-    }
-    if (rc != SQLITE_ROW) {
-        Log::Error("prefs: cannot read key " + Quoted(key) + ": " + sqlite3_errmsg(_db.get()));
-        return std::nullopt;
-    }
-    present = true;
-    sqlite3_int64 value = sqlite3_column_int64(statement, 0);
-    if (sqlite3_column_type(statement, 0) != SQLITE_INTEGER || value < INT_MIN || value > INT_MAX) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
-}
-
-std::vector<std::string> PrefsStore::StoredKeysStartingWith(std::string_view prefix) const {
-    std::vector<std::string> keys;
-    sqlite3_stmt* statement = _statements.keysWithPrefix.get();
-    StatementUse use(statement);
-    int rc = BindText(statement, 1, prefix);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        keys.emplace_back(text ? text : "");
-        rc = SQLITE_OK;
-    }
-    if (rc != SQLITE_DONE) {
-        Log::Error("prefs: cannot list keys starting with " + Quoted(prefix) + ": " +
-                   sqlite3_errmsg(_db.get()));
-    }
-    return keys;
-}
-
-// Everything unsaved in one transaction, committed and synced; "" or SQLite's error.
-std::string PrefsStore::WriteUnsaved() {
-    sqlite3* db = _db.get();
-    auto step = [](sqlite3_stmt* statement, int bindResult) {
-        StatementUse use(statement);
-        return bindResult == SQLITE_OK ? sqlite3_step(statement) : bindResult;
-    };
-    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK && _unsavedClear) {
-        rc = step(_statements.removeAll.get(), SQLITE_OK) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
-    }
-    for (auto it = _unsaved.begin(); rc == SQLITE_OK && it != _unsaved.end(); ++it) {
-        sqlite3_stmt* statement = it->second ? _statements.set.get() : _statements.remove.get();
-        int bound = BindText(statement, 1, it->first);
-        if (bound == SQLITE_OK && it->second) {
-            bound = sqlite3_bind_int64(statement, 2, *it->second);
-        }
-        rc = step(statement, bound) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
-    }
-    std::string error;
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) {
-        error = sqlite3_errmsg(db);
-        if (sqlite3_get_autocommit(db) == 0) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-    }
-    return error;
+    return writable(fresh);
 }
 
 }  // namespace engine

@@ -1,22 +1,22 @@
 #pragma once
 
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "engine/prefs/detail/PrefsBackend.h"
 
 namespace engine {
 
-/// Integer preferences by string key, kept in an SQLite file (or in memory).
-/// Durability: every write is committed and synced (WAL, synchronous=FULL) before the call returns,
-/// so it survives a process kill or power loss. A write that fails (full disk, read-only file) is
-/// kept in memory, read back as written and retried with the next write and at destruction, so
-/// nothing written is lost while the object lives. Threading: main thread only; not thread-safe.
+/// Integer preferences by string key, kept in an SQLite file (the browser's storage on the web)
+/// or in memory. Reads are answered from memory: every value is read once when the store opens.
+/// Writes change memory at once and go, in order, to a writer that stores them off the main
+/// thread, each write (or transaction) in one commit, synced (WAL, synchronous=FULL); so no call
+/// waits on the disk or on another process's lock. A write that fails (full disk, locked or
+/// read-only file) is kept and tried again, with the next write and after a pause, and at
+/// destruction, which waits for the writer. A crash may lose the last writes, each whole; a
+/// transaction is stored whole or not at all. Threading: main thread only; not thread-safe.
+/// The web backend stores every write before the call returns.
 class PrefsStore {
 public:
     /// Opens or creates the store at `path`. A corrupt or unusable file (and its -wal/-shm/-journal
@@ -29,21 +29,22 @@ public:
     /// A store that lives only as long as the object; nothing is written to disk. Main thread only.
     static std::unique_ptr<PrefsStore> OpenMemory();
 
+    /// Waits for the writer to store what it holds (a failing write is tried once more).
     ~PrefsStore();
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
-    /// The stored value, or `defaultValue` when the key is absent, unreadable, or holds something
-    /// that is not an int (warned). Main thread only.
+    /// The value, or `defaultValue` when the key is absent or holds something that is not an int
+    /// (warned). From memory. Main thread only.
     int GetInt(std::string_view key, int defaultValue = 0) const;
-    /// Stores `value` under `key`; committed and durable when it returns. A failed write is logged as
-    /// an error naming the key and keeps the value in memory (see `Saving`). Main thread only.
+    /// Stores `value` under `key`: read back at once, written by the writer. A failed write is
+    /// logged as an error naming the key and tried again (see `Saving`). Main thread only.
     void SetInt(std::string_view key, int value);
-    /// Whether `key` has a stored value (of any type). Main thread only.
+    /// Whether `key` has a value (of any type). Main thread only.
     bool HasKey(std::string_view key) const;
-    /// Removes `key`; durable when it returns, failures logged and kept as for SetInt. Main thread only.
+    /// Removes `key`; written and retried as for SetInt. Main thread only.
     void DeleteKey(std::string_view key);
-    /// Removes every key; durable when it returns, failures logged and kept as for SetInt.
+    /// Removes every key, in one write.
     void DeleteAll();
     /// Removes every key that begins with `prefix` (compared byte for byte, no patterns), in one
     /// write. Main thread only.
@@ -52,60 +53,41 @@ public:
     /// Opens a transaction: the writes until the matching `CommitTransaction` reach the disk
     /// together in one commit, or not at all. Transactions nest; only the outermost commits.
     void BeginTransaction() { ++_transactionDepth; }
-    /// Ends the transaction `BeginTransaction` opened; the outermost one writes its changes.
+    /// Ends the transaction `BeginTransaction` opened; the outermost one hands its changes over.
     void CommitTransaction();
 
-    /// Writes what failed to be written before; true when everything written is on disk.
+    /// Waits until every write made so far has been tried; true when everything is stored.
     bool Flush();
-    /// Whether everything written so far is on disk (false while writes fail or, after a write,
-    /// in a read-only store).
-    bool Saving() const { return _unsaved.empty() && !_unsavedClear; }
+    /// Whether writes reach the disk: false while a write fails (kept and retried) and, after a
+    /// write, in a read-only store. A write still on its way counts as saving.
+    bool Saving() const { return _backend->Saving(); }
     /// Whether the file could be read but not written when it was opened; writes stay in memory.
     bool ReadOnly() const { return _readOnly; }
+    /// Asks the writer to empty the write-ahead log into the database once what it holds is
+    /// written, so that the log stays small (after each race).
+    void Checkpoint() { _backend->Checkpoint(); }
+
+    /// Once a frame (the preference service does it): see PrefsBackend::Poll.
+    void Poll() { _backend->Poll(); }
+    /// Whether another game holds the store, so that this one writes nothing: on the web, another
+    /// tab of the page (the desktop refuses a second game on a data folder before it starts).
+    bool HeldElsewhere() const { return _backend->HeldElsewhere(); }
 
     /// The file backing the store; empty for an in-memory store (including the fallback).
     const std::string& Path() const { return _path; }
 
 private:
-    struct DbCloser {
-        void operator()(sqlite3* db) const;
-    };
-    struct StatementFinalizer {
-        void operator()(sqlite3_stmt* statement) const;
-    };
-    using Db = std::unique_ptr<sqlite3, DbCloser>;
-    using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-    struct Statements {
-        Statement get;
-        Statement set;
-        Statement remove;
-        Statement removeAll;
-        Statement keysWithPrefix;
-    };
-    struct Attempt;
-
-    PrefsStore(Db db, Statements statements, std::string path, bool readOnly = false);
-    static Attempt TryOpen(const std::string& path);
-    static Attempt TryOpenReadOnly(const std::string& path);
-    static bool Prepare(sqlite3* db, Statements& statements, std::string& error);
+    PrefsStore(std::unique_ptr<detail::PrefsBackend> backend, detail::PrefsValues values, std::string path,
+               bool readOnly = false);
     static std::unique_ptr<PrefsStore> FallbackToMemory(const std::string& why);
-    std::optional<int> Unsaved(std::string_view key, bool& found) const;
-    // The backend's part (the SQLite file on the desktop, the browser's storage on the web).
-    std::optional<int> ReadStored(std::string_view key, bool& present) const;
-    std::vector<std::string> StoredKeysStartingWith(std::string_view prefix) const;
-    /// Writes every unsaved value at once; "" or what failed.
-    std::string WriteUnsaved();
+    void Change(std::string_view key, std::optional<int> value);
+    void HandOver();
 
-    // Declared before the statements so it is closed after they are finalized.
-    Db _db;
-    Statements _statements;
+    std::unique_ptr<detail::PrefsBackend> _backend;
+    detail::PrefsValues _values;    // what the store holds, as far as this process knows
+    detail::PrefsChanges _changes;  // not handed to the backend yet (an open transaction)
     std::string _path;
     bool _readOnly = false;
-    // Writes not on disk yet, in memory until a retry succeeds: a value, or none for a deletion.
-    std::map<std::string, std::optional<int>, std::less<>> _unsaved;
-    bool _unsavedClear = false;  // DeleteAll not on disk yet: stored values are hidden
-    bool _writesFailing = false;
     int _transactionDepth = 0;
 };
 

@@ -1,5 +1,5 @@
-// What every backend of PrefsStore shares: writes go through the unsaved values, read back from
-// there until the backend has them, and are retried with the next write and at destruction.
+// What every backend of PrefsStore shares: the values in memory, answered at once, and the changes
+// handed to the backend in order, one commit per write or transaction.
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -10,15 +10,27 @@ namespace engine {
 
 using detail::Quoted;
 
-PrefsStore::PrefsStore(Db db, Statements statements, std::string path, bool readOnly)
-    : _db(std::move(db)), _statements(std::move(statements)), _path(std::move(path)), _readOnly(readOnly) {}
+std::string detail::PrefsChanges::Describe() const {
+    std::string keys;
+    for (const auto& [key, value] : values) {
+        keys += (keys.empty() ? "" : ", ") + Quoted(key);
+    }
+    return keys.empty() ? std::string("the deletion of all keys") : keys;
+}
+
+PrefsStore::PrefsStore(std::unique_ptr<detail::PrefsBackend> backend, detail::PrefsValues values,
+                       std::string path, bool readOnly)
+    : _backend(std::move(backend)), _values(std::move(values)), _path(std::move(path)), _readOnly(readOnly) {}
 
 PrefsStore::~PrefsStore() {
     _transactionDepth = 0;
-    if (!Flush()) {
-        Log::Error("prefs: " + std::to_string(_unsaved.size() + (_unsavedClear ? 1 : 0)) +
-                   " change(s) could not be saved to " + (_path.empty() ? "memory" : _path));
-    }
+    HandOver();
+    _backend.reset();  // waits for the writer
+}
+
+std::unique_ptr<PrefsStore> PrefsStore::OpenMemory() {
+    return std::unique_ptr<PrefsStore>(
+        new PrefsStore(std::make_unique<detail::MemoryBackend>(), detail::PrefsValues(), {}));
 }
 
 std::unique_ptr<PrefsStore> PrefsStore::FallbackToMemory(const std::string& why) {
@@ -26,101 +38,70 @@ std::unique_ptr<PrefsStore> PrefsStore::FallbackToMemory(const std::string& why)
     return OpenMemory();
 }
 
-std::optional<int> PrefsStore::Unsaved(std::string_view key, bool& found) const {
-    found = true;
-    if (auto it = _unsaved.find(key); it != _unsaved.end()) {
-        return it->second;
-    }
-    found = _unsavedClear;
-    return std::nullopt;
-}
-
 int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
-    bool found = false;
-    if (std::optional<int> value = Unsaved(key, found); found) {
-        return value.value_or(defaultValue);
+    const auto it = _values.find(key);
+    if (it == _values.end()) {
+        return defaultValue;
     }
-    bool present = false;
-    std::optional<int> value = ReadStored(key, present);
-    if (present && !value) {
+    if (!it->second) {
         Log::Warning("prefs: key " + Quoted(key) + " holds a value that is not an int; using the default");
     }
-    return value.value_or(defaultValue);
+    return it->second.value_or(defaultValue);
 }
 
 bool PrefsStore::HasKey(std::string_view key) const {
-    bool found = false;
-    if (std::optional<int> value = Unsaved(key, found); found) {
-        return value.has_value();
+    return _values.find(key) != _values.end();
+}
+
+void PrefsStore::Change(std::string_view key, std::optional<int> value) {
+    if (value) {
+        _values.insert_or_assign(std::string(key), value);
+    } else if (const auto it = _values.find(key); it != _values.end()) {
+        _values.erase(it);
     }
-    bool present = false;
-    ReadStored(key, present);
-    return present;
+    _changes.values.insert_or_assign(std::string(key), value);
+    HandOver();
 }
 
 void PrefsStore::SetInt(std::string_view key, int value) {
-    _unsaved.insert_or_assign(std::string(key), value);
-    Flush();
+    Change(key, value);
 }
 
 void PrefsStore::DeleteKey(std::string_view key) {
-    _unsaved.insert_or_assign(std::string(key), std::nullopt);
-    Flush();
+    Change(key, std::nullopt);
 }
 
 void PrefsStore::DeleteAll() {
-    _unsaved.clear();
-    _unsavedClear = true;
-    Flush();
+    _values.clear();
+    _changes.clearAll = true;
+    _changes.values.clear();
+    HandOver();
 }
 
 void PrefsStore::DeleteKeysStartingWith(std::string_view prefix) {
-    for (auto& [key, value] : _unsaved) {
-        if (key.starts_with(prefix)) {
-            value = std::nullopt;
-        }
+    // Keys sharing a prefix sit side by side in the map.
+    for (auto it = _values.lower_bound(prefix); it != _values.end() && it->first.starts_with(prefix);) {
+        _changes.values.insert_or_assign(it->first, std::nullopt);
+        it = _values.erase(it);
     }
-    if (!_unsavedClear) {
-        for (std::string& key : StoredKeysStartingWith(prefix)) {
-            _unsaved.insert_or_assign(std::move(key), std::nullopt);
-        }
-    }
-    Flush();
+    HandOver();
 }
 
 void PrefsStore::CommitTransaction() {
     if (_transactionDepth > 0 && --_transactionDepth == 0) {
-        Flush();
+        HandOver();
+    }
+}
+
+void PrefsStore::HandOver() {
+    if (_transactionDepth == 0 && !_changes.Empty()) {
+        _backend->Write(std::exchange(_changes, {}));
     }
 }
 
 bool PrefsStore::Flush() {
-    if (_transactionDepth > 0) {
-        return false;  // the open transaction writes when it ends
-    }
-    if (Saving()) {
-        return true;
-    }
-    const std::string error = _readOnly ? "the store is read-only" : WriteUnsaved();
-    if (error.empty()) {
-        if (_writesFailing) {
-            Log::Info("prefs: the values kept in memory are saved again");
-        }
-        _writesFailing = false;
-        _unsaved.clear();
-        _unsavedClear = false;
-        return true;
-    }
-    if (!_readOnly) {
-        std::string keys;
-        for (const auto& [key, value] : _unsaved) {
-            keys += (keys.empty() ? "" : ", ") + Quoted(key);
-        }
-        Log::Error("prefs: cannot save " + (keys.empty() ? std::string("the deletion of all keys") : keys) +
-                   ": " + error + "; kept in memory and retried with the next write and at exit");
-    }
-    _writesFailing = true;
-    return false;
+    HandOver();
+    return _backend->Flush() && _changes.Empty();
 }
 
 }  // namespace engine

@@ -166,6 +166,8 @@ void LevelLoader::OnLoadCompleted(const SceneRef& newLevel, const engine::AsyncO
     Scenes().SetActiveScene(*scene);
     LevelLoaded();
     engine::Prefs::SetInt(LevelIndexPref, _currentLevelIndex);
+    // Between races: the write-ahead log is emptied so it never grows to fill a small disk.
+    engine::Prefs::Checkpoint();
 }
 
 void LevelLoader::Fail(const std::string& error) {

@@ -38,6 +38,10 @@ void SaveNotice::Awake() {
 
 void SaveNotice::Update() {
     const double now = engine::Time::UnscaledTime();
+    if (engine::Prefs::HeldElsewhere()) {
+        Show(OpenElsewhereText);
+        return;
+    }
     if (engine::Prefs::CannotSave()) {
         if (_cannotSaveUntil < 0) {
             _cannotSaveUntil = now + CannotSaveSeconds;

@@ -16,6 +16,8 @@ public:
     static constexpr double CannotSaveSeconds = 6;
     static constexpr const char* CannotSaveText = "Progress cannot be saved on this device";
     static constexpr const char* NotSavingText = "Progress is not being saved: the disk is full or failing";
+    /// While another tab of the page holds the saved progress (web); shown for as long as it lasts.
+    static constexpr const char* OpenElsewhereText = "Knockabout is open in another tab";
 
     /// Makes a scene of its own holding one notice, kept across scene changes.
     static SaveNotice& Create(engine::Engine& engine);

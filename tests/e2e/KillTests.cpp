@@ -280,6 +280,30 @@ TEST_F(KillAtEveryWriteTest, EveryKillFindsEachWinAndPurchaseWholeOrNotAtAll) {
     EXPECT_GE(killedRuns, syncs * 3 / 4);
 }
 
+// One game per data folder: a second one is refused with a reason while the first plays on, and
+// the folder is free again once the first is killed (the kernel drops its lock).
+TEST_F(KillTest, ASecondGameOnTheSameDataFolderIsRefusedAndTheFirstPlaysOn) {
+    Game first(Arguments(0));
+    ASSERT_TRUE(WaitFor(first, [&] { return first.Output().find("level 0 running") != std::string::npos; }))
+        << first.Output();
+    const engine::testing::RunResult second =
+        engine::testing::RunProgram(std::string(KNOCKABOUT_EXECUTABLE) +
+                                    " --headless --no-analytics --frames 30 --data-dir " + Data().string());
+    EXPECT_EQ(second.exitCode, 1) << second.output;
+    EXPECT_NE(second.output.find("the game is already running with the data folder " + Data().string()),
+              std::string::npos)
+        << second.output;
+    EXPECT_TRUE(first.Running());
+    const int coins = Stored::Read(Data()).coins;
+    EXPECT_TRUE(WaitFor(first, [&] { return Stored::Read(Data()).coins > coins; }))
+        << "the first game plays on";
+    first.Kill();
+    const engine::testing::RunResult after =
+        engine::testing::RunProgram(std::string(KNOCKABOUT_EXECUTABLE) +
+                                    " --headless --no-analytics --frames 30 --data-dir " + Data().string());
+    EXPECT_EQ(after.exitCode, 0) << after.output;
+}
+
 // Each run is killed at a random moment after the win has been banked (while the label counts up
 // or soon after); the reward and the next level stay stored. The driver may already have bought a
 // skin on the next pre-race screen: the balance falls by no more than what is owned anew.

@@ -2,13 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace engine::testing {
 
 /// An SQLite file layer over the default one that fails on demand, the way a full disk or a
 /// read-only folder does. Installed as the default layer, so the code under test opens its files
-/// through it unchanged. Single-threaded use only.
+/// through it unchanged. Its settings and counts may be changed by the test while the store's
+/// writer thread uses the layer.
 class FaultyVfs {
 public:
     /// Registers the layer as the default (once per process) and returns it healed.
@@ -28,7 +30,7 @@ public:
     /// As FailFrom, but only the `n`th call fails: a passing fault.
     void FailOnly(int n) {
         FailFrom(n);
-        _failUntil = _failAt;
+        _failUntil = _failAt.load();
     }
     /// Files open read-only and no file can be created, as when neither the file nor its folder
     /// may be written.
@@ -88,8 +90,10 @@ private:
 
     // One more space-taking call: whether it fails.
     bool Fails() {
-        ++_calls;
-        return _failAt >= 0 && _calls >= _failAt && (_failUntil < 0 || _calls <= _failUntil);
+        const int call = ++_calls;
+        const int from = _failAt;
+        const int until = _failUntil;
+        return from >= 0 && call >= from && (until < 0 || call <= until);
     }
 
     static int Access(sqlite3_vfs* vfs, const char* name, int flags, int* result) {
@@ -181,10 +185,10 @@ private:
 
     sqlite3_vfs* _real = nullptr;
     sqlite3_vfs _vfs{};
-    int _calls = 0;
-    int _failAt = -1;
-    int _failUntil = -1;
-    bool _readOnly = false;
+    std::atomic<int> _calls = 0;
+    std::atomic<int> _failAt = -1;
+    std::atomic<int> _failUntil = -1;
+    std::atomic<bool> _readOnly = false;
 };
 
 }  // namespace engine::testing

@@ -119,6 +119,12 @@ TEST(NavTileCheck, TilesThatLieAboutTheirContentAreRefusedBeforeDetourReadsThem)
          }},
         {"a detail triangle corner outside its mesh",
          [](Tile& t, const Offsets& s) { t[s.detailTris] = 200; }},
+        {"detail meshes without a boundary edge (found by the fuzzer: a null read in Detour)",
+         [](Tile& t, const Offsets& s) {
+             for (int i = 0; i < s.header.detailTriCount; ++i) {
+                 t[s.detailTris + static_cast<std::size_t>(i) * 4 + 3] = 0;
+             }
+         }},
         {"a bounding-volume leaf past the last polygon",
          [](Tile& t, const Offsets& s) {
              Put(t, s.bvTree + static_cast<std::size_t>(s.leaf) * sizeof(dtBVNode) + offsetof(dtBVNode, i),

@@ -21,7 +21,7 @@ using testing::NamesStartingWith;
 using testing::QuickCheck;
 using testing::TempDir;
 
-// Child side: counts up from the stored value and reports each value once SetInt has returned.
+// Child side: counts up from the stored value and reports each value once it is flushed to disk.
 [[noreturn]] void RunCounter(const std::string& path, int reportFd) {
     auto store = PrefsStore::OpenFile(path);
     if (store->Path().empty()) {
@@ -29,7 +29,7 @@ using testing::TempDir;
     }
     for (int value = store->GetInt("counter") + 1;; ++value) {
         store->SetInt("counter", value);
-        if (!store->Saving()) {
+        if (!store->Flush()) {
             _exit(2);  // the write failed; reporting it would be a lie
         }
         if (write(reportFd, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) {

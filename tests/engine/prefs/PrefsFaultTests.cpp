@@ -81,6 +81,7 @@ int CallsOfTheScript(FaultyVfs& vfs, const std::string& path) {
     const int before = vfs.Calls();
     for (const Step& step : Progress) {
         step.value < 0 ? store->DeleteKey(step.key) : store->SetInt(step.key, step.value);
+        store->Flush();
     }
     return vfs.Calls() - before;
 }
@@ -122,7 +123,7 @@ TEST(PrefsFaults, AtEveryCallOfAProgressScriptNothingAcknowledgedIsLostAndTheFil
                     const Step& step = Progress[i];
                     step.value < 0 ? store->DeleteKey(step.key) : store->SetInt(step.key, step.value);
                     ASSERT_EQ(ReadAll(*store, AllKeys()), states[i + 1]) << "the session lost a value";
-                    if (store->Saving()) {
+                    if (store->Flush()) {
                         acknowledged = i + 1;
                     }
                 }
@@ -146,7 +147,9 @@ TEST(PrefsFaults, AtEveryCallOfAProgressScriptNothingAcknowledgedIsLostAndTheFil
             }
         }
     }
-    EXPECT_GT(unsavedSessions, 2 * calls) << "the faults did not reach the store";
+    // Every session of a disk that fills within the script ends unsaved; a passing fault is
+    // retried when the step is flushed and may leave nothing unsaved.
+    EXPECT_GE(unsavedSessions, 2 * calls) << "the faults did not reach the store";
 }
 
 TEST(PrefsFaults, AFailedWriteIsKeptAndSavedWithTheNextOne) {
@@ -158,6 +161,7 @@ TEST(PrefsFaults, AFailedWriteIsKeptAndSavedWithTheNextOne) {
     vfs.FailFrom(1);
     LogCapture log;
     store->SetInt("PlayerCoins", 250);  // the coins of the race just won
+    EXPECT_FALSE(store->Flush());
     EXPECT_TRUE(log.Contains("'PlayerCoins'", LogLevel::Error));
     EXPECT_FALSE(store->Saving());
     EXPECT_EQ(store->GetInt("PlayerCoins"), 250);
@@ -167,9 +171,27 @@ TEST(PrefsFaults, AFailedWriteIsKeptAndSavedWithTheNextOne) {
 
     vfs.Heal();
     store->SetInt("PlayerCoins", 260);
-    EXPECT_TRUE(store->Saving());
+    EXPECT_TRUE(store->Flush());
     const Values stored = ReadAll(*PrefsStore::OpenFile(path), AllKeys());
     EXPECT_EQ(stored, (Values{{"PlayerCoins", 260}, {"level_index", 5}}));
+}
+
+// A write that finds the disk full has the write-ahead log emptied into the database (its space
+// may be what is missing) and is tried again at once: nothing is lost, nothing waits for a retry.
+TEST(PrefsFaults, AWriteThatFindsTheDiskFullEmptiesTheLogAndGoesThrough) {
+    FaultyVfs& vfs = FaultyVfs::Install();
+    TempDir dir;
+    const std::string path = dir.File("prefs.db");
+    Seed(path);
+    auto store = PrefsStore::OpenFile(path);
+    ASSERT_TRUE(store->Flush());
+    LogCapture log;
+    vfs.FailOnly(1);
+    store->SetInt("PlayerCoins", 250);
+    EXPECT_TRUE(store->Flush());
+    EXPECT_FALSE(log.Contains("cannot save", LogLevel::Error));
+    store.reset();
+    EXPECT_EQ(PrefsStore::OpenFile(path)->GetInt("PlayerCoins"), 250);
 }
 
 struct Unwritable {
@@ -196,6 +218,7 @@ TEST(PrefsFaults, AStoreThatCanBeReadButNotWrittenIsReadAndKeepsItsFile) {
             EXPECT_EQ(ReadAll(*store, AllKeys()), Start);
             store->SetInt("PlayerCoins", 175);
             EXPECT_EQ(store->GetInt("PlayerCoins"), 175);
+            EXPECT_FALSE(store->Flush());
             EXPECT_FALSE(store->Saving());
             EXPECT_TRUE(log.Contains(path, LogLevel::Warning) || log.Contains(path, LogLevel::Error));
         }

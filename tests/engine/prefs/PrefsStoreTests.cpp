@@ -63,12 +63,11 @@ TEST(PrefsStore, RoundTripOnFileAndReopen) {
         store->SetInt("kept", 11);
         store->SetInt("dropped", 12);
         store->DeleteKey("dropped");
-
-        // A second store on the same file sees committed writes without the first closing.
+        // Flushed writes are on disk while the store lives: another store opened now reads them.
+        ASSERT_TRUE(store->Flush());
         auto other = PrefsStore::OpenFile(path);
         EXPECT_EQ(other->GetInt("kept"), 11);
         other->SetInt("fromOther", 5);
-        EXPECT_EQ(store->GetInt("fromOther"), 5);
     }
     auto reopened = PrefsStore::OpenFile(path);
     EXPECT_EQ(reopened->GetInt("kept"), 11);
@@ -144,6 +143,7 @@ TEST(PrefsStore, FailedWriteIsLoggedAndKeptUntilAWriteSucceeds) {
     std::string path = dir.File("prefs.db");
     auto store = PrefsStore::OpenFile(path);
     store->SetInt("before", 1);
+    ASSERT_TRUE(store->Flush());
     // Another connection makes every write fail, as a full disk would.
     ExecSql(
         path,
@@ -152,9 +152,11 @@ TEST(PrefsStore, FailedWriteIsLoggedAndKeptUntilAWriteSucceeds) {
 
     LogCapture log;
     store->SetInt("blocked", 2);
+    EXPECT_FALSE(store->Flush());
     EXPECT_TRUE(log.Contains("'blocked'", LogLevel::Error));
     EXPECT_TRUE(log.Contains("disk is full", LogLevel::Error));
     store->DeleteKey("before");
+    EXPECT_FALSE(store->Flush());
     EXPECT_TRUE(log.Contains("'before'", LogLevel::Error));
     EXPECT_FALSE(store->HasKey("before"));
     EXPECT_EQ(store->GetInt("blocked"), 2);
@@ -163,6 +165,7 @@ TEST(PrefsStore, FailedWriteIsLoggedAndKeptUntilAWriteSucceeds) {
 
     ExecSql(path, "DROP TRIGGER refuseInsert; DROP TRIGGER refuseDelete;");
     store->SetInt("after", 3);
+    EXPECT_TRUE(store->Flush());
     EXPECT_TRUE(store->Saving());
     auto reopened = PrefsStore::OpenFile(path);
     EXPECT_EQ(reopened->GetInt("blocked"), 2);
@@ -178,15 +181,17 @@ TEST(PrefsStore, DeletingByPrefixRemovesStoredAndPendingKeysOnly) {
     store->SetInt("Skin_12", 1);
     store->SetInt("Skin", 4);
     store->SetInt("PlayerSkin", 3);
+    ASSERT_TRUE(store->Flush());
     // A write that fails stays pending; the prefix deletion must reach it too.
     ExecSql(path,
             "CREATE TRIGGER refuseInsert BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'full'); END;");
     LogCapture log;
     store->SetInt("Skin_5", 1);
+    EXPECT_FALSE(store->Flush());
     ExecSql(path, "DROP TRIGGER refuseInsert;");
 
     store->DeleteKeysStartingWith("Skin_");
-    EXPECT_TRUE(store->Saving());
+    EXPECT_TRUE(store->Flush());
     auto reopened = PrefsStore::OpenFile(path);
     for (const char* gone : {"Skin_0", "Skin_12", "Skin_5"}) {
         EXPECT_FALSE(store->HasKey(gone)) << gone;

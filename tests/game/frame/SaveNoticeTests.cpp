@@ -61,11 +61,13 @@ TEST(SaveNotice, FailingWritesAreShownUntilAWriteSucceeds) {
     Prefs::SetInt("PlayerCoins", 10);
     vfs.FailFrom(1);
     Prefs::SetInt("PlayerCoins", 60);  // the coins of the race just won
+    engine::Engine::Current().GetService<engine::PrefsService>().Store().Flush();  // the writer has tried
     run.engine->Step();
     EXPECT_EQ(run.notice->Shown(), SaveNotice::NotSavingText);
     EXPECT_EQ(Prefs::GetInt("PlayerCoins"), 60);
     vfs.Heal();
     Prefs::SetInt("level_index", 2);
+    engine::Engine::Current().GetService<engine::PrefsService>().Store().Flush();
     run.engine->Step();
     EXPECT_FALSE(run.notice->Showing());
 }
