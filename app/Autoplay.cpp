@@ -241,6 +241,7 @@ void Autoplay::PreRace() {
     engine::Button* start = ReadyButton("StartButton");
     if (WaitedFor(start != nullptr, StartPause)) {
         TapButton(*start);
+        ++_startTaps;
         _race.startTapAt = _now;
         _phase = Phase::Starting;
     }

@@ -106,6 +106,8 @@ public:
     int Decided() const { return _decided; }
     /// How many races the driver got going (the start tap took effect).
     int RacesStarted() const { return _racesStarted; }
+    /// Taps on START so far (a run may end during the count that follows one).
+    int StartTaps() const { return _startTaps; }
 
 private:
     enum class Phase { Seeking, PreRace, Starting, Racing, EndScreen, Leaving };
@@ -224,9 +226,12 @@ private:
     void Leaving();
     void Report();
 
-    /// A won race since the last shop visit, a shop button in the level, and a skin to buy (or
-    /// prices not seen yet).
+    /// A won race since the last shop visit, a shop button in the level, and a skin the coins buy
+    /// (at the prices the shop showed, or before a visit those its scene lists).
     bool WantsShop();
+    /// The skin prices the level's shop scene lists (those with a picture), by skin; empty when
+    /// the level has no shop or its scene cannot be read.
+    std::vector<int> ListedPrices();
     /// Drives the shop while its scene is loaded; forgets the visit once it is gone.
     void Shop();
     void ShopStepTo(ShopStep step);
@@ -292,6 +297,7 @@ private:
     int _decided = 0;
     Phase _phase = Phase::Seeking;
     int _racesStarted = 0;
+    int _startTaps = 0;
     Race _race;
     std::uint64_t _generation = 0;
     double _now = 0;

@@ -2,18 +2,24 @@
 // buy is in the middle, taps its icon, taps buy and goes back to the level.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "Autoplay.h"
 #include "AutoplaySupport.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/shop/CharactersScrollView.h"
 #include "game/shop/Coins.h"
 #include "game/shop/ShopSetup.h"
+#include "game/shop/StoreOpener.h"
 
 using autoplay::Centre;
 using autoplay::FirstLive;
@@ -43,7 +49,8 @@ int Autoplay::SkinToBuy(const std::vector<int>& prices, int coins) {
     int cheapest = -1;
     for (int skin = 0; skin < static_cast<int>(prices.size()); ++skin) {
         const auto price = prices[static_cast<std::size_t>(skin)];
-        if (!ShopSetup::IsSkinBuyed(skin) &&
+        // The worn skin is the player's even before the shop first opens and stores it as owned.
+        if (!ShopSetup::IsSkinBuyed(skin) && skin != engine::Prefs::GetInt(ShopSetup::PlayerSkin, 0) &&
             (cheapest < 0 || price < prices[static_cast<std::size_t>(cheapest)])) {
             cheapest = skin;
         }
@@ -58,7 +65,54 @@ bool Autoplay::WantsShop() {
     const auto buttons = Live<engine::Button>(_engine, _race.scene);
     const bool hasShop = std::any_of(buttons.begin(), buttons.end(),
                                      [](const engine::Button* b) { return b->Name() == "ShopButton"; });
-    return hasShop && (_skinPrices.empty() || SkinToBuy(_skinPrices, Coins::StoredBalance()) >= 0);
+    if (!hasShop) {
+        return false;
+    }
+    if (_skinPrices.empty()) {
+        _skinPrices = ListedPrices();  // until the shop itself has been seen
+    }
+    return SkinToBuy(_skinPrices, Coins::StoredBalance()) >= 0;
+}
+
+std::vector<int> Autoplay::ListedPrices() {
+    // The prices the shop scene lists for the skins it has pictures of; the shop itself may offer
+    // fewer (those without preview parts), which a visit then shows.
+    const StoreOpener* opener = FirstLive<StoreOpener>(_engine, _race.scene);
+    std::string text;
+    std::string error;
+    if (opener == nullptr || opener->ShopScenePath().empty() ||
+        !_engine.Assets().ReadFile(opener->ShopScenePath(), text, error)) {
+        return {};
+    }
+    const nlohmann::json scene = nlohmann::json::parse(text, nullptr, false);
+    std::vector<int> prices;
+    const auto read = [&](const nlohmann::json& fields) {
+        const nlohmann::json costs = fields.value("_costs", nlohmann::json::array());
+        const nlohmann::json sprites = fields.value("_characterSprites", nlohmann::json::array());
+        for (std::size_t i = 0; i < costs.size() && i < sprites.size(); ++i) {
+            prices.push_back(costs[i].is_number_integer() ? costs[i].get<int>() : INT_MAX);
+        }
+    };
+    const std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& object) {
+        for (const auto& component : object.value("components", nlohmann::json::array())) {
+            if (component.is_object() && component.value("type", "") == "Rework.UI.ShopSetup" &&
+                component.contains("fields") && component["fields"].is_object()) {
+                read(component["fields"]);
+            }
+        }
+        for (const auto& child : object.value("children", nlohmann::json::array())) {
+            if (child.is_object()) {
+                walk(child);
+            }
+        }
+    };
+    for (const auto& object :
+         scene.is_object() ? scene.value("objects", nlohmann::json::array()) : nlohmann::json::array()) {
+        if (object.is_object()) {
+            walk(object);
+        }
+    }
+    return prices;
 }
 
 void Autoplay::Shop() {

@@ -17,6 +17,7 @@
 #include "ContentCheck.h"
 #include "LevelChoice.h"
 #include "RaceReport.h"
+#include "ScreenOnShow.h"
 #include "engine/EngineModules.h"
 #include "engine/assets/ProjectSettings.h"
 #include "engine/assets/SceneManager.h"
@@ -394,8 +395,15 @@ void GameSession::Frame(double seconds) {
     if (clocked) {
         seconds = _clock ? _clock->Peek() : engine.Config().frameTime;
     }
-    if (!_options.screenshot.empty() && LastFrameNext(_options, engine, seconds)) {
-        engine.GetService<engine::RenderService>().RequestScreenshot(_options.screenshot);
+    if (LastFrameNext(_options, engine, seconds)) {
+        // The screen a bounded run ends on, beside its screenshot (a check reads it, not pixels).
+        const std::string screen = "screen: " + ScreenOnShow(engine);
+        if (_options.screenshot.empty()) {
+            engine::Log::Info(screen);
+        } else {
+            engine.GetService<engine::RenderService>().RequestScreenshot(_options.screenshot);
+            engine::Log::Notice(screen);
+        }
     }
     if (_autoplay && !_errorScreen->Showing()) {
         _autoplay->Tick();
@@ -429,7 +437,8 @@ void GameSession::End(bool stopped) {
     if (!_failure.empty()) {
         std::cerr << "knockabout: " << _failure << '\n';
         _exitCode = 1;
-    } else if (_options.autoplay && _autoplay->RacesStarted() == 0 && !stopped) {
+    } else if (_options.autoplay && _autoplay->RacesStarted() == 0 && _autoplay->StartTaps() == 0 &&
+               !stopped) {
         std::cerr << "knockabout: autoplay could not start a race\n";
         _exitCode = 1;
     } else {

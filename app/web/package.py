@@ -2,14 +2,14 @@
 """Packages the web build for players.
 
   package.py content SOURCE STAGED   the content folder as the page ships it (no demo scenes, no
-                                     tools, no notes), into STAGED
+                                     tools, no notes; long sounds as Ogg Vorbis), into STAGED
   package.py site APP PAGE_DIR ICON OUT
                                      the page's files in OUT: the game's files under content-hashed
                                      names, the page, its manifest, service worker and icons, each
                                      beside its brotli and gzip forms
 
-Needs the standard library and brotli: the Python module where this Python has it, else the
-brotli program (scripts/setup installs both).
+Needs the standard library, oggenc (vorbis-tools) and brotli: the Python module where this
+Python has it, else the brotli program (scripts/setup installs them).
 """
 import gzip
 import hashlib
@@ -31,6 +31,11 @@ except ImportError:  # another Python than the system's, without the module
 LEFT_OUT_DIRS = {os.path.join("scenes", "demo"), os.path.join("scenes", "tools")}
 LEFT_OUT_SUFFIXES = (".py", ".md")
 
+# Sound files larger than this go into the package as Ogg Vorbis under their own names (the
+# engine reads either): the music, which as 16-bit PCM would be most of the download.
+COMPRESSED_SOUND_BYTES = 256 * 1024
+VORBIS_QUALITY = "3"
+
 # Compressed forms smaller than this share of the file are kept; others would only cost CPU.
 WORTH_COMPRESSING = 0.95
 
@@ -49,6 +54,8 @@ def stage_content(source, staged):
             wanted.add(path)
             target = os.path.join(staged, path)
             data = open(os.path.join(folder, name), "rb").read()
+            if name.endswith(".wav") and len(data) > COMPRESSED_SOUND_BYTES:
+                data = vorbis(os.path.join(folder, name))
             if os.path.exists(target) and open(target, "rb").read() == data:
                 continue
             os.makedirs(os.path.dirname(target), exist_ok=True)
@@ -63,31 +70,42 @@ def stage_content(source, staged):
             os.rmdir(folder)
 
 
+def vorbis(wav):
+    """The WAV file as Ogg Vorbis (the same bytes for the same file: a fixed stream serial)."""
+    try:
+        return subprocess.run(["oggenc", "--quiet", "-q", VORBIS_QUALITY, "--serial", "1", "-o", "-", wav],
+                              stdout=subprocess.PIPE, check=True).stdout
+    except FileNotFoundError:
+        raise SystemExit("package.py: oggenc is missing (vorbis-tools; scripts/setup installs it)") from None
+
+
 def hashed_name(name, data):
     stem, dot, suffix = name.rpartition(".")
     return f"{stem}.{hashlib.sha256(data).hexdigest()[:10]}.{suffix}"
 
 
 def read_png(data):
-    """(width, height, RGBA rows) of an 8-bit RGBA PNG without interlacing."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "the icon is not a PNG"
-    at, idat = 8, b""
+    """(width, height, RGBA rows) of an 8-bit RGB or RGBA PNG without interlacing (what the icon
+    tool and Chromium's screenshots write)."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    at, idat, channels = 8, b"", 4
     while at < len(data):
         length = int.from_bytes(data[at:at + 4], "big")
         kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
         if kind == b"IHDR":
             width, height = struct.unpack(">II", body[:8])
-            assert body[8:10] == b"\x08\x06" and body[12] == 0, "the icon must be 8-bit RGBA, not interlaced"
+            assert body[8] == 8 and body[9] in (2, 6) and body[12] == 0, "not an 8-bit RGB(A) PNG without interlacing"
+            channels = 4 if body[9] == 6 else 3
         elif kind == b"IDAT":
             idat += body
         at += 12 + length
-    raw, stride, rows = zlib.decompress(idat), width * 4, []
+    raw, stride, rows = zlib.decompress(idat), width * channels, []
     previous = bytearray(stride)
     for y in range(height):
         kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for x in range(stride):
-            left = line[x - 4] if x >= 4 else 0
-            up, corner = previous[x], previous[x - 4] if x >= 4 else 0
+            left = line[x - channels] if x >= channels else 0
+            up, corner = previous[x], previous[x - channels] if x >= channels else 0
             if kind == 1:
                 line[x] = (line[x] + left) & 255
             elif kind == 2:
@@ -98,7 +116,8 @@ def read_png(data):
                 p = left + up - corner
                 pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
                 line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append(bytes(line))
+        rows.append(bytes(line) if channels == 4 else bytes(
+            b for i in range(width) for b in (*line[i * 3:i * 3 + 3], 255)))
         previous = line
     return width, height, rows
 

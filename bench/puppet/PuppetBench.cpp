@@ -93,6 +93,15 @@ void KillAll(Racers& racers) {
     }
 }
 
+// Every puppet kept on its muscles: none rests, even with nothing near it.
+void KeepAwake(Racers& racers) {
+    for (engine::GameObject* root : racers.roots) {
+        for (engine::PuppetController* puppet : root->GetComponentsInChildren<engine::PuppetController>()) {
+            puppet->SetRestsWhenClear(false);
+        }
+    }
+}
+
 void ReportState(benchmark::State& state, Racers& racers, int count, int stepsBefore) {
     int awake = 0;
     int bodies = 0;
@@ -110,10 +119,13 @@ void ReportState(benchmark::State& state, Racers& racers, int count, int stepsBe
     state.counters["awake"] = awake;
 }
 
-void RunFrames(benchmark::State& state, const std::string& prefab, bool dead) {
+void RunFrames(benchmark::State& state, const std::string& prefab, bool dead, bool rest = true) {
     const int count = static_cast<int>(state.range(0));
     {
         Racers racers = MakeRacers(prefab, count);
+        if (!rest) {
+            KeepAwake(racers);
+        }
         racers.engine->StepFrames(SettleFrames);
         if (dead) {
             KillAll(racers);
@@ -131,6 +143,12 @@ void BM_PuppetAlive(benchmark::State& state) {
     RunFrames(state, "prefabs/racer-puppet.prefab.json", false);
 }
 BENCHMARK(BM_PuppetAlive)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// The same puppets kept on their muscles (as when something is near): bodies pinned and driven.
+void BM_PuppetAliveAwake(benchmark::State& state) {
+    RunFrames(state, "prefabs/racer-puppet.prefab.json", false, false);
+}
+BENCHMARK(BM_PuppetAliveAwake)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 // Dead from the first measured frame: the ragdolls fall, land and come to rest as frames go on.
 void BM_PuppetDead(benchmark::State& state) {
@@ -348,6 +366,7 @@ void BM_EightPuppetsEngineVsBare(benchmark::State& state) {
         double bareSeconds = 0;
         {
             Racers racers = MakeRacers("prefabs/racer-puppet.prefab.json", Count);
+            KeepAwake(racers);  // the bare world simulates every body: so does the engine here
             BareWorld bare(racers);
             racers.engine->StepFrames(SettleFrames);
             for (int i = 0; i < SettleFrames; ++i) {

@@ -181,6 +181,23 @@ std::int64_t JsonValue::AsInteger() const {
     return d >= Limit ? INT64_MAX : d < -Limit ? INT64_MIN : static_cast<std::int64_t>(d);
 }
 
+bool JsonValue::FitsInt64() const {
+    constexpr double Limit = 9223372036854775808.0;  // 2^63
+    if (!IsInteger()) {
+        return false;
+    }
+    const JsonNode& node = N(_node);
+    switch (node.number) {
+        case JsonNode::Number::Signed:
+            return true;
+        case JsonNode::Number::Unsigned:
+            return node.natural <= static_cast<std::uint64_t>(INT64_MAX);
+        case JsonNode::Number::Float:
+            break;
+    }
+    return node.real >= -Limit && node.real < Limit;
+}
+
 std::string JsonValue::AsString() const {
     if (!IsString()) {
         WrongKind(*this, "a string");

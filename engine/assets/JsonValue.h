@@ -34,8 +34,10 @@ public:
 
     bool AsBool() const;
     double AsNumber() const;
-    /// Saturates at the int64 limits, so readers can range-check huge values.
+    /// Saturates at the int64 limits; FitsInt64 tells a saturated value from an exact one.
     std::int64_t AsInteger() const;
+    /// A whole number that AsInteger returns exactly (within the signed 64-bit range).
+    bool FitsInt64() const;
     std::string AsString() const;
 
     /// Elements of an array or members of an object; 0 otherwise.

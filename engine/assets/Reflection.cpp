@@ -139,8 +139,10 @@ long long ReadInteger(const JsonValue& v, ReadContext& c, long long min, long lo
     if (!v.IsInteger()) {
         c.Fail("expected an integer, got " + (v.IsNumber() ? std::string("a fraction") : v.KindName()));
     }
+    // The reader holds whole numbers exactly: one beyond 64 bits signed is out of every range,
+    // not the saturated limit.
     const long long value = v.AsInteger();
-    if (value < min || value > max) {
+    if (!v.FitsInt64() || value < min || value > max) {
         c.Fail("integer " + v.Dump() + " is out of range [" + std::to_string(min) + ", " +
                std::to_string(max) + "]");
     }

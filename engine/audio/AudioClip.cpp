@@ -14,6 +14,13 @@ AudioClip::AudioClip(int channels, int sampleRate, std::vector<std::int16_t> sam
 
 std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& bytes, std::string& error) {
     detail::WavLayout layout;
+    if (detail::IsOgg(bytes)) {
+        std::vector<std::int16_t> samples;
+        if (!detail::DecodeOggVorbis(bytes, layout, samples, error)) {
+            return nullptr;
+        }
+        return std::make_shared<AudioClip>(layout.channels, layout.sampleRate, std::move(samples));
+    }
     if (!detail::ParseWavHeader(bytes, layout, error)) {
         return nullptr;
     }

@@ -18,7 +18,8 @@ public:
     /// `samples` interleaves `channels` channels. [Limit: channels 1 or 2, sampleRate > 0]
     AudioClip(int channels, int sampleRate, std::vector<std::int16_t> samples);
 
-    /// Decodes a RIFF WAV file of 16-bit PCM, mono or stereo; null with `error` otherwise.
+    /// Decodes a RIFF WAV file of 16-bit PCM, or an Ogg Vorbis file, mono or stereo; null with
+    /// `error` otherwise.
     static std::shared_ptr<AudioClip> Decode(const std::string& bytes, std::string& error);
 
     int Channels() const { return _channels; }

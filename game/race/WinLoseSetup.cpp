@@ -151,9 +151,16 @@ void WinLoseSetup::Decide(const ICharacter& winedCharacter, engine::Vector3 winn
         return;
     }
     player.LoseRace();
-    if (!_playerDecided) {
-        OnPlayerLose();  // a player who fell out has had his result and his screen
+    if (_playerDecided) {
+        return;  // a player who fell out has had his result and his screen
     }
+    // The winner is ahead of the player: in a close finish the placing, which compares the
+    // bodies' positions, can still rank the player first when the winner's body reached the line.
+    RunnerPlace& place = Required(_runnerPlace, *this, "_runnerPlace");
+    if (place.LastPlace() == 1) {
+        place.ChangeUIText(2);
+    }
+    OnPlayerLose();
 }
 
 void WinLoseSetup::OnCharacterFall(WinnableCharacter& character) {
@@ -171,13 +178,14 @@ void WinLoseSetup::OnRacerFall(IRacer& racer) {
     if (_playerDecided) {
         return;  // decided at the finish before the body reached the fall volume
     }
-    OnPlayerLose();
     if (!_finishedOnce) {
         // Out of the race: behind every opponent still running, ahead only of those that fell
-        // before. Where the body fell from says nothing about that.
+        // before. Where the body fell from says nothing about that. Placed before the lose screen
+        // comes on, so that the screen shows this place and not the one held on the way down.
         const auto running = static_cast<int>(_enemies.size() - _fallenEnemies.size());
         Required(_runnerPlace, *this, "_runnerPlace").ChangeUIText(running + 1);
     }
+    OnPlayerLose();
 }
 
 void WinLoseSetup::OnPlayerWin() {

@@ -52,6 +52,7 @@ void WinnableCharacter::LoseRace() {
     _triggeredOnce = true;
     _characterMover->Disable();
     _characterPuppet->Dead();
+    Lost();
 }
 
 void WinnableCharacter::FallOff() {

@@ -6,6 +6,16 @@
 #include "game/frame/LevelLoader.h"
 #include "game/sound/GameSounds.h"
 
+const char* FinishScreenShow::ScreenShown() const {
+    if (_winScreen && _winScreen->ActiveInHierarchy()) {
+        return "win";
+    }
+    if (_loseScreen && _loseScreen->ActiveInHierarchy()) {
+        return "lose";
+    }
+    return nullptr;
+}
+
 void FinishScreenShow::Start() {
     if (_restartButton) {
         _restartButton->OnClick().Add(this, &FinishScreenShow::RestartLevel);

@@ -18,6 +18,9 @@ public:
     /// Activates the lose screen, then plays "LooseScreenShow" on this object's animator.
     void ShowLoseScreen() override;
 
+    /// "win" or "lose" while that screen is on show, else null.
+    const char* ScreenShown() const;
+
     void Start() override;
     void OnDisable() override;
 

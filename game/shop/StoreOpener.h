@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/assets/Reflection.h"
 #include "engine/assets/SceneReference.h"
@@ -16,6 +17,9 @@ public:
     void IntoStore();
     /// The level the player came from is loaded again, from its start.
     void BackToLevel();
+
+    /// The shop scene's path in the content folder; empty when none is set.
+    std::string ShopScenePath() const { return _shopScene ? _shopScene->Path() : std::string(); }
 
     static void Reflect(engine::TypeBuilder<StoreOpener>& type);
 

@@ -342,7 +342,8 @@ int StoredPref(const fs::path& dataDir, const char* key) {
     return engine::PrefsStore::OpenFile((dataDir / "prefs.sqlite3").string())->GetInt(key, -1);
 }
 
-// A fresh player wins two races, which pay for the cheapest skin: the driver opens the shop, drags
+// A fresh player wins two races, which pay for the cheapest skin (the first win's coins do not,
+// and the driver does not go to look): the driver opens the shop, drags
 // the strip, taps the icon and buy, and goes back. The store owns and wears that skin, every race
 // after the purchase shows it on the player, and a second run still does.
 TEST(Autoplay, TwoWinsBuyTheCheapestSkinWhichThePlayerWearsFromThenOnAlsoAfterARestart) {
@@ -359,6 +360,9 @@ TEST(Autoplay, TwoWinsBuyTheCheapestSkinWhichThePlayerWearsFromThenOnAlsoAfterAR
     EXPECT_EQ(skin, 1);  // the cheapest after the free one
     EXPECT_EQ((*bought)["price"], 100);
     EXPECT_EQ(Matching(run, "shop: bought ").size(), 1u) << run.output;
+    EXPECT_TRUE(Matching(run, "shop: nothing to buy").empty())
+        << "the first win's 50 coins buy nothing: no visit\n"
+        << run.output;
     EXPECT_EQ(Matching(run, "shop: bought ").front(),
               "shop: bought skin 1 for 100, coins " + std::to_string((*bought)["coins"].get<int>()));
     ASSERT_NE(bought + 1, report.end()) << "no race after the purchase\n" << run.output;

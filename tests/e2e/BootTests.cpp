@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/prefs/PrefsStore.h"
 #include "tests/support/RunProgram.h"
@@ -17,6 +20,47 @@ using engine::testing::RunResult;
 // Runs the real game executable with `arguments`.
 RunResult RunGame(const std::string& arguments) {
     return engine::testing::RunProgram(std::string(KNOCKABOUT_EXECUTABLE) + " " + arguments);
+}
+
+/// A command of the README's picture table: its options without the screenshot, and the picture's
+/// name ("shop" for docs/screenshots/shop.png).
+struct PictureCommand {
+    std::string options;
+    std::string picture;
+};
+
+std::vector<PictureCommand> ReadmePictureCommands() {
+    std::ifstream readme(std::filesystem::path(KNOCKABOUT_CONTENT_DIR) / ".." / "README.md");
+    const std::regex command(R"(^knockabout (.*) --screenshot docs/screenshots/([a-z-]+)\.png(.*)$)");
+    std::vector<PictureCommand> commands;
+    for (std::string line; std::getline(readme, line);) {
+        if (std::smatch m; std::regex_match(line, m, command)) {
+            commands.push_back({m[1].str() + m[3].str(), m[2].str()});
+        }
+    }
+    return commands;
+}
+
+// Every command of the README's picture table exits cleanly from a fresh data folder and ends on
+// the screen its picture is named after, as the screens' own parts report it (not the pixels).
+// Headless in place of the window: a bounded run steps the same fixed frames either way.
+TEST(Boot, EachReadmePictureCommandEndsOnTheScreenItsPictureNames) {
+    const std::vector<PictureCommand> commands = ReadmePictureCommands();
+    ASSERT_EQ(commands.size(), 5u) << "the README's picture table";
+    std::vector<engine::testing::TempDir> data(commands.size());
+    std::vector<std::future<RunResult>> runs;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        runs.push_back(std::async(std::launch::async, [&, i] {
+            return RunGame(commands[i].options + " --headless --verbose --no-analytics --data-dir " +
+                           data[i].Path().string());
+        }));
+    }
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(commands[i].options);
+        const RunResult run = runs[i].get();
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("screen: " + commands[i].picture + "\n"), std::string::npos) << run.output;
+    }
 }
 
 TEST(Boot, HeadlessBootLoadsTheStoredLevelAndRemembersAChosenOne) {

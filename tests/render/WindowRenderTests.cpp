@@ -267,7 +267,7 @@ TEST_F(WindowRenderTest, ALitBoxAParticleBurstAndAButtonRender) {
 
 EngineConfig SourceContent() {
     EngineConfig config;
-    config.contentDir = (std::filesystem::path(__FILE__).parent_path() / "../../content").string();
+    config.contentDir = KNOCKABOUT_CONTENT_DIR;
     return config;
 }
 

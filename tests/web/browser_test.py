@@ -15,54 +15,18 @@ import sys
 import tempfile
 import time
 import traceback
-import zlib
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from webdriver import Browser  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "app", "web"))
+from package import read_png as decode_png  # noqa: E402 (the packaging's PNG reader)
+from webdriver import Browser  # noqa: E402
 SEED = 3
 # Game seconds: long enough for the first race to be decided (about 30 s) and the next to start.
 AUTOPLAY_SECONDS = 40
 PREFS = "/knockabout/prefs.sqlite3#"
 # Wall seconds the touch race may take to be decided (level 0 takes about 30 s of game time).
 TOUCH_RACE_LIMIT = 75
-
-
-def decode_png(data):
-    """(width, height, rows of RGBA bytes) of an 8-bit RGBA or RGB PNG, as Chromium writes them."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    at, idat, width, height, channels = 8, b"", 0, 0, 4
-    while at < len(data):
-        length = int.from_bytes(data[at:at + 4], "big")
-        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
-            assert body[8] == 8 and body[9] in (2, 6), "unexpected PNG format"
-            channels = 4 if body[9] == 6 else 3
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    raw, stride, rows, previous = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = line[x - channels] if x >= channels else 0
-            up, corner = previous[x], previous[x - channels] if x >= channels else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 255
-            elif kind == 2:
-                line[x] = (line[x] + up) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append(bytes(line) if channels == 4 else bytes(
-            b for i in range(width) for b in (*line[i * 3:i * 3 + 3], 255)))
-        previous = line
-    return width, height, rows
 
 
 def picture_summary(path):
@@ -249,6 +213,22 @@ def same_races(web, desktop):
     return all(abs(w["time"] - d["time"]) <= 0.1 for w, d in zip(web, desktop))
 
 
+def checker(failures):
+    """check(name, step): runs one check, prints its line (with the note `step` returns) and adds
+    its name to `failures` when it fails; one failed check does not hide the others."""
+    def check(name, step):
+        started = time.monotonic()
+        try:
+            note = step()
+            print(f"ok   {name} ({time.monotonic() - started:.1f} s){': ' + note if note else ''}", flush=True)
+        except Exception as e:
+            failures.append(name)
+            print(f"FAIL {name}: {e}", flush=True)
+            if not isinstance(e, AssertionError):
+                traceback.print_exc()
+    return check
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -259,17 +239,7 @@ def main():
     os.makedirs(shots, exist_ok=True)
 
     failures = []
-
-    def check(name, step):
-        started = time.monotonic()
-        try:
-            note = step()
-            print(f"ok   {name} ({time.monotonic() - started:.1f} s){': ' + note if note else ''}", flush=True)
-        except Exception as e:  # one failed check does not hide the others
-            failures.append(name)
-            print(f"FAIL {name}: {e}", flush=True)
-            if not isinstance(e, AssertionError):
-                traceback.print_exc()
+    check = checker(failures)
 
     server = Server(args.build)
     try:

@@ -23,10 +23,10 @@ import sys
 import tempfile
 import threading
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import assert_shows_a_scene, hold_stick_until_decided, open_game, picture_difference  # noqa: E402
+from browser_test import (assert_shows_a_scene, checker, hold_stick_until_decided, open_game,  # noqa: E402
+                          picture_difference)
 from webdriver import Browser  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -361,17 +361,7 @@ def main():
     shots = args.shots or tempfile.mkdtemp(prefix="knockabout-phone-")
     os.makedirs(shots, exist_ok=True)
     failures = []
-
-    def check(name, step):
-        started = time.monotonic()
-        try:
-            note = step()
-            print(f"ok   {name} ({time.monotonic() - started:.1f} s){': ' + note if note else ''}", flush=True)
-        except Exception as e:  # one failed check does not hide the others
-            failures.append(name)
-            print(f"FAIL {name}: {e}", flush=True)
-            if not isinstance(e, AssertionError):
-                traceback.print_exc()
+    check = checker(failures)
 
     server = CountingServer(args.site)
     pings = PingStub()

@@ -1,6 +1,15 @@
 #include "engine/audio/detail/Wav.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+// The declarations only; the implementation is Debian's libstb on the desktop and compiled once
+// in the web build.
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -64,6 +73,28 @@ bool ParseWavHeader(std::string_view bytes, WavLayout& layout, std::string& erro
     return false;
 }
 
+bool IsOgg(std::string_view bytes) {
+    return bytes.starts_with("OggS");
+}
+
+bool DecodeOggVorbis(std::string_view bytes, WavLayout& layout, std::vector<std::int16_t>& samples,
+                     std::string& error) {
+    int channels = 0;
+    int rate = 0;
+    short* decoded = nullptr;
+    const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                static_cast<int>(bytes.size()), &channels, &rate, &decoded);
+    if (frames <= 0 || decoded == nullptr || (channels != 1 && channels != 2) || rate <= 0) {
+        std::free(decoded);
+        error = "not an Ogg Vorbis file of one or two channels";
+        return false;
+    }
+    samples.assign(decoded, decoded + static_cast<std::ptrdiff_t>(frames) * channels);
+    std::free(decoded);
+    layout = WavLayout{channels, rate, 0, samples.size() * 2};
+    return true;
+}
+
 bool WavStream::Open(const std::string& file, std::string& error) {
     _file.open(file, std::ios::binary);
     if (!_file) {
@@ -74,6 +105,17 @@ bool WavStream::Open(const std::string& file, std::string& error) {
     _file.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(_file.gcount()));
     _file.clear();
+    _decoded.clear();
+    _position = 0;
+    if (IsOgg(head)) {
+        _file.seekg(0);
+        const std::string whole((std::istreambuf_iterator<char>(_file)), std::istreambuf_iterator<char>());
+        if (!DecodeOggVorbis(whole, _layout, _decoded, error)) {
+            error = file + ": " + error;
+            return false;
+        }
+        return true;
+    }
     if (!ParseWavHeader(head, _layout, error)) {
         error = file + ": " + error;
         return false;
@@ -95,6 +137,9 @@ std::size_t WavStream::Read(std::size_t frames, bool loop, std::vector<std::int1
     const std::size_t usable = _layout.dataBytes / frameBytes * frameBytes;
     out.assign(frames * static_cast<std::size_t>(_layout.channels), 0);
     std::size_t done = 0;
+    if (!_decoded.empty()) {
+        return ReadDecoded(frames, loop, out);
+    }
     while (done < frames) {
         if (_position >= usable) {
             if (!loop) {
@@ -119,6 +164,29 @@ std::size_t WavStream::Read(std::size_t frames, bool loop, std::vector<std::int1
         }
     }
     out.resize(done * static_cast<std::size_t>(_layout.channels));
+    return done;
+}
+
+std::size_t WavStream::ReadDecoded(std::size_t frames, bool loop, std::vector<std::int16_t>& out) {
+    const auto channels = static_cast<std::size_t>(_layout.channels);
+    const std::size_t total = _decoded.size() / channels;
+    std::size_t done = 0;
+    std::size_t at = _position / (2 * channels);
+    while (done < frames) {
+        if (at >= total) {
+            if (!loop) {
+                break;
+            }
+            at = 0;
+        }
+        const std::size_t take = std::min(frames - done, total - at);
+        std::copy_n(_decoded.begin() + static_cast<std::ptrdiff_t>(at * channels), take * channels,
+                    out.begin() + static_cast<std::ptrdiff_t>(done * channels));
+        done += take;
+        at += take;
+    }
+    _position = at * 2 * channels;
+    out.resize(done * channels);
     return done;
 }
 

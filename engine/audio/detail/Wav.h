@@ -21,7 +21,17 @@ struct WavLayout {
 /// with `error` when it is not 16-bit PCM with one or two channels.
 bool ParseWavHeader(std::string_view bytes, WavLayout& layout, std::string& error);
 
-/// Reads a WAV file's samples a piece at a time, for music that is not held in memory whole.
+/// Whether the bytes begin an Ogg stream. Sound files may hold Ogg Vorbis in place of a WAV
+/// (the web build's packaging compresses long music so); they are decoded whole.
+bool IsOgg(std::string_view bytes);
+
+/// Decodes a whole Ogg Vorbis file into interleaved 16-bit samples; false with `error` when it
+/// is not Ogg Vorbis with one or two channels.
+bool DecodeOggVorbis(std::string_view bytes, WavLayout& layout, std::vector<std::int16_t>& samples,
+                     std::string& error);
+
+/// Reads a WAV file's samples a piece at a time, for music that is not held in memory whole (an
+/// Ogg Vorbis file is decoded at once and read from memory).
 class WavStream {
 public:
     /// False with `error` when the file cannot be read or is not a WAV this engine plays.
@@ -32,9 +42,12 @@ public:
     std::size_t Read(std::size_t frames, bool loop, std::vector<std::int16_t>& out);
 
 private:
+    std::size_t ReadDecoded(std::size_t frames, bool loop, std::vector<std::int16_t>& out);
+
     std::ifstream _file;
     WavLayout _layout;
-    std::size_t _position = 0;  ///< bytes into the data chunk
+    std::vector<std::int16_t> _decoded;  ///< the whole of an Ogg Vorbis file's samples
+    std::size_t _position = 0;           ///< bytes into the data chunk
 };
 
 }  // namespace engine::detail

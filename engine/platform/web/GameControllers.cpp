@@ -7,7 +7,9 @@
 // clang-format off
 EM_JS(int, knockabout_vibrate, (unsigned milliseconds), {
     try {
-        return typeof navigator.vibrate === "function" && navigator.vibrate(milliseconds) ? 1 : 0;
+        // Before the page's first tap the browser refuses (and says so in the console).
+        const activated = typeof navigator.userActivation === "undefined" || navigator.userActivation.hasBeenActive;
+        return activated && typeof navigator.vibrate === "function" && navigator.vibrate(milliseconds) ? 1 : 0;
     } catch (e) {
         return 0;
     }

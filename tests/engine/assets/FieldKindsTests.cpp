@@ -59,6 +59,12 @@ struct AllKinds : Component {
     }
 };
 
+/// A component with a 64-bit whole number.
+struct Wide : Component {
+    std::int64_t _big = 0;
+    static void Reflect(TypeBuilder<Wide>& t) { t.Field("_big", &Wide::_big); }
+};
+
 /// A derived component that takes over its base's fields.
 struct FastMover : Mover {
     float _boost = 0;
@@ -92,6 +98,7 @@ protected:
         GetEngine().Types().Register<FastMover>("Test.FastMover");
         GetEngine().Types().Register<Flipper>("Test.Flipper");
         GetEngine().Types().Register<TaggedData>("Test.TaggedData");
+        GetEngine().Types().Register<Wide>("Test.Wide");
         WriteFile("scenes/levels/level2.scene.json", R"({"objects": []})");
         WriteFile("data/shared.asset.json", R"({"type": "Test.Data", "fields": {"_value": 42,
             "_levels": ["scenes/levels/level2.scene.json", {"scene": "scenes/levels/level2.scene.json"}]}})");
@@ -159,6 +166,29 @@ TEST_F(FieldKinds, EveryValueKindReadsRight) {
     const FastMover& fast = Get<FastMover>(scene, "all");
     EXPECT_FLOAT_EQ(fast._speed, 4.0f);
     EXPECT_FLOAT_EQ(fast._boost, 2.0f);
+}
+
+// Whole numbers are read exactly to the edge of 64 bits; one beyond a field's range, the signed
+// 64-bit range included, is refused with its value instead of being read as the nearest limit.
+TEST_F(FieldKinds, SixtyFourBitNumbersAreExactOrRefused) {
+    const auto scene = [](const std::string& number) {
+        return R"({"objects": [{"id": "w", "components": [{"type": "Test.Wide", "fields": {"_big": )" +
+               number + "}}]}]}";
+    };
+    EXPECT_EQ(Get<Wide>(LoadScene("scenes/max.scene.json", scene("9223372036854775807")), "w")._big,
+              INT64_MAX);
+    EXPECT_EQ(Get<Wide>(LoadScene("scenes/min.scene.json", scene("-9223372036854775808")), "w")._big,
+              INT64_MIN);
+    for (const char* beyond : {"9223372036854775808", "18446744073709551615", "1e19"}) {
+        SCOPED_TRACE(beyond);
+        WriteFile("scenes/beyond.scene.json", scene(beyond));
+        const auto load = Load("scenes/beyond.scene.json");
+        ASSERT_TRUE(load->Failed());
+        EXPECT_NE(load->Error().find("field '_big'"), std::string::npos) << load->Error();
+        EXPECT_NE(load->Error().find("out of range"), std::string::npos) << load->Error();
+        Scenes().UnloadSceneAsync("scenes/beyond.scene.json");
+        StepFrames(1);
+    }
 }
 
 TEST_F(FieldKinds, AnAssetIsOneSharedInstance) {

@@ -55,8 +55,11 @@ TEST(JsonParse, NumbersKeepTheirExactValue) {
     EXPECT_FALSE(std::signbit(v.At(0).AsNumber())) << "a written -0 is the whole number 0";
     EXPECT_EQ(v.At(1).AsNumber(), 0.1);
     EXPECT_EQ(v.At(2).AsNumber(), 0.0);
+    EXPECT_EQ(v.At(3).AsNumber(), 18446744073709551615.0);
     EXPECT_EQ(v.At(3).AsInteger(), INT64_MAX) << "saturates";
     EXPECT_TRUE(v.At(3).IsInteger());
+    EXPECT_FALSE(v.At(3).FitsInt64()) << "and says so";
+    EXPECT_TRUE(v.At(5).FitsInt64());
     EXPECT_EQ(v.At(4).AsNumber(), 18446744073709551616.0);
     EXPECT_EQ(v.At(5).AsInteger(), INT64_MIN);
     EXPECT_TRUE(v.At(6).IsInteger());

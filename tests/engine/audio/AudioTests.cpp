@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -64,6 +65,21 @@ TEST(AudioClipTest, DecodesPcmWavSkippingOtherChunks) {
     EXPECT_NEAR(clip->Length(), 0.5, 1e-3);
 }
 
+// Ogg Vorbis, as the web build's packaging stores long music (under the WAV file's name).
+std::string OggTone() {
+    std::ifstream file(std::string(KNOCKABOUT_AUDIO_FIXTURES) + "/tone.ogg", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(AudioClipTest, DecodesOggVorbis) {
+    std::string error;
+    const auto clip = engine::AudioClip::Decode(OggTone(), error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->Channels(), 1);
+    EXPECT_EQ(clip->SampleRate(), Rate);
+    EXPECT_NEAR(clip->Length(), 0.6, 0.01);
+}
+
 TEST(AudioClipTest, RefusesWhatItCannotPlay) {
     const std::string good = Wav(Tone(0.1));
     const struct {
@@ -76,6 +92,8 @@ TEST(AudioClipTest, RefusesWhatItCannotPlay) {
         {"six channels", Wav(std::vector<std::int16_t>(120), 6)},
         {"cut short", good.substr(0, good.size() / 2)},
         {"no data chunk", good.substr(0, 36)},
+        {"broken ogg", "OggS" + std::string(200, 'x')},
+        {"ogg cut short", OggTone().substr(0, 120)},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -353,12 +371,16 @@ TEST_F(LoopbackAudioTest, EffectsPauseAtTimeScaleZeroAndMusicPlaysOn) {
 }
 
 TEST_F(LoopbackAudioTest, MusicStreamsPastItsBuffersAndLoops) {
-    // 0.6 s of music, one second of buffers: only refilling and looping keep it going for 3 s.
-    std::ofstream(_content.File("tune.wav"), std::ios::binary) << Wav(Tone(0.6));
+    // 0.6 s of music, one second of buffers: only refilling and looping keep it going for 3 s,
+    // whether the file holds PCM or Ogg Vorbis.
     std::string error;
-    ASSERT_TRUE(Audio().PlayMusic("tune.wav", true, error)) << error;
-    for (int i = 0; i < 20; ++i) {
-        ASSERT_GT(Level(), 0.01) << "silent after " << i * 0.15 << " s";
+    for (const std::string& tune : {Wav(Tone(0.6)), OggTone()}) {
+        std::ofstream(_content.File("tune.wav"), std::ios::binary) << tune;
+        ASSERT_TRUE(Audio().PlayMusic("tune.wav", true, error)) << error;
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_GT(Level(), 0.01) << "silent after " << i * 0.15 << " s";
+        }
+        Audio().StopMusic();
     }
     Audio().StopMusic();
     EXPECT_LT(Level(), 1e-4);

@@ -116,8 +116,8 @@ TEST_F(LegacyPlayerRaceTest, AKnockedDownCharacterGetsUpWhereItsRagdollCameToRes
     for (Character* character : characters) {
         SCOPED_TRACE(character->Describe());
         const Vector3 hit = character->Position();
-        // From the side and a little behind: thrown across the course and forward.
-        character->OnActiveObstacleCollision(hit + Vector3(-1.5f, 0.9f, -0.5f), 9);
+        // From behind and a little to the side: thrown forward along the course.
+        character->OnActiveObstacleCollision(hit + Vector3(-0.4f, 0.9f, -1.5f), 7);
         Vector3 rest;
         ASSERT_TRUE(StepUntil(
             [&] {

@@ -16,6 +16,7 @@
 #include "engine/platform/AnalyticsSdk.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/puppet/PuppetController.h"
+#include "engine/ui/Text.h"
 #include "game/body/CharacterAnimator.h"
 #include "game/body/CharacterPhysics.h"
 #include "game/body/CharacterPuppet.h"
@@ -43,6 +44,17 @@ private:
     engine::Ref<CharacterAnimator> _animator;
 };
 
+/// On an end screen: the place label's text when the screen came on show.
+class LabelAtShow : public engine::Component {
+public:
+    std::string seen;
+    void OnEnable() override { seen = _label ? _label->GetText() : "?"; }
+    static void Reflect(engine::TypeBuilder<LabelAtShow>& t) { t.Field("_label", &LabelAtShow::_label); }
+
+private:
+    engine::Ref<engine::Text> _label;
+};
+
 /// A headless engine with every module and game type, over a small course along +z: a floor
 /// 10 m wide from z = -30 to 30, the finish trigger at z = 20, the fall volume 10 m below, the
 /// finish effects with a camera, the placing label and end screens, the player at z = -10 and
@@ -52,6 +64,7 @@ class RaceFixture : public GameContentFixture {
 protected:
     RaceFixture() : GameContentFixture(ContentFolder::ScratchBesideShipped) {
         GetEngine().Types().Register<TestRacerSetup>("Test.RacerSetup");
+        GetEngine().Types().Register<LabelAtShow>("Test.LabelAtShow");
         engine::AnalyticsSdk::Get().Initialize();
     }
 
@@ -148,7 +161,8 @@ protected:
   {"id": "screens", "components": [
     {"type": "engine.Animator", "fields": {"_controller": {"asset": "anim/end-screen.controller.json"}}},
     {"type": "FinishScreenShow", "fields": {"_winScreen": {"ref": "screens/Win"}, "_loseScreen": {"ref": "screens/Lose"}}}],
-   "children": [{"name": "Win", "active": false}, {"name": "Lose", "active": false}]},
+   "children": [{"name": "Win", "active": false}, {"name": "Lose", "active": false, "components": [
+     {"type": "Test.LabelAtShow", "fields": {"_label": {"ref": "placeLabel"}}}]}]},
   {"id": "outcome", "components": [
     {"type": "Rework.WinLoseSetup", "fields": {
       "_finishTrigger": {"ref": "finish"}, "_fallTrigger": {"ref": "fall"}, "_runnerPlace": {"ref": "place"},

@@ -209,6 +209,7 @@ TEST_F(RaceOutcomeTests, APlayerWhoFallsOutIsPlacedBehindTheOpponentsStillRunnin
     }
     ASSERT_EQ(Shown(), Calls{"lose"});
     EXPECT_EQ(Label(), "3rd");
+    EXPECT_EQ(On<LabelAtShow>("screens/Lose").seen, "3rd") << "the lose screen comes on with the place";
     EXPECT_EQ(place.LastPlace(), 3);
     StepSeconds(1);
     EXPECT_EQ(Label(), "3rd") << "the placing stopped";
