@@ -1,5 +1,6 @@
 #include "engine/platform/Haptics.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -56,7 +57,17 @@ void HapticsService::Play(HapticKind kind, const HapticOptions& options) {
                                        options.controllerId);
     }
     _pulses.push_back({kind, options, _engine->GetTime().frameCount, rumbled});
-    Log::Info(std::string("Haptic pulse: ") + ToString(kind));
+    if (!_prepared) {
+        Log::Info(std::string("Haptic pulse: ") + ToString(kind));
+    }
+}
+
+void HapticsService::Prepare() {
+    if (!_controllers) {
+        _controllers = std::make_unique<detail::GameControllers>();
+    }
+    _pulses.reserve(std::max(_pulses.capacity(), PulseRoom));
+    _prepared = true;
 }
 
 const char* HapticsService::ToString(HapticKind kind) {

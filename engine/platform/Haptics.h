@@ -36,13 +36,12 @@ struct HapticPulse {
     int rumbledControllers = 0;
 };
 
-/// The haptics of one engine. Every pulse is kept in memory, in request order, and logged as an
-/// information line ("Haptic pulse: light impact"). This build has no device haptics; a pulse with
-/// `controllerRumble` also rumbles connected game controllers (both motors, strengths out of
-/// 65535): light impact 0x2000/0x6000 for 60 ms, success 0x6000/0x9000 for 180 ms, failure
-/// 0xD000/0xB000 for 450 ms (low/high frequency). Controllers may be plugged in and out at any
-/// time and need no window; with none, or without SDL, the record and the log line are all a
-/// pulse produces.
+/// The haptics of one engine. Every pulse is kept in memory, in request order, and, until
+/// `Prepare`, logged as an information line ("Haptic pulse: light impact"). This build has no device haptics;
+/// a pulse with `controllerRumble` also rumbles connected game controllers (both motors, strengths out of
+/// 65535): light impact 0x2000/0x6000 for 60 ms, success 0x6000/0x9000 for 180 ms, failure 0xD000/0xB000 for
+/// 450 ms (low/high frequency). Controllers may be plugged in and out at any time and need no window; with
+/// none, or without SDL, the record and the log line are all a pulse produces.
 class HapticsService : public Service {
 public:
     explicit HapticsService(Engine& engine);
@@ -55,6 +54,11 @@ public:
     /// Plays and records the pulse; while haptics are switched off (the player's setting) it
     /// does nothing.
     void Play(HapticKind kind, const HapticOptions& options = {});
+    /// Makes ahead what pulses need (the controllers' rumble, room for `PulseRoom` records) and
+    /// stops the per-pulse log line (the records stay), so that a pulse in the middle of a race
+    /// allocates nothing.
+    void Prepare();
+    static constexpr std::size_t PulseRoom = 256;
     void SetEnabled(bool enabled) { _enabled = enabled; }
     bool Enabled() const { return _enabled; }
     const std::vector<HapticPulse>& Pulses() const { return _pulses; }
@@ -66,6 +70,7 @@ public:
 private:
     Engine* _engine;
     std::vector<HapticPulse> _pulses;
+    bool _prepared = false;
     bool _enabled = true;
     // Opened on the first rumble, so engines that never rumble never start SDL.
     std::unique_ptr<detail::GameControllers> _controllers;

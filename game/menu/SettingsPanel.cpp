@@ -91,7 +91,7 @@ void SettingsPanel::Refresh() {
     }
     _refreshing = false;
     SetLabel(_hapticsButton, GameSettings::Haptics() ? "Vibration: ON" : "Vibration: OFF");
-    SetLabel(_motionButton, GameSettings::ReducedMotion() ? "Motion: REDUCED" : "Motion: FULL");
+    SetLabel(_motionButton, GameSettings::ReducedMotion() ? "Shake: OFF" : "Shake: ON");
     SetLabel(_qualityButton, GameSettings::HighQuality() ? "Graphics: HIGH" : "Graphics: LOW");
 }
 

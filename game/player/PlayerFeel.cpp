@@ -10,6 +10,10 @@
 
 namespace Rework {
 
+void PlayerFeel::Start() {
+    engine::HapticsService::Get().Prepare();  // a pulse in the race allocates nothing
+}
+
 void PlayerFeel::OnEnable() {
     if (_punchable) {
         _punchable->Punched.Add(this, &PlayerFeel::OnPunched);

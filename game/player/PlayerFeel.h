@@ -26,6 +26,7 @@ public:
     /// Whether a hit pause holds game time now.
     bool Pausing() const { return _pauseUntil > 0; }
 
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

@@ -244,11 +244,13 @@ void WorldImpl::WriteBack() {
 
 namespace {
 
-// Room to spare, so that a field that bunches up a little more does not grow the lists every time.
+// Room to spare, so that a field that bunches up a little more does not grow the lists every time;
+// at least room for a race's worth (racers and their ragdolls on the ground: some 350 manifolds at
+// the most seen), so that a pile-up in the middle of a race grows nothing.
 template <class List>
 void RoomFor(List& list, std::size_t count) {
     if (list.capacity() < count) {
-        list.reserve(std::max<std::size_t>(2 * count, 64));
+        list.reserve(std::max<std::size_t>(2 * count, 1024));
     }
 }
 
