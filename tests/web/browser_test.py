@@ -22,8 +22,9 @@ sys.path.insert(0, os.path.join(ROOT, "app", "web"))
 from package import read_png as decode_png  # noqa: E402 (the packaging's PNG reader)
 from webdriver import Browser  # noqa: E402
 SEED = 3
-# Game seconds: long enough for the first race to be decided (about 30 s) and the next to start.
-AUTOPLAY_SECONDS = 40
+# Game seconds: long enough for the first race to be decided (about 32 s), the end screen, the next
+# level to load and its count to begin.
+AUTOPLAY_SECONDS = 46
 PREFS = "/knockabout/prefs.sqlite3#"
 # Wall seconds the touch race may take to be decided (level 0 takes about 30 s of game time).
 TOUCH_RACE_LIMIT = 75

@@ -44,10 +44,18 @@ def read(path):
         return json.load(f)
 
 
-def write(path, data):
+def write(path, data, indent=1):
     with open(os.path.join(CONTENT, path), "w") as f:
-        json.dump(data, f, indent=1)
+        json.dump(data, f, indent=indent)
         f.write("\n")
+
+
+def components(node):
+    """Every component dict in an object tree of a prefab."""
+    for component in node.get("components", []):
+        yield component
+    for child in node.get("children", []):
+        yield from components(child)
 
 
 def legacy_ragdoll():
@@ -56,6 +64,11 @@ def legacy_ragdoll():
     opponent = read("prefabs/opponent.prefab.json")["object"]
     ragdoll = copy.deepcopy(next(c for c in opponent["children"] if c.get("id") == "ragdoll"))
     ragdoll["components"].append({"type": "RagdollBody", "fields": {"_ragdollRoot": ref("rdHips")}})
+    # First-generation characters do not rest (see docs/decisions.md): a legacy opponent thrown
+    # from rest got up below the floor.
+    for component in components(ragdoll):
+        if component["type"] == "engine.PuppetController":
+            component["fields"].pop("_restWhenClear", None)
     return ragdoll
 
 
@@ -138,7 +151,7 @@ def discarding_sweeper():
 def write_prefabs():
     write(ENEMY_PREFAB, legacy_enemy())
     write(PLAYER_PREFAB, legacy_player())
-    write(RACE_UI_PREFAB, legacy_race_ui())
+    write(RACE_UI_PREFAB, legacy_race_ui(), indent=2)  # as build_ui.py, which lays it out after
     write(DISCARDING_SWEEPER_PREFAB, discarding_sweeper())
 
 
