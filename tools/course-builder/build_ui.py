@@ -15,6 +15,7 @@ import json
 import os
 
 from build_courses import ROOT
+from build_shop import rect
 
 UI = os.path.join(ROOT, "content", "prefabs", "ui")
 EDGE = 60
@@ -35,14 +36,6 @@ def write(name, prefab):
     with open(os.path.join(UI, name), "w") as f:
         json.dump(prefab, f, indent=2, ensure_ascii=False)
         f.write("\n")
-
-
-def rect(anchor_min, anchor_max, position=(0, 0), size=(0, 0), pivot=None):
-    fields = {"_anchorMin": list(anchor_min), "_anchorMax": list(anchor_max),
-              "_anchoredPosition": list(position), "_sizeDelta": list(size)}
-    if pivot:
-        fields["_pivot"] = list(pivot)
-    return {"type": "engine.RectTransform", "fields": fields}
 
 
 def centred(position, size):
