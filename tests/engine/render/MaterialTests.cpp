@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "engine/assets/AssetDatabase.h"
 #include "engine/render/Matrix4x4.h"
 #include "engine/render/MeshRenderer.h"
